@@ -1,0 +1,66 @@
+#include "platform/console.h"
+
+#include "platform/machine.h"
+#include "platform/screen_lib.h"
+#include "platform/video.h"
+
+namespace ravelbox {
+
+namespace {
+// Second half of an extended key, read by the next read_key.
+int pending_scan = -1;
+}  // namespace
+
+int read_key() {
+    if (pending_scan >= 0) {
+        int scan_code = pending_scan;
+        pending_scan = -1;
+        return scan_code;
+    }
+    key_word key = pc().wait_key();
+    int ascii = key & 0xFF;
+    if (ascii == 0) pending_scan = key >> 8;
+    return ascii;
+}
+
+void read_line(char* buf, std::size_t size) {
+    if (size == 0) return;
+    std::size_t length = 0;
+    buf[0] = '\0';
+    for (;;) {
+        int c = read_key();
+        if (c == 0) {  // extended keys do not edit a DOS line
+            read_key();
+            ring_bell();
+        } else if (c == '\r' || c == '\n') {
+            buf[length] = '\0';
+            return;
+        } else if (c == '\b') {
+            if (length == 0) {
+                ring_bell();
+                continue;
+            }
+            --length;
+            buf[length] = '\0';
+            text_position pos = get_text_position();
+            set_text_position(pos.row, pos.column - 1);
+            write_text(" ");
+            set_text_position(pos.row, pos.column - 1);
+        } else if (c < 0x20 || c == 0x7F || length + 1 >= size) {
+            ring_bell();
+        } else {
+            buf[length++] = static_cast<char>(c);
+            buf[length] = '\0';
+            const char echo[2] = {static_cast<char>(c), '\0'};
+            write_text(echo);
+        }
+    }
+}
+
+void ring_bell() { pc().ring_bell(); }
+
+void write_message(std::string_view text) { pc().write_message(text); }
+
+void reset_console() { pending_scan = -1; }
+
+}  // namespace ravelbox

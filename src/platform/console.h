@@ -1,0 +1,25 @@
+// DOS console services: keys without echo, a line with echo, the bell and the
+// start-up message.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace ravelbox {
+
+// One key without echo. An extended key reads as 0, then its scan code.
+int read_key();
+
+// Reads a line into buf (at most size - 1 characters, zero-terminated, no line
+// end), echoing at the cursor in the screen library's current colours.
+// Backspace takes back the last character; a key past the limit rings the bell.
+void read_line(char* buf, std::size_t size);
+
+void ring_bell();
+
+void write_message(std::string_view text);
+
+// Forgets a half-read extended key; the state a fresh program starts with.
+void reset_console();
+
+}  // namespace ravelbox

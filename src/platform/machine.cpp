@@ -1,0 +1,18 @@
+#include "platform/machine.h"
+
+#include <cstdlib>
+
+namespace ravelbox {
+
+namespace {
+machine* current_machine = nullptr;
+}
+
+machine& pc() {
+    if (current_machine == nullptr) std::abort();
+    return *current_machine;
+}
+
+void install_machine(machine* m) { current_machine = m; }
+
+}  // namespace ravelbox

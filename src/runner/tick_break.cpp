@@ -1,0 +1,21 @@
+#include "runner/tick_break.h"
+
+#include "platform/machine.h"
+
+namespace ravelbox {
+
+std::atomic<std::uint8_t> break_flag{0};
+std::atomic<std::uint32_t> tick_counter{0};
+
+interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler) {
+    return vector_table[(entry / 4) & 0xFF].exchange(handler, std::memory_order_acq_rel);
+}
+
+// Neither handler chains to the one it replaced.
+void break_handler() { break_flag.store(1, std::memory_order_relaxed); }
+
+void tick_handler() { tick_counter.fetch_add(1, std::memory_order_relaxed); }
+
+void delay_units(std::int16_t slow) { pc().delay(slow); }
+
+}  // namespace ravelbox

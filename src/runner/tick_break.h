@@ -1,0 +1,35 @@
+// Ctrl-Break and timer-tick services and the step delay. The two handlers are
+// what the vector table's entries 1Bh and 1Ch point at while the program runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/interrupts.h"
+
+namespace ravelbox {
+
+// 1 once Ctrl-Break was pressed; only the main loop clears it.
+extern std::atomic<std::uint8_t> break_flag;
+// Counts timer ticks, 18.2 a second, wrapping from 2^32 - 1 to 0.
+extern std::atomic<std::uint32_t> tick_counter;
+
+constexpr std::uint16_t vector_ctrl_break = 0x6C;  // 4 x 1Bh
+constexpr std::uint16_t vector_user_tick = 0x70;   // 4 x 1Ch
+
+// Puts handler into the entry at byte offset `entry`; returns what was there.
+interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler);
+
+void break_handler();
+void tick_handler();
+
+void delay_units(std::int16_t slow);
+
+// A sort routine's checkpoint: waits slow delay units (none for 0 or less) and
+// returns the break flag. step (0) is one load.
+inline std::uint16_t step(std::int16_t slow) {
+    if (slow > 0) delay_units(slow);
+    return break_flag.load(std::memory_order_relaxed);
+}
+
+}  // namespace ravelbox

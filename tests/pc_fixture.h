@@ -1,0 +1,22 @@
+// A fresh headless PC for every test: blank screen, empty vector table and
+// keyboard, break flag and tick counter at 0.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+#include "runner/tick_break.h"
+
+namespace ravelbox {
+
+class pc_test : public ::testing::Test {
+protected:
+    pc_test() {
+        break_flag.store(0);
+        tick_counter.store(0);
+    }
+
+    headless_machine machine;
+};
+
+}  // namespace ravelbox

@@ -1,0 +1,68 @@
+// Runs a sort routine on a page of the test's own (any count, any contents)
+// and watches its step calls: each one is seen with the page as it stands,
+// and the test picks the call from which step returns 1.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "runner/sort_contract.h"
+#include "runner/tick_break.h"
+
+namespace ravelbox {
+
+class test_page {
+public:
+    // One cell per character of `chars`, every cell in `attribute`.
+    explicit test_page(const std::string& chars, std::uint8_t attribute = 0x70)
+        : bytes_(2 * chars.size()) {
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            bytes_[2 * i].store(static_cast<std::uint8_t>(chars[i]));
+            bytes_[2 * i + 1].store(attribute);
+        }
+    }
+
+    page_ref ref() { return bytes_.data(); }
+    std::int16_t count() const { return static_cast<std::int16_t>(bytes_.size() / 2); }
+
+    std::string chars() const {
+        std::string s;
+        for (std::size_t i = 0; i < bytes_.size(); i += 2)
+            s.push_back(static_cast<char>(bytes_[i].load()));
+        return s;
+    }
+    std::string attributes() const {
+        std::string s;
+        for (std::size_t i = 1; i < bytes_.size(); i += 2)
+            s.push_back(static_cast<char>(bytes_[i].load()));
+        return s;
+    }
+    void set_attribute(int cell, std::uint8_t a) { bytes_[2 * cell + 1].store(a); }
+
+private:
+    std::vector<screen_byte> bytes_;
+};
+
+// Counts the step calls of a run on the headless machine. The routine must be
+// run with a slow factor of 1 or more, so that every step reaches the delay.
+class step_watch {
+public:
+    explicit step_watch(headless_machine& m, long break_from = 0) : break_from_(break_from) {
+        m.on_delay = [this](int) {
+            ++calls;
+            if (on_step) on_step(calls);
+            if (break_from_ != 0 && calls >= break_from_) break_flag.store(1);
+        };
+    }
+
+    long calls = 0;
+    std::function<void(long call)> on_step;  // the page as it stands at that call
+
+private:
+    long break_from_;
+};
+
+}  // namespace ravelbox

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "pc_fixture.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/screen_lib.h"
+
+namespace ravelbox {
+namespace {
+
+using platform_basics = pc_test;
+
+TEST_F(platform_basics, extended_key_reads_as_zero_then_scan_code) {
+    machine.press(extended_key(scan::up));
+    machine.press('x');
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_EQ(read_key(), 0x48);
+    EXPECT_EQ(read_key(), 'x');
+}
+
+TEST(type_ahead, holds_fifteen_keys_and_refuses_the_sixteenth) {
+    type_ahead_buffer buffer;
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(buffer.push(static_cast<key_word>('a' + i)));
+    EXPECT_FALSE(buffer.push('z'));
+    key_word key = 0;
+    for (int i = 0; i < 15; ++i) {
+        ASSERT_TRUE(buffer.try_pop(key));
+        EXPECT_EQ(key, 'a' + i);
+    }
+    EXPECT_FALSE(buffer.try_pop(key));
+}
+
+TEST_F(platform_basics, write_text_uses_current_colours_and_moves_the_position) {
+    set_background_color(9);  // only the low three bits take effect
+    set_text_color(14);
+    set_text_position(3, 5);
+    write_text("ab");
+    EXPECT_EQ(headless_machine::row_text(2, 4, 2), "ab");
+    EXPECT_EQ(headless_machine::attribute_at(2, 4), 0x1E);
+    EXPECT_EQ(get_text_position().row, 3);
+    EXPECT_EQ(get_text_position().column, 7);
+}
+
+TEST_F(platform_basics, read_line_echoes_and_takes_back_with_backspace) {
+    set_text_position(1, 1);
+    machine.type("abx\bc\r");
+    char line[80];
+    read_line(line, sizeof line);
+    EXPECT_STREQ(line, "abc");
+    EXPECT_EQ(headless_machine::row_text(0, 0, 4), "abc ");
+    EXPECT_EQ(get_text_position().column, 4);
+}
+
+TEST_F(platform_basics, read_line_rings_past_the_limit) {
+    machine.type("abcdef\r");
+    char line[4];
+    read_line(line, sizeof line);
+    EXPECT_STREQ(line, "abc");
+    EXPECT_EQ(machine.bells, 3);
+}
+
+}  // namespace
+}  // namespace ravelbox
