@@ -11,6 +11,18 @@ interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler) {
     return vector_table[(entry / 4) & 0xFF].exchange(handler, std::memory_order_acq_rel);
 }
 
+kept_vector_entries kept_vectors;
+
+void hook_vectors() {
+    kept_vectors.ctrl_break = swap_vector(vector_ctrl_break, break_handler);
+    kept_vectors.user_tick = swap_vector(vector_user_tick, tick_handler);
+}
+
+void unhook_vectors() {
+    swap_vector(vector_ctrl_break, kept_vectors.ctrl_break);
+    swap_vector(vector_user_tick, kept_vectors.user_tick);
+}
+
 // Neither handler chains to the one it replaced.
 void break_handler() { break_flag.store(1, std::memory_order_relaxed); }
 

@@ -20,6 +20,19 @@ constexpr std::uint16_t vector_user_tick = 0x70;   // 4 x 1Ch
 // Puts handler into the entry at byte offset `entry`; returns what was there.
 interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler);
 
+// The entries that were in place before start-up, kept where every way out of
+// the program can put them back.
+struct kept_vector_entries {
+    interrupt_handler ctrl_break = nullptr;
+    interrupt_handler user_tick = nullptr;
+};
+extern kept_vector_entries kept_vectors;
+
+// Installs both handlers, keeping the entries they replace (1Bh, then 1Ch).
+void hook_vectors();
+// Puts the kept entries back: 1Bh first, then 1Ch.
+void unhook_vectors();
+
 void break_handler();
 void tick_handler();
 
