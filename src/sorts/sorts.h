@@ -24,3 +24,24 @@ void bubble_sort(page_ref page, std::int16_t count, std::int16_t slow);
 void your_sort(page_ref page, std::int16_t count, std::int16_t slow);
 
 }  // namespace ravelbox
+
+namespace ravelbox {
+
+// The same routines on a plain byte array (character byte, attribute byte per
+// cell) with no checkpoints: the limit the benchmarks compare a real run with.
+void radix_exchange_plain(std::uint8_t* page, std::int16_t count);
+void quicksort_plain(std::uint8_t* page, std::int16_t count);
+void quicker_quicksort_plain(std::uint8_t* page, std::int16_t count);
+void median_of_3_quicksort_plain(std::uint8_t* page, std::int16_t count);
+void singleton_sort_plain(std::uint8_t* page, std::int16_t count);
+void heap_sort_plain(std::uint8_t* page, std::int16_t count);
+void treesort_3_plain(std::uint8_t* page, std::int16_t count);
+void shell_sort_1_plain(std::uint8_t* page, std::int16_t count);
+void shell_sort_2_plain(std::uint8_t* page, std::int16_t count);
+void simple_sifting_plain(std::uint8_t* page, std::int16_t count);
+void straight_insertion_plain(std::uint8_t* page, std::int16_t count);
+void shuttle_sort_plain(std::uint8_t* page, std::int16_t count);
+void bubble_sort_plain(std::uint8_t* page, std::int16_t count);
+void your_sort_plain(std::uint8_t* page, std::int16_t count);
+
+}  // namespace ravelbox

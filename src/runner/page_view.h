@@ -1,0 +1,47 @@
+// The page as a sort routine sees it. Every routine is written once against
+// this small interface: screen_view is the real page, where every store shows
+// and every checkpoint is a step call; plain_view is a plain byte array with no
+// checkpoints, the limit that the benchmarks hold the real run against.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/sort_contract.h"
+#include "runner/tick_break.h"
+
+namespace ravelbox {
+
+struct screen_view {
+    page_ref page;
+
+    std::uint8_t chr(int cell) const { return page_byte(page, 2 * cell); }
+    void set_chr(int cell, std::uint8_t c) const { set_page_byte(page, 2 * cell, c); }
+    std::int8_t char_key(int cell) const { return ravelbox::char_key(page, cell); }
+    std::int16_t cell_key(int cell) const { return ravelbox::cell_key(page, cell); }
+    void swap_chars(std::uint16_t a, std::uint16_t b) const { ravelbox::swap_chars(page, a, b); }
+    void swap_cells(std::int16_t i, std::int16_t j) const { ravelbox::swap_cells(page, i, j); }
+    std::uint16_t step(std::int16_t slow) const { return ravelbox::step(slow); }
+};
+
+struct plain_view {
+    std::uint8_t* bytes;
+
+    std::uint8_t chr(int cell) const { return bytes[2 * cell]; }
+    void set_chr(int cell, std::uint8_t c) const { bytes[2 * cell] = c; }
+    std::int8_t char_key(int cell) const { return static_cast<std::int8_t>(bytes[2 * cell]); }
+    std::int16_t cell_key(int cell) const {
+        return static_cast<std::int16_t>(bytes[2 * cell] | bytes[2 * cell + 1] << 8);
+    }
+    void swap_chars(std::uint16_t a, std::uint16_t b) const {
+        std::uint8_t kept = bytes[a];
+        bytes[a] = bytes[b];
+        bytes[b] = kept;
+    }
+    void swap_cells(std::int16_t i, std::int16_t j) const {
+        swap_chars(static_cast<std::uint16_t>(2 * i), static_cast<std::uint16_t>(2 * j));
+        swap_chars(static_cast<std::uint16_t>(2 * i + 1), static_cast<std::uint16_t>(2 * j + 1));
+    }
+    std::uint16_t step(std::int16_t) const { return 0; }
+};
+
+}  // namespace ravelbox
