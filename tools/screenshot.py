@@ -153,6 +153,23 @@ def apply_sgr(style: Style, params: list[int]) -> Style:
     return style
 
 
+def sgr_params(text: str) -> list[int]:
+    """SGR parameters, the colon form (38:2::r:g:b, 38:5:n) written out as
+    the semicolon form."""
+    params: list[int] = []
+    for group in text.split(";") if text else []:
+        sub = group.split(":")
+        num = [int(v) if v.isdigit() else 0 for v in sub]
+        if len(sub) > 1 and num[0] in (38, 48):
+            if num[1] == 2 and len(num) >= 5:
+                params += [num[0], 2] + num[-3:]
+            elif num[1] == 5 and len(num) >= 3:
+                params += [num[0], 5, num[2]]
+            continue
+        params.append(num[0])
+    return params
+
+
 # CSI ... final byte, OSC ... BEL or ST, or a lone two-byte escape.
 ESCAPE = re.compile(r"\x1b(?:\[([0-9;:?]*)([@-~])|\][^\x07\x1b]*(?:\x07|\x1b\\)|.)", re.S)
 
@@ -170,8 +187,7 @@ def parse_capture(text: str, cols: int = COLS, rows: int = ROWS) -> list[list[Ce
             m = ESCAPE.match(line, pos)
             if m:
                 if m.group(2) == "m":
-                    params = [int(p) if p.isdigit() else 0 for p in re.split("[;:]", m.group(1))] if m.group(1) else []
-                    style = apply_sgr(style, params)
+                    style = apply_sgr(style, sgr_params(m.group(1)))
                 pos = m.end()
                 continue
             ch = line[pos]
