@@ -684,6 +684,30 @@ TEST_F(partition_sorts, quicksort_with_the_largest_key_first_stops_at_the_page_e
     }
 }
 
+// Cell keys 0, 1, 2, ... (attributes 0 to 7 above the characters): every
+// partition splits off one cell, so the recursion goes one level deeper per
+// cell, 1920 levels in all.
+TEST_F(partition_sorts, quicksorts_recurse_once_per_cell_on_strictly_ordered_pages) {
+    page_input ascending;
+    for (int i = 0; i < 1920; ++i) {
+        ascending.chars.push_back(static_cast<char>(i % 256));
+        ascending.attrs.push_back(static_cast<char>(i / 256));
+    }
+    const page_input descending{std::string(ascending.chars.rbegin(), ascending.chars.rend()),
+                                std::string(ascending.attrs.rbegin(), ascending.attrs.rend())};
+    for (const char* name : {"quicksort", "median_of_3_quicksort"}) {
+        for (const page_input* in : {&std::as_const(ascending), &descending}) {
+            SCOPED_TRACE(std::string(name) + (in == &ascending ? ", ascending" : ", descending"));
+            const run_result got = run(routine_named(name), *in);
+            EXPECT_TRUE(got.chars == ascending.chars && got.attrs == ascending.attrs);
+            expect_as_model(routine_named(name), *in, 0);
+        }
+    }
+    // On a page already in order each partition only exchanges cell lo with
+    // itself, after its one step call.
+    EXPECT_EQ(run(routine_named("quicksort"), ascending).steps, 1919);
+}
+
 TEST_F(partition_sorts, a_page_of_one_repeated_cell_is_left_unchanged) {
     for (const routine_row& row : routines) {
         for (char c : {'A', '\x00', '\xFF', '\x7F'}) {
