@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ const routine_row sorting_routines[] = {
     {"treesort_3",         treesort_3,         treesort_3_plain},
 };
 // clang-format on
+
+void PrintTo(const routine_row& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const routine_row your_sort_row = {"your_sort", your_sort, your_sort_plain};
 
