@@ -211,10 +211,21 @@ def xml_text(s: str) -> str:
     return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
+# Block glyphs are drawn as rectangles, so that they fill the cell as on the
+# PC whatever the font: (left, top, width, height) in fractions of a cell.
+BLOCKS = {
+    "\u2588": (0.0, 0.0, 1.0, 1.0),  # full block
+    "\u2584": (0.0, 0.5, 1.0, 0.5),  # lower half
+    "\u2580": (0.0, 0.0, 1.0, 0.5),  # upper half
+    "\u258C": (0.0, 0.0, 0.5, 1.0),  # left half
+    "\u2590": (0.5, 0.0, 0.5, 1.0),  # right half
+}
+
+
 def render_svg(grid: list[list[Cell]], title: str = "Ravelbox") -> str:
-    """One <g class="row"> per screen row: rectangles whose widths cover the
-    row's cells, then the row's glyphs, one <text> per run of equal colour with
-    an x position for every glyph so the font's own advance never matters."""
+    """One <g class="row"> per screen row: background rectangles whose widths
+    cover the row's cells, then one <text> per glyph, each at its own cell, so
+    that no renderer's handling of a font's advance can shift the columns."""
     rows = len(grid)
     cols = len(grid[0]) if grid else 0
     width, height = cols * CELL_W, rows * CELL_H
@@ -227,8 +238,7 @@ def render_svg(grid: list[list[Cell]], title: str = "Ravelbox") -> str:
     ]
     baseline = CELL_H - 5
     for r, row in enumerate(grid):
-        y = r * CELL_H
-        out.append(f'<g class="row" data-row="{r}">')
+        out.append(f'<g class="row" data-row="{r}" transform="translate(0 {r * CELL_H})">')
         c = 0
         while c < cols:
             bg = row[c].style.colours()[1]
@@ -236,7 +246,7 @@ def render_svg(grid: list[list[Cell]], title: str = "Ravelbox") -> str:
             while c < cols and row[c].style.colours()[1] == bg:
                 c += 1
             out.append(
-                f'<rect x="{start * CELL_W}" y="{y}" width="{(c - start) * CELL_W}" '
+                f'<rect x="{start * CELL_W}" y="0" width="{(c - start) * CELL_W}" '
                 f'height="{CELL_H}" fill="{hex_colour(bg)}"/>'
             )
         c = 0
@@ -245,9 +255,11 @@ def render_svg(grid: list[list[Cell]], title: str = "Ravelbox") -> str:
             if cell.char == " " or cell.style.hidden:
                 c += 1
                 continue
-            fg = cell.style.colours()[0]
-            key = (fg, cell.style.bold, cell.style.underline)
-            xs, chars = [], []
+            # One group per run of glyphs that share colour and weight.
+            key = (cell.style.colours()[0], cell.style.bold, cell.style.underline)
+            extra = ' font-weight="bold"' if key[1] else ""
+            extra += ' text-decoration="underline"' if key[2] else ""
+            out.append(f'<g fill="{hex_colour(key[0])}"{extra}>')
             while c < cols:
                 cell = row[c]
                 if cell.char == " " or cell.style.hidden:
@@ -255,15 +267,18 @@ def render_svg(grid: list[list[Cell]], title: str = "Ravelbox") -> str:
                     continue
                 if (cell.style.colours()[0], cell.style.bold, cell.style.underline) != key:
                     break
-                xs.append(str(c * CELL_W))
-                chars.append(cell.char)
+                x = c * CELL_W
+                block = BLOCKS.get(cell.char)
+                if block:
+                    bx, by, bw, bh = block
+                    out.append(
+                        f'<rect x="{x + bx * CELL_W:g}" y="{by * CELL_H:g}" '
+                        f'width="{bw * CELL_W:g}" height="{bh * CELL_H:g}"/>'
+                    )
+                else:
+                    out.append(f'<text x="{x}" y="{baseline}">{xml_text(cell.char)}</text>')
                 c += 1
-            extra = ' font-weight="bold"' if key[1] else ""
-            extra += ' text-decoration="underline"' if key[2] else ""
-            out.append(
-                f'<text x="{" ".join(xs)}" y="{y + baseline}" fill="{hex_colour(fg)}"{extra}>'
-                f"{xml_text(''.join(chars))}</text>"
-            )
+            out.append("</g>")
         out.append("</g>")
     out.append("</g>")
     out.append("</svg>")
@@ -287,7 +302,7 @@ def check_svg(path: Path, cols: int = COLS, rows: int = ROWS) -> None:
         if g.get("data-row") != str(r):
             raise ValueError(f"{path}: row group {r} is marked {g.get('data-row')}")
         covered = 0
-        for rect in g.iter(ns + "rect"):
+        for rect in g.findall(ns + "rect"):
             if int(rect.get("x")) != covered:
                 raise ValueError(f"{path}: row {r} has a gap or overlap at x={rect.get('x')}")
             covered += int(rect.get("width"))

@@ -93,14 +93,18 @@ class svg_output(unittest.TestCase):
         shot.check_svg(path)
         text = path.read_text(encoding="utf-8")
         self.assertIn('fill="#AA0000"', text)
-        self.assertIn("EXIT&lt;&amp;&gt;", text)
+        # Every glyph stands in its own cell; block glyphs fill theirs.
+        self.assertIn('<text x="10" y="15">E</text>', text)
+        self.assertIn('<text x="60" y="15">&lt;</text>', text)
+        self.assertIn('<text x="70" y="15">&amp;</text>', text)
+        self.assertIn('<rect x="790" y="0" width="10" height="20"/>', text)
         self.assertIn('width="800" height="20" fill="#0000AA"', text)
 
     def test_check_rejects_broken_files(self):
         good = shot.render_svg(shot.parse_capture("hello"))
         broken = [
             good[:-20],  # cut short
-            good.replace('<g class="row" data-row="24">', '<g data-row="24">'),  # a row missing
+            good.replace('class="row" data-row="24"', 'data-row="24"'),  # a row missing
             good.replace('width="800" height="20"', 'width="790" height="20"', 1),  # a row short
         ]
         for text in broken:
