@@ -404,8 +404,8 @@ def shoot_sorting(binary: str, algorithm: str, slow: str, seconds: float) -> str
         wait_for(tmux, menu_shown, 10, "the main menu")
         tmux.send(*["Down"] * 3, "Enter")
         tmux.send(*["Down"] * ALGORITHMS.index(algorithm), "Enter")
-        wait_for(tmux, menu_shown, 5, "the main menu again")
-        tmux.send("Up", "Down", "Enter")  # the main menu reopens on item 3
+        wait_for(tmux, lambda lines, _: lines[24].startswith(algorithm + ";"), 5, "the algorithm setting")
+        tmux.send("Down", "Enter")  # the main menu reopens on item 3
         tmux.send(*["Down"] * SLOW_LABELS.index(slow), "Enter")
         wait_for(tmux, lambda lines, _: f"slowed by {slow}" in lines[24] or slow == "1", 5, "the slow factor")
         tmux.send("Up", "Up", "Enter")  # from item 4 up to "perform sort"
