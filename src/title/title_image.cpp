@@ -11,6 +11,7 @@ namespace {
 // about twice as high as it is wide.
 using glyph = std::array<std::string_view, banner_height>;
 
+// clang-format off
 constexpr std::array<glyph, 8> banner_glyphs = {{
     {"######.", "##...##", "##...##", "######.", "##.##..", "##..##.", "##...##"},  // R
     {"..###..", ".##.##.", "##...##", "##...##", "#######", "##...##", "##...##"},  // A
@@ -21,6 +22,7 @@ constexpr std::array<glyph, 8> banner_glyphs = {{
     {".#####.", "##...##", "##...##", "##...##", "##...##", "##...##", ".#####."},  // O
     {"##...##", "##...##", ".##.##.", "..###..", ".##.##.", "##...##", "##...##"},  // X
 }};
+// clang-format on
 
 constexpr int glyph_width = 7;
 constexpr int glyph_gap = 2;  // 8 x 7 + 7 x 2 = 70 columns, 2 to 71
