@@ -34,6 +34,7 @@ static_assert([] {
     return true;
 }());
 static_assert(credit_top_row + sizeof credit_text - 1 == title_rows);
+static_assert(credit_text[7 - credit_top_row] == ' ' && credit_text[15 - credit_top_row] == ' ');
 
 constexpr void put_cell(std::array<std::uint8_t, 2 * title_cells>& image, int row, int column,
                         char c) {

@@ -18,7 +18,9 @@ constexpr int banner_left_column = 2;
 constexpr int banner_right_column = 71;
 constexpr int credit_column = 78;
 constexpr int credit_top_row = 3;
-constexpr char credit_text[] = "by the Ravelbox team";  // one character a row, rows 3 to 22
+// One character a row, rows 3 to 22, a word beside each banner, so that rows
+// 7 and 15 stay blank.
+constexpr char credit_text[] = "Demo written in 2026";
 
 // Character byte then attribute byte for each of the 1840 cells, row by row.
 extern const std::array<std::uint8_t, 2 * title_cells> title_image;
