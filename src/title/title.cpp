@@ -118,7 +118,8 @@ std::uint32_t replay_pause(std::uint32_t t) {
 
 void replay_log(page_ref screen, std::uint32_t t) {
     const std::uint32_t pause = replay_pause(t);  // the same before every exchange
-    for (const log_entry* entry = log_head; entry->older != nullptr; entry = entry->older) {
+    for (const log_entry* entry = log_head; entry != nullptr && entry->older != nullptr;
+         entry = entry->older) {
         busy_wait(pause);
         swap_logged(screen, entry);
     }
