@@ -435,14 +435,14 @@ def title_complete(lines: list[str], _raw: str) -> bool:
 
 def shoot_title(binary: str) -> str:
     """The finished title: no argument, captured in the hold after the replay,
-    once two captures a little apart both show it complete."""
+    once it shows complete and a capture a little later is the same."""
     tmux = Tmux([binary])
     try:
         while True:
-            wait_for(tmux, title_complete, 60, "the finished title", interval=0.05)
+            first = wait_for(tmux, title_complete, 60, "the finished title", interval=0.05)
             time.sleep(0.4)
             text = tmux.capture()
-            if title_complete(text_of(parse_capture(text)), text):
+            if text == first:
                 return text
     finally:
         tmux.close()
