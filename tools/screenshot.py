@@ -396,6 +396,14 @@ ALGORITHMS = (
 SLOW_LABELS = ("1", "2", "4", "8", "16", "32")
 
 
+# The sort pictures: file, routine, slow motion factor, seconds of running.
+# Each is taken about half way through the run.
+SORT_SHOTS = (
+    ("sorting.svg", "radix exchange", "4", 4.0),
+    ("heapsort.svg", "heapsort", "8", 8.0),
+)
+
+
 def shoot_sorting(binary: str, algorithm: str, slow: str, seconds: float) -> str:
     """A sort part of the way through: main menu item 3 picks the routine,
     item 4 the slow motion factor, item 2 starts the run."""
@@ -462,9 +470,9 @@ def main(argv: list[str]) -> int:
     ap.add_argument("--quick", metavar="DIR", help="take the first menu screen only, into DIR, and check it")
     ap.add_argument("--convert", nargs=2, metavar=("CAPTURE", "SVG"), help="convert a saved capture-pane -e text")
     ap.add_argument("--only", choices=("menu", "sorting", "title"), action="append", help="take only these pictures")
-    ap.add_argument("--algorithm", default="Shell's sort #2", choices=ALGORITHMS, help="routine for the sort picture")
-    ap.add_argument("--slow", default="8", choices=SLOW_LABELS, help="slow motion factor for the sort picture")
-    ap.add_argument("--seconds", type=float, default=6.0, help="how long the sort runs before the picture")
+    ap.add_argument("--algorithm", choices=ALGORITHMS, help="take one sort picture of this routine instead, as ROUTINE.svg")
+    ap.add_argument("--slow", default="8", choices=SLOW_LABELS, help="slow motion factor for --algorithm")
+    ap.add_argument("--seconds", type=float, default=5.0, help="how long --algorithm runs before the picture")
     args = ap.parse_args(argv)
 
     if args.convert:
@@ -486,11 +494,16 @@ def main(argv: list[str]) -> int:
     if "menu" in wanted:
         write_svg(shoot_menu(binary), out / "menu.svg", "Ravelbox: the main menu")
     if "sorting" in wanted:
-        write_svg(
-            shoot_sorting(binary, args.algorithm, args.slow, args.seconds),
-            out / "sorting.svg",
-            f"Ravelbox: {args.algorithm} part of the way through",
-        )
+        shots = SORT_SHOTS
+        if args.algorithm:
+            slug = re.sub("[^a-z0-9]+", "-", args.algorithm.lower()).strip("-")
+            shots = ((f"{slug}.svg", args.algorithm, args.slow, args.seconds),)
+        for name, algorithm, slow, seconds in shots:
+            write_svg(
+                shoot_sorting(binary, algorithm, slow, seconds),
+                out / name,
+                f"Ravelbox: {algorithm} part of the way through",
+            )
     if "title" in wanted:
         write_svg(shoot_title(binary), out / "title.svg", "Ravelbox: the title")
     return 0
