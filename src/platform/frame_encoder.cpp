@@ -27,6 +27,10 @@ int number_length(int n) {
     return n >= 100 ? 3 : n >= 10 ? 2 : 1;
 }
 
+int cuf_length(int n) {
+    return n == 1 ? 3 : 3 + number_length(n);
+}
+
 void append_code(int code, bool& first, std::string& out) {
     if (!first) out.push_back(';');
     first = false;
@@ -68,7 +72,7 @@ bool blinks(int attribute) {
 int move_cost(const terminal_view& front, int row, int column) {
     int cup = 4 + number_length(row + 1) + number_length(column + 1);
     if (front.row == row && front.column >= 0 && front.column < column)
-        return std::min(cup, 3 + number_length(column - front.column));
+        return std::min(cup, cuf_length(column - front.column));
     return cup;
 }
 
@@ -76,9 +80,9 @@ void move_to(terminal_view& front, int row, int column, std::string& out) {
     if (front.row == row && front.column == column) return;
     int cup = 4 + number_length(row + 1) + number_length(column + 1);
     if (front.row == row && front.column >= 0 && front.column < column &&
-        3 + number_length(column - front.column) < cup) {
+        cuf_length(column - front.column) < cup) {
         out += "\x1b[";
-        append_number(column - front.column, out);
+        if (column - front.column > 1) append_number(column - front.column, out);
         out.push_back('C');
     } else {
         append_cup(row, column, out);
