@@ -204,7 +204,20 @@ void host_machine::stop_for_suspend() {
             restore_mode(STDIN_FILENO, saved_mode_);
         }
     }
-    ::kill(::getpid(), SIGSTOP);
+    // The whole process group stops, as for the terminal's suspend key, so
+    // that the shell sees the job stopped and can continue it. kill returns
+    // before the stop has taken hold of every thread, so the continue is
+    // known only by the SIGCONT that comes with it.
+    sigset_t cont;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    timespec no_wait{};
+    while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
+    }
+    ::kill(0, SIGSTOP);
+    int signal_number = 0;
+    while (sigwait(&cont, &signal_number) != 0) {
+    }
     continue_after_stop();
 }
 
