@@ -89,10 +89,7 @@ bool host_machine::enter_text_mode() {
                                        std::to_string(rows) + "; 80x25 or larger is needed\n");
         return false;
     }
-    if (!enter_raw_mode(STDIN_FILENO, saved_mode_)) {
-        restore_mode(STDIN_FILENO, saved_mode_);
-        return false;
-    }
+    if (!enter_raw_mode(STDIN_FILENO, saved_mode_)) return false;
     output_fd_ = open_terminal_output();
     if (output_fd_ < 0) {
         restore_mode(STDIN_FILENO, saved_mode_);

@@ -50,7 +50,9 @@ extern "C" void restore_on_fatal_signal(int signal_number) {
 
 bool enter_raw_mode(int fd, termios& saved) {
     if (::tcgetattr(fd, &saved) != 0) return false;
-    return reapply_raw_mode(fd, saved);
+    if (reapply_raw_mode(fd, saved)) return true;
+    restore_mode(fd, saved);  // a part may have taken
+    return false;
 }
 
 bool reapply_raw_mode(int fd, const termios& saved) {

@@ -16,7 +16,7 @@ constexpr std::string_view leave_screen_bytes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b
 
 // Saves the terminal's mode into `saved` and sets raw mode: no echo, no line
 // editing, no signal keys (Ctrl-C arrives as a byte), no flow control, no
-// output processing. False when the terminal refuses.
+// output processing. False, and the terminal as it was, when it refuses.
 bool enter_raw_mode(int fd, termios& saved);
 // Raw mode again from the saved mode (after a stop and continue).
 bool reapply_raw_mode(int fd, const termios& saved);
