@@ -27,11 +27,13 @@ std::chrono::nanoseconds tick_time(std::int64_t n) {
 
 void timer_device::start() {
     stop();
+    std::lock_guard lifecycle(lifecycle_);
     stop_wanted_ = false;
     thread_ = std::thread([this] { run(); });
 }
 
 void timer_device::stop() {
+    std::lock_guard lifecycle(lifecycle_);
     if (!thread_.joinable()) return;
     {
         std::lock_guard lock(mutex_);

@@ -27,6 +27,7 @@ class timer_device {
   private:
     void run();
 
+    std::mutex lifecycle_;  // start and stop may come from two threads at once
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;
