@@ -34,14 +34,23 @@ struct filter_row {
     std::function<bool(int)> admits;
 };
 
-bool in(int c, int low, int high) { return c >= low && c <= high; }
-bool is_upper(int c) { return in(c, 'A', 'Z'); }
-bool is_lower(int c) { return in(c, 'a', 'z'); }
-bool is_digit(int c) { return in(c, '0', '9'); }
+bool in(int c, int low, int high) {
+    return c >= low && c <= high;
+}
+bool is_upper(int c) {
+    return in(c, 'A', 'Z');
+}
+bool is_lower(int c) {
+    return in(c, 'a', 'z');
+}
+bool is_digit(int c) {
+    return in(c, '0', '9');
+}
 bool is_punct(int c) {
     return in(c, 0x21, 0x2F) || in(c, 0x3A, 0x40) || in(c, 0x5B, 0x60) || in(c, 0x7B, 0x7E);
 }
 
+// clang-format off
 const filter_row filter_rows[] = {
     {0, 256, [](int) { return true; }},
     {1, 62, [](int c) { return is_upper(c) || is_lower(c) || is_digit(c); }},
@@ -53,6 +62,7 @@ const filter_row filter_rows[] = {
     {7, 32, [](int c) { return is_punct(c); }},
     {8, 26, [](int c) { return is_upper(c); }},
 };
+// clang-format on
 
 TEST(text_filter, each_filter_admits_exactly_its_characters) {
     for (const auto& row : filter_rows) {
@@ -112,7 +122,7 @@ struct model_generator {
 };
 
 class random_page : public pc_test {
-protected:
+  protected:
     random_page() { reset_random(); }
     ~random_page() override { reset_random(); }
 };
@@ -159,7 +169,7 @@ TEST_F(random_page, fills_only_count_cells) {
 
 // A directory of its own for each test's files.
 class file_page : public pc_test {
-protected:
+  protected:
     file_page() {
         std::string pattern = (fs::temp_directory_path() / "ravelbox_page_XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
@@ -201,6 +211,7 @@ struct file_case {
     std::string page;
 };
 
+// clang-format off
 const file_case file_cases[] = {
     {"CR LF line ends, no filter", "ab\r\ncd\r\n", 0, "ab\ncd\n"},
     {"CR LF line ends, alphanumeric", "ab\r\ncd\r\n", 1, "abcd"},
@@ -218,6 +229,7 @@ const file_case file_cases[] = {
     {"short file under a filter", "The year 1987, 3 ships.\r\n", 4, "19873"},
     {"NUL bytes kept without a filter", std::string("a\0b", 3), 0, std::string("a\0b", 3)},
 };
+// clang-format on
 
 TEST_F(file_page, text_mode_reading_through_the_filter) {
     for (const auto& c : file_cases) {
@@ -308,18 +320,19 @@ TEST_F(file_page, a_huge_file_stops_when_the_page_is_full) {
 std::string read_all(const std::string& name, std::size_t block_size) {
     text_file_reader reader(name.c_str(), block_size);
     std::string delivered;
-    for (int c = reader.next(); c >= 0; c = reader.next()) delivered.push_back(static_cast<char>(c));
+    for (int c = reader.next(); c >= 0; c = reader.next())
+        delivered.push_back(static_cast<char>(c));
     return delivered;
 }
 
 TEST_F(file_page, delivered_bytes_do_not_depend_on_the_block_size) {
     const std::pair<std::string, std::string> cases[] = {
-        {"\r\n\r\n", "\n\n"},
-        {"\r\r\n\r", "\r\n\r"},
-        {"x\r\n", "x\n"},
-        {"\r\x1A\n", "\r"},
-        {"ab\r\ncd\x1A\r\n", "ab\ncd"},
-        {"\n\r\rx", "\n\r\rx"},
+        {"\r\n\r\n",         "\n\n"   },
+        {"\r\r\n\r",         "\r\n\r" },
+        {"x\r\n",            "x\n"    },
+        {"\r\x1A\n",         "\r"     },
+        {"ab\r\ncd\x1A\r\n", "ab\ncd" },
+        {"\n\r\rx",          "\n\r\rx"},
     };
     for (const auto& [bytes, delivered] : cases) {
         std::string name = write("blocks", bytes);
