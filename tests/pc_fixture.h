@@ -10,7 +10,7 @@
 namespace ravelbox {
 
 class pc_test : public ::testing::Test {
-protected:
+  protected:
     pc_test() {
         break_flag.store(0);
         tick_counter.store(0);

@@ -15,7 +15,7 @@
 namespace ravelbox {
 
 class test_page {
-public:
+  public:
     // One cell per character of `chars`, every cell in `attribute`.
     explicit test_page(const std::string& chars, std::uint8_t attribute = 0x70)
         : bytes_(2 * chars.size()) {
@@ -42,14 +42,14 @@ public:
     }
     void set_attribute(int cell, std::uint8_t a) { bytes_[2 * cell + 1].store(a); }
 
-private:
+  private:
     std::vector<screen_byte> bytes_;
 };
 
 // Counts the step calls of a run on the headless machine. The routine must be
 // run with a slow factor of 1 or more, so that every step reaches the delay.
 class step_watch {
-public:
+  public:
     explicit step_watch(headless_machine& m, long break_from = 0) : break_from_(break_from) {
         m.on_delay = [this](int) {
             ++calls;
@@ -61,7 +61,7 @@ public:
     long calls = 0;
     std::function<void(long call)> on_step;  // the page as it stands at that call
 
-private:
+  private:
     long break_from_;
 };
 

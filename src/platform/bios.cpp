@@ -18,7 +18,7 @@ void read_display_combination(registers& regs, display_adapter adapter) {
 void ega_information(registers& regs, display_adapter adapter) {
     if (adapter != display_adapter::vga && adapter != display_adapter::ega &&
         adapter != display_adapter::ega_beside_mono)
-        return;  // no EGA: BL stays 10h
+        return;                                                        // no EGA: BL stays 10h
     regs.set_bh(adapter == display_adapter::ega_beside_mono ? 1 : 0);  // 1: mono mode
     regs.set_bl(0x03);                                                 // 256 KiB
     regs.cx = 0x0009;                                                  // switch settings
@@ -26,7 +26,9 @@ void ega_information(registers& regs, display_adapter adapter) {
 
 }  // namespace
 
-void observe_video_calls(video_call_observer o) { observer = o; }
+void observe_video_calls(video_call_observer o) {
+    observer = o;
+}
 
 void video_interrupt(registers& regs) {
     if (observer != nullptr) observer(regs);
@@ -64,9 +66,8 @@ std::uint8_t bios_data_byte(std::uint16_t offset) {
 
 std::uint16_t bios_data_word(std::uint16_t offset) {
     if (offset != bda_crtc_base)
-        return static_cast<std::uint16_t>(bios_data_byte(offset) |
-                                          bios_data_byte(static_cast<std::uint16_t>(offset + 1))
-                                              << 8);
+        return static_cast<std::uint16_t>(
+            bios_data_byte(offset) | bios_data_byte(static_cast<std::uint16_t>(offset + 1)) << 8);
     switch (pc().adapter()) {
         case display_adapter::monochrome:
         case display_adapter::ega_beside_mono:

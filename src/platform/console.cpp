@@ -57,10 +57,16 @@ void read_line(char* buf, std::size_t size) {
     }
 }
 
-void ring_bell() { pc().ring_bell(); }
+void ring_bell() {
+    pc().ring_bell();
+}
 
-void write_message(std::string_view text) { pc().write_message(text); }
+void write_message(std::string_view text) {
+    pc().write_message(text);
+}
 
-void reset_console() { pending_scan = -1; }
+void reset_console() {
+    pending_scan = -1;
+}
 
 }  // namespace ravelbox

@@ -28,9 +28,13 @@ headless_machine::headless_machine() {
     install_machine(this);
 }
 
-headless_machine::~headless_machine() { install_machine(nullptr); }
+headless_machine::~headless_machine() {
+    install_machine(nullptr);
+}
 
-void headless_machine::press(key_word key) { script_.push_back({key, nullptr}); }
+void headless_machine::press(key_word key) {
+    script_.push_back({key, nullptr});
+}
 
 void headless_machine::type(const std::string& text) {
     for (unsigned char c : text) press(c);
@@ -44,7 +48,9 @@ void headless_machine::tick(int count) {
     for (int i = 0; i < count; ++i) raise_interrupt(int_user_tick);
 }
 
-void headless_machine::ctrl_break() { raise_interrupt(int_ctrl_break); }
+void headless_machine::ctrl_break() {
+    raise_interrupt(int_ctrl_break);
+}
 
 bool headless_machine::enter_text_mode() {
     if (terminal_columns < screen_columns || terminal_rows < screen_rows) return false;

@@ -20,7 +20,7 @@ struct headless_exit {
 struct headless_out_of_keys {};
 
 class headless_machine : public machine {
-public:
+  public:
     headless_machine();
     ~headless_machine() override;
 
@@ -29,12 +29,12 @@ public:
     int terminal_columns = 80;
     int terminal_rows = 25;
 
-    void press(key_word key);                  // queue a key
-    void type(const std::string& text);        // queue ASCII keys
-    void then(std::function<void()> action);   // run when the program reaches this point
-    void tick(int count = 1);                  // timer interrupts
-    void ctrl_break();                         // what Ctrl-C does on the terminal
-    std::function<void(int units)> on_delay;   // called by every delay
+    void press(key_word key);                 // queue a key
+    void type(const std::string& text);       // queue ASCII keys
+    void then(std::function<void()> action);  // run when the program reaches this point
+    void tick(int count = 1);                 // timer interrupts
+    void ctrl_break();                        // what Ctrl-C does on the terminal
+    std::function<void(int units)> on_delay;  // called by every delay
 
     // What the program did.
     bool in_text_mode = false;
@@ -58,7 +58,7 @@ public:
     void write_message(std::string_view text) override { output.append(text); }
     [[noreturn]] void terminate(int exit_code) override;
 
-private:
+  private:
     struct script_entry {
         key_word key;
         std::function<void()> action;

@@ -15,13 +15,17 @@ void* heap_alloc(std::size_t size) {
     return std::malloc(size);
 }
 
-void heap_free(void* block) { std::free(block); }
+void heap_free(void* block) {
+    std::free(block);
+}
 
 void fail_heap_from(long n) {
     fail_from = n;
     requests = 0;
 }
 
-long heap_requests() { return requests; }
+long heap_requests() {
+    return requests;
+}
 
 }  // namespace ravelbox

@@ -13,7 +13,9 @@ using key_word = std::uint16_t;
 constexpr key_word make_key(std::uint8_t scan, std::uint8_t ascii) {
     return static_cast<key_word>(scan << 8 | ascii);
 }
-constexpr key_word extended_key(std::uint8_t scan) { return make_key(scan, 0); }
+constexpr key_word extended_key(std::uint8_t scan) {
+    return make_key(scan, 0);
+}
 
 // PC scan codes of the keys a terminal can send.
 namespace scan {
@@ -35,17 +37,17 @@ constexpr std::uint8_t del = 0x53;
 // Holds 15 keys, as the BIOS buffer does; a key that finds it full is dropped
 // and the caller rings the bell.
 class type_ahead_buffer {
-public:
+  public:
     static constexpr int capacity = 15;
 
-    bool push(key_word key);              // false when full
-    bool try_pop(key_word& key);          // false when empty
-    key_word pop_wait();                  // blocks until a key arrives
+    bool push(key_word key);      // false when full
+    bool try_pop(key_word& key);  // false when empty
+    key_word pop_wait();          // blocks until a key arrives
     bool pop_wait_for_ms(key_word& key, int ms);
     bool empty() const;
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     key_word keys_[capacity + 1]{};

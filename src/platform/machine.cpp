@@ -13,6 +13,13 @@ machine& pc() {
     return *current_machine;
 }
 
-void install_machine(machine* m) { current_machine = m; }
+void install_machine(machine* m) {
+    current_machine = m;
+}
+
+void end_program(int exit_code) {
+    pc().terminate(exit_code);
+    std::abort();  // a machine's terminate does not come back
+}
 
 }  // namespace ravelbox

@@ -21,7 +21,7 @@ enum class display_adapter {
 };
 
 class machine {
-public:
+  public:
     virtual ~machine() = default;
 
     virtual display_adapter adapter() const = 0;
@@ -49,5 +49,8 @@ public:
 // The machine the program runs on; set once by main or by a test.
 machine& pc();
 void install_machine(machine* m);
+
+// DOS's terminate: the machine's terminate, for callers that must not return.
+[[noreturn]] void end_program(int exit_code);
 
 }  // namespace ravelbox

@@ -38,9 +38,13 @@ text_position get_text_position() {
             bios_cursor.column.load(std::memory_order_relaxed) + 1};
 }
 
-void set_text_color(int color) { text_color = color & 0x0F; }
+void set_text_color(int color) {
+    text_color = color & 0x0F;
+}
 
-void set_background_color(std::int32_t color) { background_color = color & 0x07; }
+void set_background_color(std::int32_t color) {
+    background_color = color & 0x07;
+}
 
 std::uint8_t current_attribute() {
     return static_cast<std::uint8_t>(background_color << 4 | text_color);

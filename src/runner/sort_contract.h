@@ -13,7 +13,9 @@ using page_ref = screen_byte*;
 
 // The page is the first 1920 cells of the screen buffer: rows 0 to 23.
 constexpr std::int16_t page_cells = 1920;
-inline page_ref screen_page() { return video_ram.data(); }
+inline page_ref screen_page() {
+    return video_ram.data();
+}
 
 inline std::uint8_t page_byte(page_ref page, int offset) {
     return page[offset].load(std::memory_order_relaxed);
@@ -28,7 +30,8 @@ inline std::int8_t char_key(page_ref page, int cell) {
 }
 // Cell key: the whole cell as a signed 16-bit value, character + 256 x attribute.
 inline std::int16_t cell_key(page_ref page, int cell) {
-    return static_cast<std::int16_t>(page_byte(page, 2 * cell) | page_byte(page, 2 * cell + 1) << 8);
+    return static_cast<std::int16_t>(page_byte(page, 2 * cell) | page_byte(page, 2 * cell + 1)
+                                                                     << 8);
 }
 
 // Exchanges the bytes at byte offsets a and b.

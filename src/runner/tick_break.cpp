@@ -24,10 +24,16 @@ void unhook_vectors() {
 }
 
 // Neither handler chains to the one it replaced.
-void break_handler() { break_flag.store(1, std::memory_order_relaxed); }
+void break_handler() {
+    break_flag.store(1, std::memory_order_relaxed);
+}
 
-void tick_handler() { tick_counter.fetch_add(1, std::memory_order_relaxed); }
+void tick_handler() {
+    tick_counter.fetch_add(1, std::memory_order_relaxed);
+}
 
-void delay_units(std::int16_t slow) { pc().delay(slow); }
+void delay_units(std::int16_t slow) {
+    pc().delay(slow);
+}
 
 }  // namespace ravelbox

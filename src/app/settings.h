@@ -1,0 +1,30 @@
+// The user's current choices: the only state that outlives one pass of the
+// main loop. The input source and the algorithm are the current items of their
+// menus.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/file_prompt.h"
+
+namespace ravelbox {
+
+struct settings {
+    std::int16_t slow_factor = 0;
+    std::int16_t text_filter = 0;
+    std::uint8_t page_attribute = 0x70;  // black on white
+    char file_name[file_name_size] = "";
+};
+
+extern settings current_settings;
+
+std::int8_t input_source();
+std::int8_t algorithm_index();
+
+// Slow motion menu item to slow factor: 0 for item 0, else 2 to the item - 1.
+constexpr std::int16_t slow_factors[] = {0, 1, 2, 4, 8, 16};
+
+// The defaults, and every menu back on its first item.
+void reset_settings();
+
+}  // namespace ravelbox

@@ -1,0 +1,43 @@
+// The menu widget and the program's eight menus. A record never stores its own
+// result: the caller makes the returned item the current one, so every menu
+// reopens on the item last chosen from it.
+#pragma once
+
+#include <cstdint>
+
+namespace ravelbox {
+
+struct menu_record {
+    std::uint8_t start_row;
+    std::uint8_t start_column;
+    std::uint8_t item_width;
+    std::uint8_t item_count;
+    const char* const* names;
+    const char* const* help;
+    const std::uint8_t* colors;
+    std::int8_t current_item;
+};
+
+extern menu_record main_menu;
+extern menu_record input_menu;
+extern menu_record algorithm_menu;  // item count 0 until start-up fills it in
+extern menu_record slow_menu;
+extern menu_record filter_menu;
+extern menu_record color_menu;
+extern menu_record text_color_menu;
+extern menu_record background_menu;
+
+// Every current item back to 0 and the algorithm menu's count to 0, as at start.
+void reset_menus();
+
+constexpr std::int16_t menu_key_enter = 0;
+constexpr std::int16_t menu_key_up = -1;
+constexpr std::int16_t menu_key_down = -2;
+constexpr std::int16_t menu_key_left = -3;
+constexpr std::int16_t menu_key_right = -4;
+
+std::int8_t run_menu(const menu_record& menu);
+void draw_menu_item(const menu_record& menu, std::int16_t item, std::int16_t mode);  // 1 normal
+std::int16_t read_menu_key();
+
+}  // namespace ravelbox

@@ -1,0 +1,70 @@
+#include "ui/status_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/text_screen.h"
+
+namespace ravelbox {
+
+namespace {
+
+const char* const filter_suffixes[] = {
+    "",
+    "; alphanumeric text",
+    "; alphabetic text",
+    "; lowercase text",
+    "; numeric text",
+    "; all printing chars",
+    "; all chars but ' '",
+    "; punctuation marks",
+    "; uppercase text",
+};
+
+// Appends with the buffer's bound, so no caller's text can run past it.
+void append(char* buf, std::size_t size, const char* text) {
+    std::size_t used = std::strlen(buf);
+    if (used + 1 >= size) return;
+    std::snprintf(buf + used, size - used, "%s", text);
+}
+
+}  // namespace
+
+char* fit_to_width(char* text) {
+    std::size_t length = std::strlen(text);
+    if (length >= 80) {
+        std::memmove(text, text + length - 79, 80);  // the last 79 and the zero
+        std::memcpy(text, "...", 3);
+    }
+    return text;
+}
+
+void show_status(std::int16_t slow, const char* file_name, std::int16_t filter,
+                 std::int8_t input_source, const char* algorithm_name, const char* text) {
+    char status[status_text_size] = "";
+    std::snprintf(status, sizeof status, "%s; ", algorithm_name);
+    switch (input_source) {
+        case 0:
+            append(status, sizeof status, "random chars");
+            break;
+        case 1:
+            append(status, sizeof status, "input file ");
+            append(status, sizeof status, file_name);
+            break;
+        case 2:
+            append(status, sizeof status, "keyboard input");
+            break;
+        default:
+            break;
+    }
+    if (filter >= 1 && filter <= 8) append(status, sizeof status, filter_suffixes[filter]);
+    if (slow != 0) {
+        char slowed[24];
+        std::snprintf(slowed, sizeof slowed, "; slowed by %d", 2 * slow);
+        append(status, sizeof status, slowed);
+    }
+    append(status, sizeof status, text);
+    put_text(fit_to_width(status), 24, 0, 0x0E);
+}
+
+}  // namespace ravelbox
