@@ -1,5 +1,7 @@
 #include "page/text_file.h"
 
+#include <cstring>
+
 #include "platform/files.h"
 
 namespace ravelbox {
@@ -8,6 +10,18 @@ namespace {
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t ctrl_z = 0x1A;
+
+// Runs of NULs (sparse or padded files) go eight bytes at a time.
+std::size_t skip_zero_words(const std::uint8_t* bytes, std::size_t pos, std::size_t length) {
+    std::uint64_t word = 0;
+    while (length - pos >= sizeof word) {
+        std::memcpy(&word, bytes + pos, sizeof word);
+        if (word != 0) break;
+        pos += sizeof word;
+    }
+    return pos;
+}
+
 }  // namespace
 
 text_file_reader::text_file_reader(const char* name, std::size_t block_size)
@@ -35,7 +49,12 @@ bool text_file_reader::skip_unwanted(const std::array<std::uint8_t, 256>& wanted
         std::size_t pos = pos_;
         const std::size_t length = length_;
         const std::uint8_t* bytes = buffer_.data();
-        while (pos < length && !wanted[bytes[pos]]) ++pos;
+        while (pos < length) {
+            const std::uint8_t c = bytes[pos];
+            if (wanted[c]) break;
+            ++pos;
+            if (c == 0) pos = skip_zero_words(bytes, pos, length);
+        }
         pos_ = pos;
         if (pos < length) return true;
         if (!refill()) return false;
