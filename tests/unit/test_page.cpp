@@ -228,6 +228,8 @@ const file_case file_cases[] = {
     {"nothing admitted", "!?.,;:\r\n", 4, ""},
     {"short file under a filter", "The year 1987, 3 ships.\r\n", 4, "19873"},
     {"NUL bytes kept without a filter", std::string("a\0b", 3), 0, std::string("a\0b", 3)},
+    {"runs of NULs around letters", std::string(13, '\0') + "a" + std::string(7, '\0') + "\r\nb" +
+        std::string(16, '\0') + "c" + std::string(9, '\0') + "\x1A" "d", 2, "abc"},
 };
 // clang-format on
 
