@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/program.h"
+#include "app/settings.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
 #include "pc_fixture.h"
@@ -20,6 +22,7 @@
 #include "runner/algorithm_table.h"
 #include "runner/perform_sort.h"
 #include "sort_harness.h"
+#include "spine_fixture.h"
 
 namespace ravelbox {
 namespace {
@@ -319,6 +322,47 @@ TEST_F(file_run, the_reading_line_of_a_long_name_is_cut_to_its_end) {
     const std::string line = "Reading from " + name + " into video RAM.";
     EXPECT_EQ(seen, "..." + line.substr(line.size() - 76));
     EXPECT_EQ(seen.substr(seen.size() - 16), " into video RAM.");
+}
+
+}  // namespace
+}  // namespace ravelbox
+
+namespace ravelbox {
+namespace {
+
+using sort_run_from_menu = spine_test;
+
+TEST_F(sort_run_from_menu, perform_sort_runs_with_the_current_settings) {
+    reset_random();
+    std::string at_end, page_at_end;
+    current_settings.page_attribute = 0x2F;
+    // Main menu item 2 is "perform sort".
+    machine.press(down());
+    machine.press(down());
+    machine.press(enter);
+    machine.press(' ');
+    machine.then([&] {
+        at_end = status_row();
+        page_at_end = page_chars();
+    });
+    machine.press(' ');
+    // Back at the main menu, still on item 2: up to EXIT.
+    machine.press(up());
+    machine.press(up());
+    machine.press(enter);
+    char name[] = "ravelbox";
+    char arg[] = "x";
+    char* argv[] = {name, arg, nullptr};
+    int code = -1;
+    try {
+        run_program(2, argv);
+    } catch (const headless_exit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(at_end, "radix exchange; random chars; 0.0 sec; ENTER to continue");
+    EXPECT_EQ(page_at_end, ascending(first_random_page(0)));
+    reset_random();
 }
 
 }  // namespace
