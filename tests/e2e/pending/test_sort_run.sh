@@ -119,7 +119,11 @@ printf 'Hello, World!\r\nsorted\x1Anot read' >"$work/hello.txt"
 main $item_input
 pick $input_at 1
 input_at=1
-sleep 0.3  # the prompt reads the name
+deadline=$((SECONDS + 5))
+until row 2 | grep -Fq 'name: '; do
+    ((SECONDS < deadline)) || fail "no file-name prompt"
+    sleep 0.05
+done
 tmux_ send-keys -t run -l "$work/hello.txt"
 keys Enter
 settled "input file $work/hello.txt; all chars but ' ' *\$"
