@@ -274,6 +274,7 @@ TEST_F(file_run, a_run_from_a_file_sorts_what_it_read) {
 
 TEST_F(file_run, a_file_that_has_gone_gives_a_blank_page) {
     const std::string name = (dir_ / "gone").string();
+    for (int i = 0; i < screen_cells; ++i) poke_video(2 * i, 'x');  // the menus' leftovers
     run(1, 7, 0, name.c_str(), 0, 0x4E);
     EXPECT_EQ(page_at_start, std::string(static_cast<std::size_t>(page_cells), ' '));
     for (int i = 0; i < page_cells; ++i) EXPECT_EQ(peek_video(2 * i + 1), 0x4E) << i;
