@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/key_decoder_case.h"
 #include "../../fuzz/read_line_case.h"
 #include "../../fuzz/status_line_case.h"
 #if __has_include("page/page_sources.h")
 #include "../../fuzz/text_file_case.h"
-#endif
-#if __has_include("platform/key_decoder.h")
-#include "../../fuzz/key_decoder_case.h"
 #endif
 
 namespace ravelbox {
@@ -51,11 +49,9 @@ TEST(fuzz_corpus, text_file) {
     replay("text_file", fuzz::text_file_case);
 }
 #endif
-#if __has_include("platform/key_decoder.h")
 TEST(fuzz_corpus, key_decoder) {
     replay("key_decoder", fuzz::key_decoder_case);
 }
-#endif
 
 }  // namespace
 }  // namespace ravelbox

@@ -5,8 +5,6 @@
 // away ends the program. Each case runs the program's side in a child process
 // whose standard input and output are the pty's slave side; this is also the
 // test the ThreadSanitizer build runs for data races between the devices.
-#if __has_include("platform/host.h")
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -344,5 +342,3 @@ TEST(host_devices, a_terminal_that_goes_away_ends_the_program) {
 
 }  // namespace
 }  // namespace ravelbox
-
-#endif
