@@ -51,11 +51,15 @@ void keyboard_device::run() {
         int timeout = decoder.pending() ? key_decoder::escape_timeout_ms : -1;
         int ready = ::poll(fds, 2, timeout);
         if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {  // the terminal cannot be waited on: as good as gone
+            input_ended_();
+            return;
+        }
         if (fds[1].revents != 0) return;
         keys.clear();
         if (ready == 0) {
             decoder.timeout(keys);
-        } else if (ready > 0) {
+        } else {
             ssize_t n = ::read(fd_, bytes, sizeof bytes);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) {  // end of input, or EIO: the terminal is gone

@@ -13,6 +13,7 @@
 #   e2e_keys KEYS...             tmux send-keys to the pane
 #   e2e_screen / e2e_screen_colours   capture-pane -p / -p -e
 #   e2e_stty                     stty -g of the pane's terminal
+#   e2e_pid / e2e_state PID      the program's pid; a process's state letter
 #   e2e_parse_screen             cells of the screen into E2E_CH/E2E_FG/E2E_BG
 #   e2e_expect_cells ROW COL TEXT FG BG   check a run of cells
 #   e2e_fail MESSAGE             report and exit 1
@@ -48,6 +49,7 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 e2e_init() {
     [ -n "$E2E_BIN" ] || e2e_fail "no binary given"
     [ -x "$E2E_BIN" ] || e2e_fail "not executable: $E2E_BIN"
+    E2E_BIN=$(cd "$(dirname "$E2E_BIN")" && pwd)/$(basename "$E2E_BIN")
     command -v tmux >/dev/null || e2e_fail "tmux is not installed"
     E2E_SOCKET="ravelbox-$1-$$-$RANDOM"
     E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/ravelbox-e2e.XXXXXX")
@@ -59,7 +61,7 @@ e2e_window() {
     E2E_ROWS=$2
     # A plain shell with a known prompt, no rc files, no colour variables
     # unless a test sets them.
-    e2e_tmux new-session -d -s e2e -x "$E2E_COLS" -y "$E2E_ROWS" \
+    e2e_tmux new-session -d -s e2e -x "$E2E_COLS" -y "$E2E_ROWS" -c "$E2E_DIR" \
         "env -u COLORTERM PS1='$ ' sh" || e2e_fail "tmux did not start"
     e2e_tmux set-option -g status off
     e2e_tmux resize-window -t e2e -x "$E2E_COLS" -y "$E2E_ROWS" 2>/dev/null || true
@@ -74,17 +76,19 @@ e2e_resize() {
 
 e2e_quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 
-# The command line typed into the shell: the binary through sh -c, its exit
-# code written to a file when it ends.
+# The command line typed into the shell runs the binary through sh -c with
+# its exit code written to a file when it ends. A script in the scratch
+# directory (the shell's working directory) writes the pid first and then
+# becomes the binary, which keeps the typed line short.
 e2e_run_env() {
     local env_words=$1
     shift
-    local command="$env_words $(e2e_quote "$E2E_BIN")"
+    local command="exec env $env_words $(e2e_quote "$E2E_BIN")"
     local arg
     for arg in "$@"; do command="$command $(e2e_quote "$arg")"; done
-    rm -f "$E2E_DIR/exit_code"
-    local line="sh -c $(e2e_quote "$command; echo \$? > $E2E_DIR/exit_code.tmp; mv $E2E_DIR/exit_code.tmp $E2E_DIR/exit_code")"
-    e2e_tmux send-keys -t e2e -l "$line"
+    rm -f "$E2E_DIR/exit_code" "$E2E_DIR/pid"
+    printf 'echo $$ > pid\n%s\n' "$command" > "$E2E_DIR/run.sh"
+    e2e_tmux send-keys -t e2e -l "sh -c 'sh run.sh; echo \$? > code.tmp; mv code.tmp exit_code'"
     e2e_tmux send-keys -t e2e Enter
 }
 
@@ -141,12 +145,18 @@ e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
 e2e_pane_tty() { e2e_tmux display-message -p -t e2e '#{pane_tty}'; }
 e2e_stty() { stty -g < "$(e2e_pane_tty)"; }
 
-# The pid of the program: the newest process on the pane's terminal named
-# after the binary.
+# The pid of the program started by e2e_run.
 e2e_pid() {
-    local tty
-    tty=$(e2e_pane_tty)
-    pgrep -n -t "${tty#/dev/}" -x "$(basename "$E2E_BIN" | cut -c1-15)"
+    [ -s "$E2E_DIR/pid" ] || return 1
+    cat "$E2E_DIR/pid"
+}
+
+# The process state letter (R, S, T, ...) from /proc.
+e2e_state() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    echo "${stat%% *}"
 }
 
 # Colours as capture-pane -e reports them, one word each: d (default), a

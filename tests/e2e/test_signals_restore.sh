@@ -8,12 +8,13 @@ E2E_BIN=$1
 e2e_init signals
 e2e_window 80 25
 
-e2e_type_line "ulimit -c 0; echo marker-main-screen"
-e2e_wait_text "marker-main-screen"
+e2e_type_line "ulimit -c 0"
 sleep 0.2
 before_stty=$(e2e_stty)
 
 start_at_menu() {
+    e2e_type_line "clear; echo marker-main-screen-$1"
+    e2e_wait_text "marker-main-screen-$1"
     e2e_run x
     e2e_wait_text "radix exchange; random chars"
     [ "$(e2e_pane_flag alternate_on)" = 1 ] || e2e_fail "not on the alternate screen"
@@ -23,16 +24,16 @@ start_at_menu() {
 # signal name, number
 for entry in "TERM 15" "HUP 1" "QUIT 3" "SEGV 11" "ABRT 6"; do
     set -- $entry
-    start_at_menu
+    start_at_menu "$1"
     kill -s "$1" "$pid"
     code=$(e2e_wait_exit)
     [ "$code" = $((128 + $2)) ] || e2e_fail "SIG$1: exit status $code, want $((128 + $2))"
     e2e_expect_restored "$before_stty"
-    e2e_wait_text "marker-main-screen" 2
+    e2e_wait_text "marker-main-screen-$1" 2
 done
 
 # SIGINT: Ctrl-Break; the menu stays and still works.
-start_at_menu
+start_at_menu INT
 kill -s INT "$pid"
 sleep 0.3
 [ -f "$E2E_DIR/exit_code" ] && e2e_fail "SIGINT ended the program"
