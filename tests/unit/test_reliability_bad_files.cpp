@@ -12,11 +12,9 @@
 #include <filesystem>
 #include <string>
 
+#include "page/page_sources.h"
 #include "spine_fixture.h"
 #include "ui/file_prompt.h"
-#if __has_include("page/page_sources.h")
-#include "page/page_sources.h"
-#endif
 
 namespace ravelbox {
 namespace {
@@ -174,8 +172,6 @@ TEST_F(bad_files, long_names_hold_79_characters_and_the_rest_ring) {
     }
 }
 
-#if __has_include("page/page_sources.h")
-
 // What a run puts into the page from a name, with the page first full of 'x'.
 std::string page_from(const char* file_name, int filter, std::uint8_t attribute = 0x70) {
     for (int cell = 0; cell < page_cells; ++cell) {
@@ -253,8 +249,6 @@ TEST_F(bad_files, a_sparse_file_past_4_gib_is_read_to_its_end) {
     EXPECT_EQ(page_from("sparse", 4), "1234" + std::string(page_cells - 4, 'x'));
     EXPECT_EQ(page_from("sparse", 0), std::string(page_cells, '\0'));  // full at once
 }
-
-#endif
 
 }  // namespace
 }  // namespace ravelbox

@@ -11,9 +11,7 @@
 #include "../../fuzz/key_decoder_case.h"
 #include "../../fuzz/read_line_case.h"
 #include "../../fuzz/status_line_case.h"
-#if __has_include("page/page_sources.h")
 #include "../../fuzz/text_file_case.h"
-#endif
 
 namespace ravelbox {
 namespace {
@@ -44,11 +42,9 @@ TEST(fuzz_corpus, status_line) {
 TEST(fuzz_corpus, read_line) {
     replay("read_line", fuzz::read_line_case);
 }
-#if __has_include("page/page_sources.h")
 TEST(fuzz_corpus, text_file) {
     replay("text_file", fuzz::text_file_case);
 }
-#endif
 TEST(fuzz_corpus, key_decoder) {
     replay("key_decoder", fuzz::key_decoder_case);
 }
