@@ -62,22 +62,28 @@ inline bool admitted(unsigned char c, int filter) {
     }
 }
 
-// One scratch file for the whole fuzzing process, rewritten for each input.
-inline const char* scratch_file() {
-    static std::string path = [] {
+// One scratch file for the whole fuzzing process, rewritten for each input:
+// unlinked at once and named through /proc, so that nothing is left behind
+// however the process ends.
+inline int scratch_fd() {
+    static int fd = [] {
         char name[] = "/tmp/ravelbox-fuzz-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
+        int made = mkstemp(name);
+        if (made >= 0) unlink(name);
+        return made;
     }();
-    return path.c_str();
+    return fd;
+}
+
+inline std::string scratch_file() {
+    return "/proc/self/fd/" + std::to_string(scratch_fd());
 }
 
 inline void write_scratch(const std::string& bytes) {
-    int fd = open(scratch_file(), O_WRONLY | O_TRUNC | O_CREAT, 0600);
+    int fd = scratch_fd();
     FUZZ_CHECK(fd >= 0);
-    FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
-    close(fd);
+    FUZZ_CHECK(ftruncate(fd, 0) == 0);
+    FUZZ_CHECK(pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
 }
 
 inline void text_file_case(const std::uint8_t* data, std::size_t size) {
@@ -92,7 +98,7 @@ inline void text_file_case(const std::uint8_t* data, std::size_t size) {
     const std::string text = text_mode(raw);
 
     for (std::size_t block_size : {block, std::size_t{1}}) {
-        text_file_reader reader(scratch_file(), block_size);
+        text_file_reader reader(scratch_file().c_str(), block_size);
         std::string read;
         for (int c = reader.next(); c >= 0; c = reader.next()) read.push_back(static_cast<char>(c));
         FUZZ_CHECK(read == text);
@@ -104,7 +110,7 @@ inline void text_file_case(const std::uint8_t* data, std::size_t size) {
         if (admitted(static_cast<unsigned char>(c), filter) && page_text.size() < count)
             page_text.push_back(c);
     for (int i = 0; i < 2 * screen_cells; ++i) poke_video(i, 0xA5);
-    fill_from_file(video_ram.data(), count, scratch_file(), filter, attribute);
+    fill_from_file(video_ram.data(), count, scratch_file().c_str(), filter, attribute);
     for (int cell = 0; cell < screen_cells; ++cell) {
         bool filled = cell < static_cast<int>(page_text.size());
         std::uint8_t ch = filled ? static_cast<std::uint8_t>(page_text[cell]) : 0xA5;
