@@ -42,10 +42,18 @@ void read_line(char* buf, std::size_t size) {
             }
             --length;
             buf[length] = '\0';
+            // One cell back, to the end of the row above when the echo had
+            // wrapped to a new row.
             text_position pos = get_text_position();
-            set_text_position(pos.row, pos.column - 1);
+            if (pos.column > 1) {
+                --pos.column;
+            } else {
+                --pos.row;
+                pos.column = screen_columns;
+            }
+            set_text_position(pos.row, pos.column);
             write_text(" ");
-            set_text_position(pos.row, pos.column - 1);
+            set_text_position(pos.row, pos.column);
         } else if (c < 0x20 || c == 0x7F || length + 1 >= size) {
             ring_bell();
         } else {

@@ -154,6 +154,7 @@ void display_device::run() {
             writer_.wait_forever();
             out += enter_screen_bytes;
             redraw_wanted_.store(true, std::memory_order_relaxed);
+            next_frame = clock::now();  // not the hour a suspended display waits
         }
         draw(out);
         if (!out.empty()) writer_.write_all(out);

@@ -195,7 +195,8 @@ void key_decoder::finish_csi(std::uint8_t final_byte, std::vector<key_event>& ou
     int first_number = 0;
     bool has_number = false;
     for (int i = 0; i < param_count_ && params_[i] != ';'; ++i) {
-        first_number = first_number * 10 + (params_[i] - '0');
+        if (first_number < 10000)  // no key has a longer number: more digits must not overflow
+            first_number = first_number * 10 + (params_[i] - '0');
         has_number = true;
     }
     int scan_code = -1;

@@ -1,0 +1,6 @@
+#include "status_line_case.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ravelbox::fuzz::status_line_case(data, size);
+    return 0;
+}

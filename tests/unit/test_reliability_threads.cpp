@@ -1,0 +1,344 @@
+// The host machine's threads against a real pseudo-terminal: the display
+// draws while whole sort runs change the screen buffer, the keyboard decodes
+// what the master side types, the timer ticks, Ctrl-C breaks, a terminal that
+// stops reading stalls neither a sort nor the timer, and a terminal that goes
+// away ends the program. Each case runs the program's side in a child process
+// whose standard input and output are the pty's slave side; this is also the
+// test the ThreadSanitizer build runs for data races between the devices.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/screen_lib.h"
+#include "platform/video.h"
+#include "runner/algorithm_table.h"
+#include "runner/tick_break.h"
+
+namespace ravelbox {
+namespace {
+
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+// Lines between the test and the child, on two pipes of their own: the
+// terminal is the display thread's alone.
+class channel {
+  public:
+    channel() {
+        int up[2];
+        int down[2];
+        if (pipe(up) == 0 && pipe(down) == 0) {
+            up_read = up[0];
+            up_write = up[1];
+            down_read = down[0];
+            down_write = down[1];
+        }
+    }
+    ~channel() {
+        for (int fd : {up_read, up_write, down_read, down_write})
+            if (fd >= 0) close(fd);
+    }
+    // In the test, after the fork: the child's ends closed, so that a child
+    // that dies is heard at once as the end of its pipe.
+    void forked() {
+        close(up_write);
+        close(down_read);
+        up_write = down_read = -1;
+    }
+    void child_says(const std::string& line) const { send(up_write, line); }
+    void test_says(const std::string& line) const { send(down_write, line); }
+    std::string child_hears(std::chrono::milliseconds limit) { return next(down_read, limit); }
+    std::string test_hears(std::chrono::milliseconds limit) { return next(up_read, limit); }
+
+  private:
+    static void send(int fd, const std::string& line) {
+        std::string text = line + "\n";
+        ssize_t n = write(fd, text.data(), text.size());
+        (void)n;
+    }
+    // The next line, or "" when none comes within `limit`.
+    std::string next(int fd, std::chrono::milliseconds limit) {
+        std::string& buffer = fd == up_read ? up_buffer : down_buffer;
+        auto deadline = steady::now() + limit;
+        for (;;) {
+            std::size_t end = buffer.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffer.substr(0, end);
+                buffer.erase(0, end + 1);
+                return line;
+            }
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
+            if (left <= 0ms) return "";
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[256];
+            ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n <= 0) return "";
+            buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    int up_read = -1;
+    int up_write = -1;
+    int down_read = -1;
+    int down_write = -1;
+    std::string up_buffer;
+    std::string down_buffer;
+};
+
+// The master side, drained by a thread of the test unless told to stop
+// reading (a terminal that does not keep up).
+class pty_terminal {
+  public:
+    pty_terminal() {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) master = slave = -1;
+    }
+    ~pty_terminal() {
+        stop_draining();
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+
+    void start_draining() {
+        draining = true;
+        reader = std::thread([this] {
+            char chunk[4096];
+            while (draining.load()) {
+                if (!reading.load()) {
+                    std::this_thread::sleep_for(5ms);
+                    continue;
+                }
+                pollfd p{master, POLLIN, 0};
+                if (poll(&p, 1, 20) <= 0) continue;
+                ssize_t n = read(master, chunk, sizeof chunk);
+                if (n <= 0) {
+                    std::this_thread::sleep_for(5ms);
+                    continue;
+                }
+                received.fetch_add(n);
+                std::lock_guard lock(mutex);
+                if (tail.size() > 1 << 16) tail.erase(0, tail.size() - 4096);
+                tail.append(chunk, static_cast<std::size_t>(n));
+            }
+        });
+    }
+    void stop_draining() {
+        draining = false;
+        if (reader.joinable()) reader.join();
+    }
+    void type(const std::string& bytes) const {
+        ssize_t n = write(master, bytes.data(), bytes.size());
+        (void)n;
+    }
+    std::string last_output() {
+        std::lock_guard lock(mutex);
+        return tail;
+    }
+
+    int master = -1;
+    int slave = -1;
+    std::atomic<bool> reading{true};
+    std::atomic<long> received{0};
+
+  private:
+    std::atomic<bool> draining{false};
+    std::thread reader;
+    std::mutex mutex;
+    std::string tail;
+};
+
+// Runs `program` in a child on the pty's slave side as its controlling
+// terminal; its return value is the exit code.
+pid_t start_child(pty_terminal& terminal, const std::function<int()>& program) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    setsid();
+    ioctl(terminal.slave, TIOCSCTTY, 0);
+    dup2(terminal.slave, STDIN_FILENO);
+    dup2(terminal.slave, STDOUT_FILENO);
+    close(terminal.master);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("COLORTERM", "truecolor", 1);
+    std::_Exit(program());
+}
+
+struct child_end {
+    bool ended = false;
+    int status = 0;
+    double cpu_seconds = 0;
+};
+
+child_end wait_child(pid_t pid, std::chrono::seconds limit) {
+    child_end end;
+    auto deadline = steady::now() + limit;
+    while (steady::now() < deadline) {
+        rusage usage{};
+        pid_t done = wait4(pid, &end.status, WNOHANG, &usage);
+        if (done == pid) {
+            end.ended = true;
+            end.cpu_seconds =
+                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            return end;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &end.status, 0);
+    return end;
+}
+
+// A page of characters 0x20 to 0x7E from a fixed-seed generator: the
+// character key and the cell key then order it alike.
+void fill_page(std::uint32_t seed, int count) {
+    for (int cell = 0; cell < count; ++cell) {
+        seed = seed * 1103515245u + 12345u;
+        poke_video(2 * cell, static_cast<std::uint8_t>(0x20 + (seed >> 16) % 95));
+        poke_video(2 * cell + 1, 0x70);
+    }
+}
+
+bool page_sorted(int count) {
+    for (int cell = 1; cell < count; ++cell)
+        if (peek_video(2 * cell - 2) > peek_video(2 * cell)) return false;
+    return true;
+}
+
+bool same_mode(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+constexpr int your_sort = algorithm_count - 1;  // leaves the page as it is
+
+TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
+    pty_terminal terminal;
+    ASSERT_GE(terminal.master, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal.slave, &before), 0);
+    channel report;
+    pid_t pid = start_child(terminal, [&report] {
+        host_machine host;
+        if (set_video_mode(video_mode_text) == 0) return 10;
+        hook_vectors();
+        // Every routine, unslowed, while the display draws what it does.
+        for (int a = 0; a < algorithm_count; ++a) {
+            fill_page(static_cast<std::uint32_t>(a + 1), page_cells);
+            algorithm_routines[a](screen_page(), page_cells, 0);
+            if (a != your_sort && !page_sorted(page_cells)) return 20 + a;
+        }
+        // A slowed run: every step waits, the display keeps drawing.
+        fill_page(99, 120);
+        algorithm_routines[1](screen_page(), 120, 1);
+        if (!page_sorted(120)) return 40;
+        report.child_says("sorted");
+
+        // Keys typed on the terminal, Ctrl-C among them.
+        for (int i = 0; i < 7; ++i) report.child_says("key " + std::to_string(read_key()));
+        for (int i = 0; i < 500 && break_flag.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+        if (break_flag.load() != 1) return 51;
+        report.child_says("ctrl-break");
+
+        // The terminal stops reading: a whole sort and the timer go on.
+        if (report.child_hears(30s) != "stall") return 60;
+        break_flag.store(0);
+        fill_page(7, page_cells);
+        algorithm_routines[12](screen_page(), page_cells, 0);  // bubble sort: many moves
+        if (!page_sorted(page_cells)) return 61;
+        std::uint32_t ticks_before = tick_counter.load();
+        std::this_thread::sleep_for(1s);
+        std::uint32_t ticks = tick_counter.load() - ticks_before;
+        report.child_says("stalled " + std::to_string(ticks));
+
+        set_video_mode(video_mode_restore);
+        unhook_vectors();
+        return 0;
+    });
+
+    report.forked();
+    terminal.start_draining();  // threads only after the fork
+    EXPECT_EQ(report.test_hears(120s), "sorted");
+    terminal.type("ab\x1b[A\x1bOQ\xc3\xa2");  // U+00E2 is code page 437's 0x83
+    std::this_thread::sleep_for(100ms);       // past the Escape timeout
+    terminal.type("\x03");
+    const int keys[] = {'a', 'b', 0, scan::up, 0, scan::f1 + 1, 0x83};
+    for (int key : keys) EXPECT_EQ(report.test_hears(30s), "key " + std::to_string(key));
+    EXPECT_EQ(report.test_hears(30s), "ctrl-break");
+    EXPECT_GT(terminal.received.load(), 4000);  // the sorts were drawn
+
+    terminal.reading = false;
+    std::this_thread::sleep_for(200ms);
+    long stalled_at = terminal.received.load();
+    report.test_says("stall");
+    std::string stalled = report.test_hears(120s);
+    ASSERT_EQ(stalled.rfind("stalled ", 0), 0u) << stalled;
+    int ticks = std::stoi(stalled.substr(8));
+    EXPECT_GE(ticks, 9);  // 18.2 a second, whatever the terminal does
+    EXPECT_LE(ticks, 28);
+    EXPECT_EQ(terminal.received.load(), stalled_at);  // it really had stopped reading
+    terminal.reading = true;
+
+    child_end end = wait_child(pid, 60s);
+    ASSERT_TRUE(end.ended);
+    ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
+    EXPECT_EQ(WEXITSTATUS(end.status), 0);
+    std::this_thread::sleep_for(100ms);
+    std::string tail = terminal.last_output();
+    EXPECT_NE(tail.find("\x1b[?1049l"), std::string::npos);  // back on the main screen
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
+    EXPECT_TRUE(same_mode(before, after));
+}
+
+TEST(host_devices, a_terminal_that_goes_away_ends_the_program) {
+    // The terminal emulator closes while the program waits for a key: the
+    // slave side reads EIO and the session gets SIGHUP. Either way the
+    // program ends at once, without spinning on the dead terminal.
+    pty_terminal terminal;
+    ASSERT_GE(terminal.master, 0);
+    channel report;
+    pid_t pid = start_child(terminal, [&report] {
+        host_machine host;
+        if (set_video_mode(video_mode_text) == 0) return 10;
+        hook_vectors();
+        report.child_says("waiting");
+        read_key();  // never answered
+        return 30;
+    });
+    report.forked();
+    terminal.start_draining();
+    ASSERT_EQ(report.test_hears(30s), "waiting");
+    std::this_thread::sleep_for(200ms);
+    terminal.stop_draining();
+    close(terminal.master);
+    terminal.master = -1;
+    child_end end = wait_child(pid, 30s);
+    ASSERT_TRUE(end.ended) << "still running: no orderly end";
+    EXPECT_FALSE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 30);
+    EXPECT_LT(end.cpu_seconds, 5.0) << "a busy loop after the terminal went away";
+}
+
+}  // namespace
+}  // namespace ravelbox
