@@ -1,0 +1,35 @@
+#include "runner/page_view.h"
+#include "sorts/signed_index.h"
+#include "sorts/sorts.h"
+
+namespace ravelbox {
+namespace {
+
+// Full passes over the whole range until one makes no exchange; the range is
+// never shortened. The checkpoint follows each exchange.
+template <class View>
+void basic_bubble_sort(View page, std::int16_t count, std::int16_t slow) {
+    std::uint8_t exchanged = 0;
+    do {
+        exchanged = 0;
+        for (std::int16_t k = 0; k <= count - 2; k = i16(k + 1)) {
+            if (page.char_key(k + 1) < page.char_key(k)) {
+                page.swap_chars(char_offset(k), char_offset(k + 1));
+                if (page.step(slow) == 1) return;
+                exchanged = 1;
+            }
+        }
+    } while (exchanged != 0);
+}
+
+}  // namespace
+
+void bubble_sort(page_ref page, std::int16_t count, std::int16_t slow) {
+    basic_bubble_sort(screen_view{page}, count, slow);
+}
+
+void bubble_sort_plain(std::uint8_t* page, std::int16_t count) {
+    basic_bubble_sort(plain_view{page}, count, 0);
+}
+
+}  // namespace ravelbox

@@ -1,0 +1,33 @@
+// Shell's sort #1 over any page view, shared by its two entry points and by
+// the tests, which count its stores through a view of their own.
+#pragma once
+
+#include <cstdint>
+
+#include "sorts/signed_index.h"
+
+namespace ravelbox {
+
+// Gapped straight insertion with the fixed gaps 8, 4, 2, 1, shifting
+// characters. The checkpoint comes before each shift, while a character is
+// held aside; a break leaves it unstored.
+template <class View>
+void basic_shell_sort_1(View page, std::int16_t count, std::int16_t slow) {
+    for (std::int16_t h = 8; h >= 1; h = i16(h / 2)) {
+        for (std::int16_t i = h; i <= count - 1; i = i16(i + 1)) {
+            const std::uint8_t x = page.chr(i);
+            const auto x_key = static_cast<std::int8_t>(x);
+            std::int16_t d = i16(i - h);
+            while (page.char_key(d) > x_key) {
+                if (page.step(slow) == 1) return;
+                page.set_chr(d + h, page.chr(d));
+                d = i16(d - h);
+                if (d < 0) break;
+            }
+            // Made even when nothing moved: then it puts cell i back into itself.
+            page.set_chr(d + h, x);
+        }
+    }
+}
+
+}  // namespace ravelbox

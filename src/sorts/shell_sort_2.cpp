@@ -1,0 +1,34 @@
+#include "runner/page_view.h"
+#include "sorts/signed_index.h"
+#include "sorts/sorts.h"
+
+namespace ravelbox {
+namespace {
+
+// Gapped insertion by exchanges, the gap halving from half the count down to
+// 1. Each comparison is of cell d with the cell h above it, and the chain of
+// exchanges runs down from d = i; the checkpoint comes before each exchange.
+template <class View>
+void basic_shell_sort_2(View page, std::int16_t count, std::int16_t slow) {
+    for (std::int16_t h = i16(count / 2); h != 0; h = i16(h / 2)) {
+        for (std::int16_t i = 0; i <= count - h - 1; i = i16(i + 1)) {
+            for (std::int16_t d = i; d >= 0 && page.char_key(d + h) < page.char_key(d);
+                 d = i16(d - h)) {
+                if (page.step(slow) == 1) return;
+                page.swap_chars(char_offset(d), char_offset(d + h));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void shell_sort_2(page_ref page, std::int16_t count, std::int16_t slow) {
+    basic_shell_sort_2(screen_view{page}, count, slow);
+}
+
+void shell_sort_2_plain(std::uint8_t* page, std::int16_t count) {
+    basic_shell_sort_2(plain_view{page}, count, 0);
+}
+
+}  // namespace ravelbox

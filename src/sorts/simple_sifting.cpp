@@ -1,0 +1,37 @@
+#include "runner/page_view.h"
+#include "sorts/signed_index.h"
+#include "sorts/sorts.h"
+
+namespace ravelbox {
+namespace {
+
+// Straight insertion by shifting characters. The checkpoint comes before a
+// cell is taken, so no character is ever held aside across it.
+template <class View>
+void basic_simple_sifting(View page, std::int16_t count, std::int16_t slow) {
+    for (std::int16_t i = 1; i <= count - 1; i = i16(i + 1)) {
+        if (page.step(slow) == 1) return;
+        const std::uint8_t x = page.chr(i);
+        const auto x_key = static_cast<std::int8_t>(x);
+        std::int16_t j = i16(i - 1);
+        while (page.char_key(j) > x_key) {
+            page.set_chr(j + 1, page.chr(j));
+            j = i16(j - 1);
+            if (j < 0) break;
+        }
+        // Made even when nothing moved: then it rewrites cell i with itself.
+        page.set_chr(j + 1, x);
+    }
+}
+
+}  // namespace
+
+void simple_sifting(page_ref page, std::int16_t count, std::int16_t slow) {
+    basic_simple_sifting(screen_view{page}, count, slow);
+}
+
+void simple_sifting_plain(std::uint8_t* page, std::int16_t count) {
+    basic_simple_sifting(plain_view{page}, count, 0);
+}
+
+}  // namespace ravelbox

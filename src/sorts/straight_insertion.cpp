@@ -1,0 +1,33 @@
+#include "runner/page_view.h"
+#include "sorts/signed_index.h"
+#include "sorts/sorts.h"
+
+namespace ravelbox {
+namespace {
+
+// Despite the menu's name, a straight selection of the greatest key: each pass
+// scans down from m, settles on the lowest-numbered cell holding the greatest
+// key, and exchanges it into cell m (with itself if need be).
+template <class View>
+void basic_straight_insertion(View page, std::int16_t count, std::int16_t slow) {
+    for (std::int16_t m = i16(count - 1); m > 0; m = i16(m - 1)) {
+        std::int16_t b = m;
+        for (std::int16_t s = m; s >= 0; s = i16(s - 1)) {
+            if (page.char_key(s) >= page.char_key(b)) b = s;
+        }
+        if (page.step(slow) == 1) return;
+        page.swap_chars(char_offset(b), char_offset(m));
+    }
+}
+
+}  // namespace
+
+void straight_insertion(page_ref page, std::int16_t count, std::int16_t slow) {
+    basic_straight_insertion(screen_view{page}, count, slow);
+}
+
+void straight_insertion_plain(std::uint8_t* page, std::int16_t count) {
+    basic_straight_insertion(plain_view{page}, count, 0);
+}
+
+}  // namespace ravelbox
