@@ -30,7 +30,8 @@ void basic_shell_sort_2(View page, std::int16_t count, std::int16_t slow) {
 }  // namespace
 
 void shell_sort_2(page_ref page, std::int16_t count, std::int16_t slow) {
-    basic_shell_sort_2(screen_view{page}, count, slow);
+    on_screen([](auto view, std::int16_t n, std::int16_t s) { basic_shell_sort_2(view, n, s); },
+              page, count, slow);
 }
 
 void shell_sort_2_plain(std::uint8_t* page, std::int16_t count) {

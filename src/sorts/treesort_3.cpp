@@ -53,7 +53,8 @@ void basic_treesort_3(View page, std::int16_t count, std::int16_t slow) {
 }  // namespace
 
 void treesort_3(page_ref page, std::int16_t count, std::int16_t slow) {
-    basic_treesort_3(screen_view{page}, count, slow);
+    on_screen([](auto view, std::int16_t n, std::int16_t s) { basic_treesort_3(view, n, s); }, page,
+              count, slow);
 }
 
 void treesort_3_plain(std::uint8_t* page, std::int16_t count) {
