@@ -1,1 +1,8 @@
-int main() { return 0; }
+#include "app/program.h"
+#include "platform/host.h"
+
+int main(int argc, char** argv) {
+    ravelbox::host_machine host;  // first: it sets the signal mask every thread inherits
+    ravelbox::install_machine(&host);
+    ravelbox::run_program(argc, argv);
+}

@@ -9,6 +9,7 @@
 #include "platform/screen_lib.h"
 #include "runner/algorithm_table.h"
 #include "runner/tick_break.h"
+#include "title/title.h"
 #include "ui/file_prompt.h"
 #include "ui/menu.h"
 #include "ui/status_line.h"
@@ -40,7 +41,7 @@ void start_up(int argc) {
     }
     hook_vectors();
     clear_screen();
-    (void)argc;
+    if (argc == 1) play_title();
     algorithm_menu.item_count = algorithm_count;
 }
 

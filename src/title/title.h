@@ -1,0 +1,53 @@
+// The title animation: the title image is sorted off screen with every
+// exchange logged, shown sorted, and then un-sorted on the screen by undoing
+// the logged exchanges, newest first.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/sort_contract.h"
+
+namespace ravelbox {
+
+// One logged exchange of two cells. The start entry, made before the sort,
+// ends the chain of `older` references; its cell fields are never used.
+struct log_entry {
+    log_entry* newer;
+    log_entry* older;
+    std::int16_t lower_cell;
+    std::int16_t upper_cell;
+};
+
+// The newest entry; the start entry while nothing has been logged, none
+// outside the title.
+extern log_entry* log_head;
+
+// Runs the whole animation. Ends the program with exit code 1 when the image
+// buffer cannot be had and 2 when a log entry cannot be had.
+void play_title();
+
+// Shell's sort with gaps n/2, n/4, ..., 1, logging every exchange after the
+// log head. Needs a start entry in place.
+void title_shell_sort(page_ref cells, std::int16_t n);
+
+// Exchanges the two whole cells the entry names.
+void swap_logged(page_ref cells, const log_entry* entry);
+
+// Waits until n ticks have passed and returns how many polling passes found
+// fewer.
+std::uint32_t wait_ticks(std::uint16_t n);
+
+// The busy passes to make before each replayed exchange: t x 100 / 84000, the
+// share of one polling count of 30 ticks that takes 1/28 of a tick.
+std::uint32_t replay_pause(std::uint32_t t);
+
+// Undoes the logged exchanges on the screen, newest first, pausing before
+// each, and then releases the whole log.
+void replay_log(page_ref screen, std::uint32_t t);
+
+// Makes the start entry the log head; false when it cannot be had.
+bool start_log();
+// Releases every entry, newest first, the start entry too.
+void release_log();
+
+}  // namespace ravelbox

@@ -1,0 +1,39 @@
+# Resizing: smaller than 80x25 shows a notice asking for a larger terminal;
+# back at 80x25 or more the whole screen is drawn again, nothing lost; on a
+# larger terminal the screen stands at the top left with nothing beside it.
+E2E_BIN=$1
+. "$(dirname "$0")/lib.sh"
+e2e_init resize
+e2e_window 80 25
+
+e2e_run x
+e2e_wait_text "radix exchange; random chars"
+e2e_keys Down Down Down Enter  # the algorithm menu opens beside the main menu
+e2e_wait_text "bubble sort"
+e2e_screen > "$E2E_DIR/before"
+
+e2e_resize 60 20
+e2e_wait_text "Please make the terminal at least 80x25"
+e2e_resize 80 25
+e2e_wait_text "bubble sort"
+sleep 0.2
+e2e_screen > "$E2E_DIR/after"
+diff "$E2E_DIR/before" "$E2E_DIR/after" >&2 || e2e_fail "screen not the same after the resize"
+
+e2e_resize 100 30
+sleep 0.3
+e2e_parse_screen
+e2e_expect_cells 24 0 "radix exchange; random chars" 11 0
+# tmux reports erased cells without their colour, so only their blankness
+# is checked here; the unit tests check that they are erased to black.
+e2e_screen > "$E2E_DIR/larger"
+head -25 "$E2E_DIR/larger" | cut -c1-80 | diff "$E2E_DIR/before" - >&2 ||
+    e2e_fail "screen not the same on a larger terminal"
+if cut -c81- "$E2E_DIR/larger" | grep -q '[^ ]' || tail -n +26 "$E2E_DIR/larger" | grep -q '[^ ]'; then
+    e2e_fail "something beside or below the screen"
+fi
+
+e2e_keys Enter  # radix exchange chosen; back at the main menu
+e2e_keys Up Up Up Enter
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "EXIT did not end with 0"
+echo "ok"

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/frame_encoder.h"
+#include "platform/palette.h"
+#include "virtual_terminal.h"
+
+namespace ravelbox {
+namespace {
+
+using testing::virtual_terminal;
+using testing::vt_cell;
+
+testing::colour colour_of(int vga, colour_mode mode) {
+    return mode == colour_mode::truecolor ? virtual_terminal::rgb_of(vga_rgb(vga))
+                                          : virtual_terminal::index_of(ansi_colour(vga));
+}
+
+vt_cell expected_cell(const text_cell& cell, colour_mode mode) {
+    char32_t glyph = cp437_code_point(cell.character);
+    if (cell.character == 0x00 || cell.character == 0xFF) glyph = ' ';
+    return {glyph, colour_of(cell.attribute & 0x0F, mode), colour_of(cell.attribute >> 4 & 7, mode),
+            (cell.attribute & 0x80) != 0};
+}
+
+void expect_shows(const virtual_terminal& vt, const screen_image& image, colour_mode mode) {
+    for (int i = 0; i < screen_cells; ++i) {
+        ASSERT_EQ(vt.at(i / screen_columns, i % screen_columns), expected_cell(image[i], mode))
+            << "cell " << i;
+    }
+}
+
+void expect_cursor(const virtual_terminal& vt, const cursor_request& cursor) {
+    EXPECT_EQ(vt.cursor_visible, cursor.visible);
+    if (cursor.visible) {
+        EXPECT_EQ(vt.row, cursor.row);
+        EXPECT_EQ(vt.column, cursor.column);
+    }
+}
+
+screen_image random_image(std::mt19937& rng) {
+    screen_image image;
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (text_cell& cell : image)
+        cell = {static_cast<std::uint8_t>(byte(rng)), static_cast<std::uint8_t>(byte(rng))};
+    return image;
+}
+
+// A changed screen as programs change it: a few runs of cells, some in the
+// same colours as before, some single cells, sometimes everything.
+screen_image changed_image(screen_image image, std::mt19937& rng) {
+    std::uniform_int_distribution<int> runs(0, 12), start(0, screen_cells - 1), length(1, 30),
+        byte(0, 255), kind(0, 3);
+    int run_count = runs(rng);
+    for (int r = 0; r < run_count; ++r) {
+        int first = start(rng);
+        int n = kind(rng) == 0 ? 1 : length(rng);
+        auto attribute = static_cast<std::uint8_t>(byte(rng));
+        for (int i = first; i < std::min(first + n, screen_cells); ++i) {
+            image[i].character = static_cast<std::uint8_t>(byte(rng));
+            if (kind(rng) != 0) image[i].attribute = attribute;
+        }
+    }
+    if (runs(rng) == 0) image = random_image(rng);
+    return image;
+}
+
+cursor_request random_cursor(std::mt19937& rng) {
+    std::uniform_int_distribution<int> coin(0, 1), row(0, screen_rows - 1), column(0, 79);
+    return {coin(rng) == 1, row(rng), column(rng)};
+}
+
+struct terminal_shape {
+    colour_mode mode;
+    int columns;
+    int rows;
+};
+
+class encoder_random : public ::testing::TestWithParam<terminal_shape> {};
+
+// Over fixed-seed random screens: a chain of partial updates leaves the
+// terminal exactly as a full redraw of the last screen does, and as the
+// screen buffer says; nothing is sent that changes nothing.
+TEST_P(encoder_random, partial_updates_end_as_a_full_redraw) {
+    const terminal_shape shape = GetParam();
+    std::mt19937 rng(20261222);
+    virtual_terminal partial(shape.columns, shape.rows);
+    terminal_view front;
+    screen_image image = random_image(rng);
+    std::string out;
+    for (int round = 0; round < 300; ++round) {
+        cursor_request cursor = random_cursor(rng);
+        out.clear();
+        encode_frame(front, image, cursor, shape.mode, out);
+        partial.feed(out);
+        ASSERT_FALSE(partial.in_sync_update);
+        ASSERT_EQ(front.cells, image);
+
+        virtual_terminal full(shape.columns, shape.rows);
+        terminal_view fresh;
+        std::string full_out;
+        encode_frame(fresh, image, cursor, shape.mode, full_out);
+        full.feed(full_out);
+
+        expect_shows(partial, image, shape.mode);
+        expect_shows(full, image, shape.mode);
+        expect_cursor(partial, cursor);
+        expect_cursor(full, cursor);
+        if (::testing::Test::HasFailure()) FAIL() << "round " << round;
+        image = changed_image(image, rng);
+    }
+    EXPECT_EQ(partial.needless_sgr, 0);
+    EXPECT_EQ(partial.needless_moves, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(frame_encoder, encoder_random,
+                         ::testing::Values(terminal_shape{colour_mode::truecolor, 80, 25},
+                                           terminal_shape{colour_mode::ansi16, 80, 25},
+                                           terminal_shape{colour_mode::ansi16, 120, 40}));
+
+TEST(frame_encoder, the_rest_of_a_larger_terminal_is_black) {
+    for (colour_mode mode : {colour_mode::truecolor, colour_mode::ansi16}) {
+        virtual_terminal vt(100, 30);
+        terminal_view front;
+        screen_image image;
+        image.fill({0xDB, 0x1E});
+        std::string out;
+        encode_frame(front, image, {}, mode, out);
+        vt.feed(out);
+        for (int row = 0; row < 30; ++row)
+            for (int column = 0; column < 100; ++column)
+                if (row >= 25 || column >= 80) {
+                    ASSERT_EQ(vt.at(row, column).bg, colour_of(0, mode)) << row << "," << column;
+                }
+    }
+}
+
+TEST(frame_encoder, nothing_is_sent_when_nothing_changed) {
+    terminal_view front;
+    screen_image image;
+    image[5] = {'x', 0x47};
+    std::string out;
+    cursor_request cursor{true, 3, 4};
+    encode_frame(front, image, cursor, colour_mode::ansi16, out);
+    ASSERT_FALSE(out.empty());
+    out.clear();
+    encode_frame(front, image, cursor, colour_mode::ansi16, out);
+    EXPECT_EQ(out, "");
+    encode_frame(front, image, {false, 9, 9}, colour_mode::ansi16, out);
+    out.clear();
+    encode_frame(front, image, {false, 1, 2}, colour_mode::ansi16, out);  // hidden: moves nothing
+    EXPECT_EQ(out, "");
+}
+
+// A terminal view that shows `image` with the cursor hidden at a known place.
+terminal_view known_view(const screen_image& image) {
+    terminal_view front;
+    front.cells = image;
+    front.cells_known = true;
+    front.cursor_known = true;
+    front.cursor_visible = false;
+    front.attribute = 0x07;
+    return front;
+}
+
+struct update_case {
+    const char* name;
+    std::vector<std::pair<int, text_cell>> changes;
+    cursor_request cursor;
+    std::string expected;
+};
+
+// clang-format off
+const update_case update_cases[] = {
+    {"one_cell",              {{81, {'x', 0x07}}},                   {},
+                              "\x1b[?2026h\x1b[2;2Hx\x1b[?2026l"},
+    {"run_without_moves",     {{0, {'a', 0x07}}, {1, {'b', 0x07}}, {2, {'c', 0x07}}}, {},
+                              "\x1b[?2026h\x1b[Habc\x1b[?2026l"},
+    {"short_gap_bridged",     {{0, {'a', 0x07}}, {2, {'c', 0x07}}},  {},
+                              "\x1b[?2026h\x1b[Ha c\x1b[?2026l"},
+    {"long_gap_moved_over",   {{0, {'a', 0x07}}, {10, {'c', 0x07}}}, {},
+                              "\x1b[?2026h\x1b[Ha\x1b[9Cc\x1b[?2026l"},
+    {"gap_in_other_colours",  {{0, {'a', 0x47}}, {2, {'c', 0x47}}},  {},
+                              "\x1b[?2026h\x1b[H\x1b[41ma\x1b[Cc\x1b[?2026l"},
+    {"colour_sent_once",      {{0, {'a', 0x74}}, {1, {'b', 0x74}}},  {},
+                              "\x1b[?2026h\x1b[H\x1b[31;47mab\x1b[?2026l"},
+    {"blink_on_and_off",      {{0, {'a', 0x87}}, {1, {'b', 0x07}}},  {},
+                              "\x1b[?2026h\x1b[H\x1b[5ma\x1b[25mb\x1b[?2026l"},
+    {"next_row_needs_a_move", {{79, {'a', 0x07}}, {80, {'b', 0x07}}}, {},
+                              "\x1b[?2026h\x1b[1;80Ha\x1b[2;1Hb\x1b[?2026l"},
+    {"cursor_only",           {},                                    {true, 24, 0},
+                              "\x1b[?2026h\x1b[25;1H\x1b[?25h\x1b[?2026l"},
+    {"cursor_after_text",     {{0, {'a', 0x07}}},                    {true, 0, 1},
+                              "\x1b[?2026h\x1b[Ha\x1b[?25h\x1b[?2026l"},
+};
+// clang-format on
+
+class encoder_update : public ::testing::TestWithParam<update_case> {};
+
+TEST_P(encoder_update, sends_only_what_changed) {
+    screen_image before;
+    terminal_view front = known_view(before);
+    screen_image after = before;
+    for (const auto& [index, cell] : GetParam().changes) after[index] = cell;
+    std::string out;
+    encode_frame(front, after, GetParam().cursor, colour_mode::ansi16, out);
+    EXPECT_EQ(out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(frame_encoder, encoder_update, ::testing::ValuesIn(update_cases),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
+TEST(frame_encoder, cursor_is_hidden_while_cells_are_drawn) {
+    screen_image image;
+    terminal_view front = known_view(image);
+    std::string out;
+    encode_frame(front, image, {true, 2, 2}, colour_mode::ansi16, out);
+    image[0] = {'z', 0x07};
+    out.clear();
+    encode_frame(front, image, {true, 2, 2}, colour_mode::ansi16, out);
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[?25l\x1b[Hz\x1b[3;3H\x1b[?25h\x1b[?2026l");
+}
+
+struct sgr_case {
+    int previous;
+    std::uint8_t attribute;
+    colour_mode mode;
+    const char* expected;
+};
+
+// clang-format off
+const sgr_case sgr_cases[] = {
+    {-1,   0x47, colour_mode::ansi16,    "\x1b[0;37;41m"},
+    {-1,   0x74, colour_mode::ansi16,    "\x1b[0;31;47m"},
+    {-1,   0x0E, colour_mode::ansi16,    "\x1b[0;93;40m"},
+    {-1,   0x9E, colour_mode::ansi16,    "\x1b[0;93;44;5m"},
+    {-1,   0x61, colour_mode::ansi16,    "\x1b[0;34;43m"},
+    {-1,   0x47, colour_mode::truecolor, "\x1b[0;38;2;170;170;170;48;2;170;0;0m"},
+    {-1,   0x6E, colour_mode::truecolor, "\x1b[0;38;2;255;255;85;48;2;170;85;0m"},
+    {0x47, 0x74, colour_mode::ansi16,    "\x1b[31;47m"},
+    {0x47, 0x4F, colour_mode::ansi16,    "\x1b[97m"},
+    {0x47, 0x17, colour_mode::ansi16,    "\x1b[44m"},
+    {0x47, 0xC7, colour_mode::ansi16,    "\x1b[5m"},
+    {0xC7, 0x47, colour_mode::ansi16,    "\x1b[25m"},
+    {0x47, 0x47, colour_mode::ansi16,    ""},
+    {0x47, 0x41, colour_mode::truecolor, "\x1b[38;2;0;0;170m"},
+};
+// clang-format on
+
+TEST(frame_encoder, sgr_sends_only_the_colours_that_change) {
+    for (const sgr_case& c : sgr_cases) {
+        std::string out;
+        append_sgr(c.previous, c.attribute, c.mode, out);
+        EXPECT_EQ(out, c.expected) << c.previous << " -> " << int(c.attribute);
+    }
+}
+
+// Figures for the record, not a test of speed: bytes of a full-screen and of a
+// one-cell frame, and the CPU time of encoding a frame in which every cell
+// changed.
+TEST(frame_encoder, figures) {
+    for (colour_mode mode : {colour_mode::truecolor, colour_mode::ansi16}) {
+        std::mt19937 rng(7);
+        screen_image a = random_image(rng);
+        screen_image b = random_image(rng);
+        for (int i = 0; i < screen_cells; ++i)
+            if (a[i] == b[i]) b[i].character = static_cast<std::uint8_t>(a[i].character + 1);
+        terminal_view front;
+        std::string out;
+        encode_frame(front, a, {}, mode, out);
+        std::size_t full_random = out.size();
+
+        screen_image menu_like;  // light gray on black with a few coloured runs
+        for (int i = 0; i < screen_cells; ++i)
+            menu_like[i] = {static_cast<std::uint8_t>('a' + i % 26),
+                            static_cast<std::uint8_t>(i < 23 * 80 ? 0x47 : 0x0E)};
+        terminal_view menu_front;
+        out.clear();
+        encode_frame(menu_front, menu_like, {}, mode, out);
+        std::size_t full_menu = out.size();
+
+        screen_image one = menu_like;
+        one[1000].character = '#';
+        out.clear();
+        encode_frame(menu_front, one, {}, mode, out);
+        std::size_t one_cell = out.size();
+
+        constexpr int rounds = 2000;
+        std::clock_t start = std::clock();
+        for (int r = 0; r < rounds; ++r) {
+            out.clear();
+            encode_frame(front, (r % 2 == 0) ? b : a, {}, mode, out);
+        }
+        double us = 1e6 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / rounds;
+        std::cout << (mode == colour_mode::truecolor ? "truecolor" : "16-colour")
+                  << ": full random frame " << full_random << " bytes, full menu-like frame "
+                  << full_menu << " bytes, one-cell frame " << one_cell
+                  << " bytes, every-cell-changed encode " << us << " us CPU\n";
+    }
+}
+
+}  // namespace
+}  // namespace ravelbox
