@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/screen_lib.h"
 #include "runner/algorithm_table.h"
+#include "runner/perform_sort.h"
 #include "runner/tick_break.h"
 #include "title/title.h"
 #include "ui/file_prompt.h"
@@ -87,6 +88,8 @@ void main_pass() {
             choose_input();
             break;
         case item_perform_sort:
+            perform_sort(input_source(), algorithm_index(), s.slow_factor, s.file_name,
+                         s.text_filter, screen_page(), s.page_attribute);
             break;
         case item_choose_algorithm:
             algorithm_menu.current_item = run_menu(algorithm_menu);

@@ -1,0 +1,87 @@
+#include "page/text_file.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace ravelbox {
+
+namespace {
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t ctrl_z = 0x1A;
+
+// Runs of NULs (sparse or padded files) go eight bytes at a time.
+std::size_t skip_zero_words(const std::uint8_t* bytes, std::size_t pos, std::size_t length) {
+    std::uint64_t word = 0;
+    while (length - pos >= sizeof word) {
+        std::memcpy(&word, bytes + pos, sizeof word);
+        if (word != 0) break;
+        pos += sizeof word;
+    }
+    return pos;
+}
+
+}  // namespace
+
+text_file_reader::text_file_reader(const char* name, std::size_t block_size)
+    : handle_(open_file(name)),
+      block_size_(block_size == 0 || block_size > buffer_size ? buffer_size : block_size),
+      ended_(handle_ < 0) {}
+
+text_file_reader::~text_file_reader() {
+    close_file(handle_);
+}
+
+int text_file_reader::next() {
+    int c = peek_raw();
+    if (c < 0) return c;
+    ++pos_;
+    if (c == carriage_return && peek_raw() == line_feed) {
+        ++pos_;
+        return line_feed;
+    }
+    return c;
+}
+
+bool text_file_reader::skip_unwanted(const std::array<std::uint8_t, 256>& wanted) {
+    for (;;) {
+        std::size_t pos = pos_;
+        const std::size_t length = length_;
+        const std::uint8_t* bytes = buffer_.data();
+        while (pos < length) {
+            const std::uint8_t c = bytes[pos];
+            if (wanted[c]) break;
+            ++pos;
+            if (c == 0) pos = skip_zero_words(bytes, pos, length);
+        }
+        pos_ = pos;
+        if (pos < length) return true;
+        if (!refill()) return false;
+    }
+}
+
+int text_file_reader::peek_raw() {
+    if (pos_ == length_ && !refill()) return -1;
+    std::uint8_t c = buffer_[pos_];
+    if (c == ctrl_z) {  // neither it nor anything behind it is delivered
+        ended_ = true;
+        length_ = pos_;
+        return -1;
+    }
+    return c;
+}
+
+bool text_file_reader::refill() {
+    if (ended_) return false;
+    long n = read_file(handle_, buffer_.data(), block_size_);
+    if (n <= 0) {
+        ended_ = true;
+        return false;
+    }
+    pos_ = 0;
+    length_ = static_cast<std::size_t>(n);
+    return true;
+}
+
+}  // namespace ravelbox

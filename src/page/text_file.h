@@ -1,0 +1,45 @@
+// A file read in text mode, one delivered byte at a time, as the C library's
+// buffered stream delivers it: CR LF comes out as LF, a CR followed by any
+// other byte or ending the file comes out unchanged, and a Ctrl-Z ends the
+// file. Blocks are large, so that a long stretch of bytes nobody wants costs
+// little more than the copy out of the kernel.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace ravelbox {
+
+class text_file_reader {
+  public:
+    static constexpr std::size_t buffer_size = 65536;
+
+    // A file that cannot be opened reads as an empty one. block_size (at most
+    // buffer_size) is how much one read request asks for.
+    explicit text_file_reader(const char* name, std::size_t block_size = buffer_size);
+    ~text_file_reader();
+    text_file_reader(const text_file_reader&) = delete;
+    text_file_reader& operator=(const text_file_reader&) = delete;
+
+    // The next delivered byte, or -1 at the end of the file (a read error
+    // counts as the end).
+    int next();
+
+    // Passes over raw bytes that `wanted` marks 0; the caller marks CR and
+    // Ctrl-Z, the two the translation acts on, as wanted. False at the end.
+    bool skip_unwanted(const std::array<std::uint8_t, 256>& wanted);
+
+  private:
+    int peek_raw();
+    bool refill();
+
+    int handle_;
+    std::size_t block_size_;
+    bool ended_;
+    std::size_t pos_ = 0;
+    std::size_t length_ = 0;
+    std::array<std::uint8_t, buffer_size> buffer_;
+};
+
+}  // namespace ravelbox

@@ -1,0 +1,22 @@
+// One complete sort run, from "perform sort" back to the menus: fill the page,
+// wait for a key, run the chosen routine (timed when it is not slowed), show
+// the outcome on the status line and wait for a key again.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/sort_contract.h"
+
+namespace ravelbox {
+
+// input_source: 0 random characters, 1 the file, 2 keyboard (nothing filled).
+void perform_sort(std::int8_t input_source, std::int8_t algorithm, std::int16_t slow,
+                  const char* file_name, std::int16_t filter, page_ref page,
+                  std::uint8_t attribute);
+
+// A run's time in tenths of a second from its ticks (18.2 a second), as the
+// status line shows it: ticks x 10000 / 182 / 100 in signed 32-bit arithmetic,
+// then its low 16 bits.
+std::uint16_t run_tenths(std::uint32_t ticks);
+
+}  // namespace ravelbox
