@@ -15,10 +15,11 @@ void basic_straight_insertion(View page, std::int16_t count, std::int16_t slow) 
         // The greatest key so far is kept at hand rather than read again
         // from cell b at every comparison: the page does not change during
         // the scan, and the read would chain each comparison to the last.
+        // A new greatest is rare, so a branch beats a conditional move.
         std::int8_t greatest = page.char_key(b);
         for (std::int16_t s = m; s >= 0; s = i16(s - 1)) {
             const std::int8_t key = page.char_key(s);
-            if (key >= greatest) {
+            if (key >= greatest) [[unlikely]] {
                 b = s;
                 greatest = key;
             }
