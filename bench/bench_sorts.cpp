@@ -4,6 +4,7 @@
 // timed in the same iteration on the same page, so the ratio compares like
 // with like. sort_watched/ does the same while the display device draws the
 // screen buffer into a pseudo-terminal.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -54,30 +55,41 @@ void sort_on_screen_and_bytes(benchmark::State& state, const routine_row& row, b
     std::optional<watched_terminal> display;
     if (watched) display.emplace();
     const page_bytes& page = first_random_page();
-    alignas(64) std::array<std::uint8_t, page_byte_count> bytes{};
-    double screen_total = 0, plain_total = 0;
+    // Placed as the screen buffer is, at the same offset within a page of
+    // memory, so that the two runs differ only in the code.
+    alignas(4096) static std::array<std::uint8_t, 4096 + page_byte_count> memory{};
+    std::uint8_t* const bytes =
+        memory.data() + reinterpret_cast<std::uintptr_t>(screen_page()) % 4096;
+    double screen_total = 0, plain_total = 0, screen_best = 1e9, plain_best = 1e9;
     for (auto _ : state) {
         load_screen_page(page);
         auto t0 = std::chrono::steady_clock::now();
         row.on_screen(screen_page(), page_cells, 0);
         double screen = seconds_since(t0);
 
-        std::memcpy(bytes.data(), page.data(), bytes.size());
+        std::memcpy(bytes, page.data(), page.size());
         benchmark::ClobberMemory();
         t0 = std::chrono::steady_clock::now();
-        row.on_bytes(bytes.data(), page_cells);
+        row.on_bytes(bytes, page_cells);
         benchmark::ClobberMemory();
         double plain = seconds_since(t0);
 
         state.SetIterationTime(screen);
         screen_total += screen;
         plain_total += plain;
+        screen_best = std::min(screen_best, screen);
+        plain_best = std::min(plain_best, plain);
     }
     state.counters["screen_us"] =
         benchmark::Counter(screen_total * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["plain_us"] =
         benchmark::Counter(plain_total * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = plain_total > 0 ? screen_total / plain_total : 0.0;
+    // The fastest of the runs: on a shared machine the other processes only
+    // ever add time, so the best runs compare the routines' own costs.
+    state.counters["screen_best_us"] = screen_best * 1e6;
+    state.counters["plain_best_us"] = plain_best * 1e6;
+    state.counters["best_ratio"] = plain_best > 0 ? screen_best / plain_best : 0.0;
     if (display)  // what the display sent meanwhile: proof that it drew
         state.counters["drawn_bytes"] = benchmark::Counter(
             static_cast<double>(display->bytes_drawn()), benchmark::Counter::kAvgIterations);
