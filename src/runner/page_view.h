@@ -23,6 +23,22 @@ struct screen_view {
     std::uint16_t step(std::int16_t slow) const { return ravelbox::step(slow); }
 };
 
+// The real page for an unslowed run: the same checkpoints, each only the load
+// of the break flag. A routine whose inner loop is a handful of instructions
+// runs this copy when the slow factor is 0, so the loop carries no delay test.
+struct unslowed_screen_view : screen_view {
+    std::uint16_t step(std::int16_t) const { return ravelbox::step(0); }
+};
+
+// Runs `sort` over the page with the view that fits the slow factor.
+template <class Sort>
+void on_screen(Sort sort, page_ref page, std::int16_t count, std::int16_t slow) {
+    if (slow > 0)
+        sort(screen_view{page}, count, slow);
+    else
+        sort(unslowed_screen_view{{page}}, count, std::int16_t{0});
+}
+
 struct plain_view {
     std::uint8_t* bytes;
 

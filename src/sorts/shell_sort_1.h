@@ -18,11 +18,15 @@ void basic_shell_sort_1(View page, std::int16_t count, std::int16_t slow) {
             const std::uint8_t x = page.chr(i);
             const auto x_key = static_cast<std::int8_t>(x);
             std::int16_t d = i16(i - h);
-            while (page.char_key(d) > x_key) {
+            // Each character is read once: it is compared and then shifted.
+            // (The page's bytes are atomics, so the compiler would read twice.)
+            std::uint8_t y = page.chr(d);
+            while (static_cast<std::int8_t>(y) > x_key) {
                 if (page.step(slow) == 1) return;
-                page.set_chr(d + h, page.chr(d));
+                page.set_chr(d + h, y);
                 d = i16(d - h);
                 if (d < 0) break;
+                y = page.chr(d);
             }
             // Made even when nothing moved: then it puts cell i back into itself.
             page.set_chr(d + h, x);

@@ -12,10 +12,16 @@ template <class View>
 void basic_shell_sort_2(View page, std::int16_t count, std::int16_t slow) {
     for (std::int16_t h = i16(count / 2); h != 0; h = i16(h / 2)) {
         for (std::int16_t i = 0; i <= count - h - 1; i = i16(i + 1)) {
-            for (std::int16_t d = i; d >= 0 && page.char_key(d + h) < page.char_key(d);
-                 d = i16(d - h)) {
+            for (std::int16_t d = i; d >= 0; d = i16(d - h)) {
+                // The two characters are read once, compared, and exchanged
+                // as swap_chars does it (cell d first); reading the page's
+                // atomic bytes again would cost the loop a third of its time.
+                const std::uint8_t low = page.chr(d);
+                const std::uint8_t high = page.chr(d + h);
+                if (!(static_cast<std::int8_t>(high) < static_cast<std::int8_t>(low))) break;
                 if (page.step(slow) == 1) return;
-                page.swap_chars(char_offset(d), char_offset(d + h));
+                page.set_chr(d, high);
+                page.set_chr(d + h, low);
             }
         }
     }
@@ -24,7 +30,8 @@ void basic_shell_sort_2(View page, std::int16_t count, std::int16_t slow) {
 }  // namespace
 
 void shell_sort_2(page_ref page, std::int16_t count, std::int16_t slow) {
-    basic_shell_sort_2(screen_view{page}, count, slow);
+    on_screen([](auto view, std::int16_t n, std::int16_t s) { basic_shell_sort_2(view, n, s); },
+              page, count, slow);
 }
 
 void shell_sort_2_plain(std::uint8_t* page, std::int16_t count) {

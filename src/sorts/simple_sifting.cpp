@@ -14,10 +14,14 @@ void basic_simple_sifting(View page, std::int16_t count, std::int16_t slow) {
         const std::uint8_t x = page.chr(i);
         const auto x_key = static_cast<std::int8_t>(x);
         std::int16_t j = i16(i - 1);
-        while (page.char_key(j) > x_key) {
-            page.set_chr(j + 1, page.chr(j));
+        // Each character is read once: it is compared and then shifted.
+        // (The page's bytes are atomics, so the compiler would read twice.)
+        std::uint8_t y = page.chr(j);
+        while (static_cast<std::int8_t>(y) > x_key) {
+            page.set_chr(j + 1, y);
             j = i16(j - 1);
             if (j < 0) break;
+            y = page.chr(j);
         }
         // Made even when nothing moved: then it rewrites cell i with itself.
         page.set_chr(j + 1, x);

@@ -12,8 +12,17 @@ template <class View>
 void basic_straight_insertion(View page, std::int16_t count, std::int16_t slow) {
     for (std::int16_t m = i16(count - 1); m > 0; m = i16(m - 1)) {
         std::int16_t b = m;
+        // The greatest key so far is kept at hand rather than read again
+        // from cell b at every comparison: the page does not change during
+        // the scan, and the read would chain each comparison to the last.
+        // A new greatest is rare, so a branch beats a conditional move.
+        std::int8_t greatest = page.char_key(b);
         for (std::int16_t s = m; s >= 0; s = i16(s - 1)) {
-            if (page.char_key(s) >= page.char_key(b)) b = s;
+            const std::int8_t key = page.char_key(s);
+            if (key >= greatest) [[unlikely]] {
+                b = s;
+                greatest = key;
+            }
         }
         if (page.step(slow) == 1) return;
         page.swap_chars(char_offset(b), char_offset(m));

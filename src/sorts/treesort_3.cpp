@@ -19,9 +19,18 @@ bool tree_sift(View page, std::int16_t p, std::int16_t limit, std::int16_t count
         if (page.step(slow) == 1) return true;
         std::int16_t k = i16(2 * p);
         if (k >= limit) break;
-        if (k + 1 < count && page.char_key(k + 1) > page.char_key(k)) k = i16(k + 1);
-        if (!(page.char_key(k) > x_key)) break;
-        page.set_chr(p, page.chr(k));
+        // Each child is read once (the page's bytes are atomics, which the
+        // compiler would read again at every use).
+        std::uint8_t y = page.chr(k);
+        if (k + 1 < count) {
+            const std::uint8_t right = page.chr(k + 1);
+            if (static_cast<std::int8_t>(right) > static_cast<std::int8_t>(y)) {
+                k = i16(k + 1);
+                y = right;
+            }
+        }
+        if (!(static_cast<std::int8_t>(y) > x_key)) break;
+        page.set_chr(p, y);
         p = k;
     }
     page.set_chr(p, x);
@@ -44,7 +53,8 @@ void basic_treesort_3(View page, std::int16_t count, std::int16_t slow) {
 }  // namespace
 
 void treesort_3(page_ref page, std::int16_t count, std::int16_t slow) {
-    basic_treesort_3(screen_view{page}, count, slow);
+    on_screen([](auto view, std::int16_t n, std::int16_t s) { basic_treesort_3(view, n, s); }, page,
+              count, slow);
 }
 
 void treesort_3_plain(std::uint8_t* page, std::int16_t count) {

@@ -1,0 +1,36 @@
+#include <cstdlib>
+#include <iostream>
+
+#include "bench_common.h"
+
+namespace ravelbox::bench {
+namespace {
+bool failed = false;
+}
+
+bool quick_mode() {
+    static const bool quick = std::getenv("RAVELBOX_BENCH_QUICK") != nullptr;
+    return quick;
+}
+
+std::string program_path() {
+    if (const char* path = std::getenv("RAVELBOX_PROGRAM")) return path;
+    return RAVELBOX_PROGRAM_PATH;
+}
+
+void fail(benchmark::State& state, std::string_view why) {
+    failed = true;
+    std::cerr << "bench failure: " << why << '\n';
+    state.SkipWithError(std::string(why).c_str());
+}
+
+}  // namespace ravelbox::bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ravelbox::bench::register_process_benchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return ravelbox::bench::failed ? 1 : 0;
+}

@@ -1,0 +1,295 @@
+// The real program as a user meets it, on a pseudo-terminal: start-up, the
+// way out, the cost of waiting at a menu, and the frames that reach the
+// terminal during a sort run.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "bench_common.h"
+#include "pty_session.h"
+#include "recorded_runs.h"
+#include "sorts/sorts.h"
+
+namespace ravelbox::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::duration;
+
+constexpr std::string_view key_enter = "\r";
+constexpr std::string_view key_up = "\x1b[A";
+constexpr std::string_view key_down = "\x1b[B";
+constexpr std::string_view key_ctrl_c = "\x03";
+constexpr std::string_view frame_end = "\x1b[?2026l";
+constexpr std::string_view main_screen_back = "\x1b[?1049l";
+// The last thing the first pass of the main loop draws: the help of "EXIT".
+constexpr std::string_view first_menu_drawn = "Return to DOS.";
+
+constexpr int algorithm_straight_insertion = 10;
+constexpr int algorithm_bubble_sort = 12;
+
+double seconds_between(bench_clock::time_point a, bench_clock::time_point b) {
+    return duration<double>(b - a).count();
+}
+
+void press(pty_session& s, std::string_view key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        s.send(key);
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+// From the first menu of a fresh start: picks the algorithm and the slow
+// menu's item, chooses "perform sort" and waits for the start prompt. The
+// main menu reopens on the item last chosen.
+bool set_up_run(pty_session& s, int algorithm, int slow_item) {
+    press(s, key_down, 3);
+    press(s, key_enter);
+    press(s, key_down, algorithm);
+    press(s, key_enter);
+    press(s, key_down);
+    press(s, key_enter);
+    press(s, key_down, slow_item);
+    press(s, key_enter);
+    press(s, key_up, 2);
+    press(s, key_enter);
+    return s.wait_for_text("ENTER to start", 5s).has_value();
+}
+
+// From "ENTER to continue" after a run: back to the menu, then "EXIT".
+bool leave_after_run(pty_session& s) {
+    press(s, key_enter);
+    // The main menu reopens on "perform sort", with its help.
+    if (!s.wait_for_text("Perform sort using", 5s)) return false;
+    press(s, key_up, 2);
+    press(s, key_enter);
+    exit_status ended = s.wait_exit(5s);
+    return WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0;
+}
+
+void start_up_and_exit(benchmark::State& state) {
+    double restore_total = 0, end_total = 0, fastest = 1e9, slowest = 0;
+    for (auto _ : state) {
+        pty_session s(program_path(), {"skip-title"});
+        auto menu = s.wait_for_text(first_menu_drawn, 5s);
+        if (!menu) return fail(state, "the first menu was not drawn");
+        double took = seconds_between(s.started(), *menu);
+        state.SetIterationTime(took);
+        fastest = std::min(fastest, took);
+        slowest = std::max(slowest, took);
+        std::size_t from = s.bytes_received();
+        auto pressed = bench_clock::now();
+        s.send(key_enter);  // the main menu opens on "EXIT"
+        auto restored = s.wait_for_bytes(main_screen_back, from, 5s);
+        auto ended = s.wait_exit(5s);
+        if (!restored) return fail(state, "EXIT did not leave the alternate screen");
+        if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0)
+            return fail(state, "EXIT did not end with exit code 0");
+        restore_total += seconds_between(pressed, *restored);
+        end_total += seconds_between(pressed, ended.at);
+    }
+    // The first menu waits for the display's next frame: up to 1/60 s.
+    state.counters["fastest_ms"] = fastest * 1e3;
+    state.counters["slowest_ms"] = slowest * 1e3;
+    state.counters["exit_restored_ms"] =
+        benchmark::Counter(restore_total * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["exit_ended_ms"] =
+        benchmark::Counter(end_total * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+void idle_at_menu(benchmark::State& state) {
+    const auto window = quick_mode() ? 300ms : 10000ms;
+    for (auto _ : state) {
+        pty_session s(program_path(), {"skip-title"});
+        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        std::this_thread::sleep_for(200ms);  // let the first frames settle
+        std::size_t from = s.bytes_received();
+        process_sample before = sample_process(s.pid());
+        auto t0 = bench_clock::now();
+        std::this_thread::sleep_for(window);
+        process_sample after = sample_process(s.pid());
+        double wall = seconds_between(t0, bench_clock::now());
+        state.SetIterationTime(wall);
+        state.counters["cpu_pct"] = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
+        state.counters["rss_MiB"] = static_cast<double>(after.rss_kib) / 1024.0;
+        state.counters["peak_rss_MiB"] = static_cast<double>(after.hwm_kib) / 1024.0;
+        state.counters["bytes_sent"] = static_cast<double>(s.bytes_received() - from);
+        state.counters["frames"] = static_cast<double>(s.arrivals_of(frame_end, from).size());
+        press(s, key_enter);  // "EXIT"
+        exit_status ended = s.wait_exit(5s);
+        if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0)
+            return fail(state, "EXIT did not end with exit code 0");
+    }
+}
+
+// The same in tmux, a real terminal emulator, in a server of its own.
+std::string run_tmux(const std::string& arguments) {
+    static const std::string server = "ravelbox-bench-" + std::to_string(getpid());
+    std::string command = "tmux -L " + server + " -f /dev/null " + arguments + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+void idle_in_tmux(benchmark::State& state) {
+    const auto window = quick_mode() ? 300ms : 10000ms;
+    for (auto _ : state) {
+        run_tmux("kill-server");
+        run_tmux("new-session -d -x 80 -y 25 '" + program_path() + " skip-title'");
+        pid_t pid = 0;
+        for (int tries = 0; tries < 200 && pid == 0; ++tries) {
+            if (run_tmux("capture-pane -p").find(first_menu_drawn) != std::string::npos)
+                pid = static_cast<pid_t>(std::atol(run_tmux("display -p '#{pane_pid}'").c_str()));
+            else
+                std::this_thread::sleep_for(10ms);
+        }
+        if (pid == 0) {
+            run_tmux("kill-server");
+            return fail(state, "no menu in tmux");
+        }
+        std::this_thread::sleep_for(200ms);
+        process_sample before = sample_process(pid);
+        auto t0 = bench_clock::now();
+        std::this_thread::sleep_for(window);
+        process_sample after = sample_process(pid);
+        double wall = seconds_between(t0, bench_clock::now());
+        state.SetIterationTime(wall);
+        state.counters["cpu_pct"] = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
+        state.counters["rss_MiB"] = static_cast<double>(after.rss_kib) / 1024.0;
+        run_tmux("send-keys Enter");  // "EXIT"
+        std::this_thread::sleep_for(50ms);
+        run_tmux("kill-server");
+    }
+}
+
+// Frames per second while a slowed bubble sort changes the screen every
+// millisecond, and after Ctrl-Break while nothing changes.
+void frames_slowed_sort(benchmark::State& state) {
+    const auto window = quick_mode() ? 300ms : 3000ms;
+    for (auto _ : state) {
+        pty_session s(program_path(), {"skip-title"});
+        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        if (!set_up_run(s, algorithm_bubble_sort, 1)) return fail(state, "no start prompt");
+        press(s, key_enter);
+        std::this_thread::sleep_for(100ms);
+        std::size_t from = s.bytes_received();
+        auto t0 = bench_clock::now();
+        std::this_thread::sleep_for(window);
+        auto t1 = bench_clock::now();
+        std::size_t to = s.bytes_received();
+        std::size_t frames = 0;
+        for (auto t : s.arrivals_of(frame_end, from))
+            if (t <= t1) ++frames;
+        state.SetIterationTime(seconds_between(t0, t1));
+        state.counters["fps_changing"] = static_cast<double>(frames) / seconds_between(t0, t1);
+        state.counters["bytes_per_frame"] =
+            frames ? static_cast<double>(to - from) / static_cast<double>(frames) : 0.0;
+
+        press(s, key_ctrl_c);
+        if (!s.wait_for_text("BREAK", 5s)) return fail(state, "Ctrl-C did not break the run");
+        std::this_thread::sleep_for(100ms);
+        std::size_t still_from = s.bytes_received();
+        std::this_thread::sleep_for(quick_mode() ? 200ms : 1000ms);
+        state.counters["frames_still"] =
+            static_cast<double>(s.arrivals_of(frame_end, still_from).size());
+        if (!leave_after_run(s)) return fail(state, "no way out after the run");
+    }
+}
+
+// An unslowed bubble sort: how long it runs and how many frames show it.
+void frames_unslowed_sort(benchmark::State& state) {
+    for (auto _ : state) {
+        pty_session s(program_path(), {"skip-title"});
+        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        if (!set_up_run(s, algorithm_bubble_sort, 0)) return fail(state, "no start prompt");
+        std::size_t from = s.bytes_received();
+        auto t0 = bench_clock::now();
+        s.send(key_enter);
+        auto shown = s.wait_for_text("ENTER to continue", 10s);
+        if (!shown) return fail(state, "the run did not end");
+        double wall = seconds_between(t0, *shown);
+        state.SetIterationTime(wall);
+        auto frames = static_cast<double>(s.arrivals_of(frame_end, from).size());
+        state.counters["frames"] = frames;
+        state.counters["fps"] = frames / wall;
+        if (!leave_after_run(s)) return fail(state, "no way out after the run");
+    }
+}
+
+// A slowed run from its start key to its result line, against step calls x
+// slow factor x 1 ms, and the CPU the whole program spent meanwhile.
+void slowed_run_truth(benchmark::State& state) {
+    // The slow menu's item; its factor is the item's name halved ("2" is 1).
+    const auto slow_item = static_cast<int>(state.range(0));
+    const long slow_factor = 1L << (slow_item - 1);
+    const long calls = step_calls_on_first_page(straight_insertion);
+    for (auto _ : state) {
+        pty_session s(program_path(), {"skip-title"});
+        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        if (!set_up_run(s, algorithm_straight_insertion, slow_item))
+            return fail(state, "no start prompt");
+        process_sample before = sample_process(s.pid());
+        auto t0 = bench_clock::now();
+        s.send(key_enter);
+        auto shown = s.wait_for_text("ENTER to continue", 60s);
+        process_sample after = sample_process(s.pid());
+        if (!shown) return fail(state, "the slowed run did not end");
+        double wall = seconds_between(t0, *shown);
+        double expected = static_cast<double>(calls * slow_factor) * 1e-3;
+        state.counters["slow_factor"] = static_cast<double>(slow_factor);
+        state.SetIterationTime(wall);
+        state.counters["step_calls"] = static_cast<double>(calls);
+        state.counters["expected_s"] = expected;
+        state.counters["error_pct"] = 100.0 * (wall - expected) / expected;
+        state.counters["process_cpu_pct"] = 100.0 * (after.cpu_seconds - before.cpu_seconds) /
+                                            seconds_between(t0, bench_clock::now());
+        if (!leave_after_run(s)) return fail(state, "no way out after the run");
+    }
+}
+
+}  // namespace
+
+void register_process_benchmarks() {
+    const bool quick = quick_mode();
+    benchmark::RegisterBenchmark("process/start_up_to_menu", start_up_and_exit)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(quick ? 1 : 20);
+    benchmark::RegisterBenchmark("process/idle_at_menu", idle_at_menu)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("process/idle_at_menu_in_tmux", idle_in_tmux)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("process/frames_slowed_bubble_sort", frames_slowed_sort)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("process/frames_unslowed_bubble_sort", frames_unslowed_sort)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(quick ? 1 : 5);
+    // Seconds long by nature: the quick mode takes the shorter one only.
+    auto* slowed =
+        benchmark::RegisterBenchmark("process/slowed_run_straight_insertion", slowed_run_truth)
+            ->ArgName("slow_item")
+            ->Arg(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    if (!quick) slowed->Arg(2);
+}
+
+}  // namespace ravelbox::bench
