@@ -14,9 +14,6 @@ RANDOM=$seed
 echo "monkey: seed $seed, $seconds s"
 
 e2e_window 80 25
-e2e_type_line "echo marker-main-screen"
-e2e_wait_text "marker-main-screen"
-before_stty=$(e2e_stty)
 
 # A text file, and a name that cannot be opened, for the file prompt.
 printf 'The quick brown fox\r\njumps over the lazy dog.\r\n\032after the end\n' > "$E2E_DIR/text.txt"
@@ -50,11 +47,24 @@ pick() {  # one of the arguments
 
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null; }
 
+# The program runs as the pane's own command, never under an interactive
+# shell: keys still in flight when it ends must not reach a shell. The script
+# keeps the terminal's mode from before and after, and then sleeps.
+cat > "$E2E_DIR/monkey_run.sh" <<EOF
+stty -g > stty.before
+sh -c 'echo \$\$ > pid; exec "\$0" x' $(e2e_quote "$E2E_BIN")
+echo \$? > code.tmp
+stty -g > stty.after
+mv code.tmp exit_code
+exec sleep 100000
+EOF
+
 start_program() {
     e2e_resize 80 25
-    e2e_run x
+    rm -f "$E2E_DIR/exit_code" "$E2E_DIR/pid" "$E2E_DIR"/stty.*
+    e2e_tmux respawn-pane -k -t e2e -c "$E2E_DIR" "sh monkey_run.sh"
     e2e_wait_text "radix exchange" 10
-    pid=$(e2e_pid) || e2e_fail "no program running"
+    pid=$(cat "$E2E_DIR/pid") || e2e_fail "no program running"
     starts=$((starts + 1))
     started_at=$SECONDS
     rss_base=
@@ -66,8 +76,11 @@ check_ended() {
     local code
     code=$(cat "$E2E_DIR/exit_code")
     [ "$code" = 0 ] || e2e_fail "the program died (exit status $code); seed $seed"
+    [ "$(cat "$E2E_DIR/stty.after")" = "$(cat "$E2E_DIR/stty.before")" ] ||
+        e2e_fail "termios not restored after EXIT; seed $seed"
     sleep 0.2
-    e2e_expect_restored "$before_stty"
+    [ "$(e2e_pane_flag alternate_on)" = 0 ] || e2e_fail "EXIT left the alternate screen on"
+    [ "$(e2e_pane_flag cursor_flag)" = 1 ] || e2e_fail "EXIT left the cursor hidden"
     exits=$((exits + 1))
     return 0
 }
@@ -222,11 +235,8 @@ if ! check_ended; then
         sleep 0.3
         [ -f "$E2E_DIR/exit_code" ] && break
     done
-    code=$(e2e_wait_exit 10)
-    [ "$code" = 0 ] || e2e_fail "EXIT at the end: exit status $code; seed $seed"
-    sleep 0.2
-    e2e_expect_restored "$before_stty"
-    exits=$((exits + 1))
+    for _ in $(seq 100); do [ -f "$E2E_DIR/exit_code" ] && break; sleep 0.1; done
+    check_ended || e2e_fail "EXIT at the end did not end the program; seed $seed"
 fi
 [ $rss_growth_max -le $rss_bound_kb ] ||
     e2e_fail "memory grew by $rss_growth_max kB (bound $rss_bound_kb kB); seed $seed"
