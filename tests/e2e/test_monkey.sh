@@ -49,14 +49,17 @@ rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null; }
 
 # The program runs as the pane's own command, never under an interactive
 # shell: keys still in flight when it ends must not reach a shell. The script
-# keeps the terminal's mode from before and after, and then sleeps.
+# keeps the terminal's mode from before and after, and then sleeps; a Ctrl-C
+# or Ctrl-Z that the terminal turns into a signal by then must not end the
+# pane either (a caught signal is back to its default in the program).
 cat > "$E2E_DIR/monkey_run.sh" <<EOF
+trap true INT QUIT TSTP
 stty -g > stty.before
 sh -c 'echo \$\$ > pid; exec "\$0" x' $(e2e_quote "$E2E_BIN")
 echo \$? > code.tmp
 stty -g > stty.after
 mv code.tmp exit_code
-exec sleep 100000
+while :; do sleep 1000; done
 EOF
 
 start_program() {
