@@ -85,6 +85,7 @@ e2e_keys Enter
 sleep 0.3
 switches() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/task/$pid/status"; }
 server=$(e2e_tmux display-message -p '#{pid}')
+trap 'kill -CONT "$server" 2>/dev/null; e2e_cleanup' EXIT  # never leave it stopped
 kill -STOP "$server"
 tried=$((tried + 1))
 for _ in $(seq 20); do
