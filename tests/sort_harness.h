@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@
 #include "runner/tick_break.h"
 
 namespace ravelbox {
+
+// A page's worth of characters, any byte value, the same for the same seed.
+inline std::string random_chars(int n, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(byte(generator)));
+    return s;
+}
 
 class test_page {
   public:

@@ -21,26 +21,28 @@ bool type_ahead_buffer::push(key_word key) {
 bool type_ahead_buffer::try_pop(key_word& key) {
     std::lock_guard lock(mutex_);
     if (head_ == tail_) return false;
-    key = keys_[head_];
-    head_ = (head_ + 1) % (capacity + 1);
+    key = take();
     return true;
 }
 
 key_word type_ahead_buffer::pop_wait() {
     std::unique_lock lock(mutex_);
     arrived_.wait(lock, [this] { return head_ != tail_; });
-    key_word key = keys_[head_];
-    head_ = (head_ + 1) % (capacity + 1);
-    return key;
+    return take();
 }
 
 bool type_ahead_buffer::pop_wait_for_ms(key_word& key, int ms) {
     std::unique_lock lock(mutex_);
     if (!arrived_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return head_ != tail_; }))
         return false;
-    key = keys_[head_];
-    head_ = (head_ + 1) % (capacity + 1);
+    key = take();
     return true;
+}
+
+key_word type_ahead_buffer::take() {
+    key_word key = keys_[head_];
+    head_ = (head_ + 1) % (capacity + 1);
+    return key;
 }
 
 bool type_ahead_buffer::empty() const {

@@ -48,6 +48,8 @@ class type_ahead_buffer {
     void clear();
 
   private:
+    key_word take();  // the oldest key; the caller holds the lock and knows there is one
+
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     key_word keys_[capacity + 1]{};

@@ -68,48 +68,39 @@ const std::uint8_t text_color_colors[16] = {
 };
 const std::uint8_t background_colors[8] = {0x0F, 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x0F};
 
-struct menu_layout {
-    std::uint8_t start_row, start_column, item_width, item_count;
-    const char* const* names;
-    const char* const* help;
-    const std::uint8_t* colors;
-};
-
-//                                row col width count names             help             colours
-constexpr menu_layout main_layout       {0,  0, 22,  7, main_names,       main_help,       main_colors};
-constexpr menu_layout input_layout      {1, 23,  9,  3, input_names,      input_help,      blue_menu_colors};
-constexpr menu_layout algorithm_layout  {3, 23, 22,  0, algorithm_names,  algorithm_help,  algorithm_colors};
-constexpr menu_layout slow_layout       {4, 23,  3,  6, slow_names,       no_help,         blue_menu_colors};
-constexpr menu_layout filter_layout     {5, 23, 13,  9, filter_names,     filter_help,     blue_menu_colors};
-constexpr menu_layout color_layout      {6, 23, 12,  2, color_names,      color_help,      blue_menu_colors};
-constexpr menu_layout text_color_layout {6, 36, 14, 16, color_name_table, no_help,         text_color_colors};
-constexpr menu_layout background_layout {7, 36, 14,  8, color_name_table, no_help,         background_colors};
+// As at start: every menu on its first item, the algorithm menu without items
+// until start-up fills in the count.
+//                               row col width count names             help            colours            current
+constexpr menu_record main_start       {0,  0, 22,  7, main_names,       main_help,      main_colors,       0};
+constexpr menu_record input_start      {1, 23,  9,  3, input_names,      input_help,     blue_menu_colors,  0};
+constexpr menu_record algorithm_start  {3, 23, 22,  0, algorithm_names,  algorithm_help, algorithm_colors,  0};
+constexpr menu_record slow_start       {4, 23,  3,  6, slow_names,       no_help,        blue_menu_colors,  0};
+constexpr menu_record filter_start     {5, 23, 13,  9, filter_names,     filter_help,    blue_menu_colors,  0};
+constexpr menu_record color_start      {6, 23, 12,  2, color_names,      color_help,     blue_menu_colors,  0};
+constexpr menu_record text_color_start {6, 36, 14, 16, color_name_table, no_help,        text_color_colors, 0};
+constexpr menu_record background_start {7, 36, 14,  8, color_name_table, no_help,        background_colors, 0};
 // clang-format on
-
-constexpr menu_record record(const menu_layout& l) {
-    return {l.start_row, l.start_column, l.item_width, l.item_count, l.names, l.help, l.colors, 0};
-}
 
 }  // namespace
 
-menu_record main_menu = record(main_layout);
-menu_record input_menu = record(input_layout);
-menu_record algorithm_menu = record(algorithm_layout);
-menu_record slow_menu = record(slow_layout);
-menu_record filter_menu = record(filter_layout);
-menu_record color_menu = record(color_layout);
-menu_record text_color_menu = record(text_color_layout);
-menu_record background_menu = record(background_layout);
+menu_record main_menu = main_start;
+menu_record input_menu = input_start;
+menu_record algorithm_menu = algorithm_start;
+menu_record slow_menu = slow_start;
+menu_record filter_menu = filter_start;
+menu_record color_menu = color_start;
+menu_record text_color_menu = text_color_start;
+menu_record background_menu = background_start;
 
 void reset_menus() {
-    main_menu = record(main_layout);
-    input_menu = record(input_layout);
-    algorithm_menu = record(algorithm_layout);
-    slow_menu = record(slow_layout);
-    filter_menu = record(filter_layout);
-    color_menu = record(color_layout);
-    text_color_menu = record(text_color_layout);
-    background_menu = record(background_layout);
+    main_menu = main_start;
+    input_menu = input_start;
+    algorithm_menu = algorithm_start;
+    slow_menu = slow_start;
+    filter_menu = filter_start;
+    color_menu = color_start;
+    text_color_menu = text_color_start;
+    background_menu = background_start;
 }
 
 }  // namespace ravelbox

@@ -22,14 +22,6 @@ const sort_routine expected_routines[algorithm_count] = {
 };
 // clang-format on
 
-std::string random_chars(int n, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::string s;
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(byte(generator)));
-    return s;
-}
-
 using algorithm_table = pc_test;
 
 // Compared by what they do to a page, so that a row calling another row's

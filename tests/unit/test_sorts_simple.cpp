@@ -49,14 +49,6 @@ std::int8_t key_of(char c) {
     return static_cast<std::int8_t>(c);
 }
 
-std::string random_chars(int n, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::string s;
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(byte(generator)));
-    return s;
-}
-
 // Ascending character key: 0x80..0xFF, then 0x00..0x7F.
 std::string key_sorted(std::string s) {
     std::stable_sort(s.begin(), s.end(), [](char a, char b) { return key_of(a) < key_of(b); });
