@@ -26,8 +26,10 @@ void restore_mode(int fd, const termios& saved);
 bool terminal_size(int fd, int& columns, int& rows);
 
 // Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL) restore the
-// terminal with async-signal-safe calls only, then die of the signal. The
-// handlers are installed once; arm() gives them the terminal to restore.
+// terminal with async-signal-safe calls only, then die of the signal: the
+// display's descriptor is silenced first, and a terminal slow to read gets a
+// second to take the way back. The handlers are installed once; arm() gives
+// them the terminal to restore.
 void install_fatal_signal_handlers();
 void arm_fatal_restore(int output_fd, int input_fd, const termios& saved);
 void disarm_fatal_restore();

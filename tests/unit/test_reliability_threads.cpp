@@ -312,6 +312,54 @@ TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
     EXPECT_TRUE(same_mode(before, after));
 }
 
+TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_restores_it) {
+    // The terminal has stopped reading for a moment, so a frame is stuck half
+    // written when SIGABRT comes. The way back must still reach the terminal
+    // once it reads again, and be the last thing it gets: no rest of a frame
+    // after it, drawn on the main screen.
+    pty_terminal terminal;
+    ASSERT_GE(terminal.master, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal.slave, &before), 0);
+    channel report;
+    pid_t pid = start_child(terminal, [&report] {
+        host_machine host;
+        if (set_video_mode(video_mode_text) == 0) return 10;
+        report.child_says("drawing");
+        // A new page for every frame: frames of many kilobytes.
+        for (std::uint32_t seed = 1;; ++seed) {
+            fill_page(seed, page_cells);
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    report.forked();
+    terminal.start_draining();
+    ASSERT_EQ(report.test_hears(30s), "drawing");
+    std::this_thread::sleep_for(200ms);
+    terminal.reading = false;
+    // Until the display's writes no longer get through.
+    long seen = -1;
+    while (terminal.received.load() != seen) {
+        seen = terminal.received.load();
+        std::this_thread::sleep_for(300ms);
+    }
+    kill(pid, SIGABRT);
+    std::this_thread::sleep_for(150ms);
+    terminal.reading = true;
+    child_end end = wait_child(pid, 30s);
+    ASSERT_TRUE(end.ended);
+    ASSERT_TRUE(WIFSIGNALED(end.status)) << end.status;
+    EXPECT_EQ(WTERMSIG(end.status), SIGABRT);
+    std::this_thread::sleep_for(200ms);
+    std::string tail = terminal.last_output();
+    std::size_t leave = tail.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos) << "never back on the main screen";
+    EXPECT_EQ(tail.size(), leave + 8) << "drawn after the way back";
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
+    EXPECT_TRUE(same_mode(before, after));
+}
+
 TEST(host_devices, a_terminal_that_goes_away_ends_the_program) {
     // The terminal emulator closes while the program waits for a key: the
     // slave side reads EIO and the session gets SIGHUP. Either way the
