@@ -4,6 +4,7 @@
 // checkpoints, the limit that the benchmarks hold the real run against.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runner/sort_contract.h"
@@ -44,7 +45,9 @@ struct plain_view {
 
     std::uint8_t chr(int cell) const { return bytes[2 * cell]; }
     void set_chr(int cell, std::uint8_t c) const { bytes[2 * cell] = c; }
-    std::int8_t char_key(int cell) const { return static_cast<std::int8_t>(bytes[2 * cell]); }
+    std::int8_t char_key(int cell) const {
+        return static_cast<std::int8_t>(bytes[2 * std::ptrdiff_t{cell}]);
+    }
     std::int16_t cell_key(int cell) const {
         return static_cast<std::int16_t>(bytes[2 * cell] | bytes[2 * cell + 1] << 8);
     }

@@ -3,6 +3,7 @@
 // and the two exchange primitives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/video.h"
@@ -17,16 +18,18 @@ inline page_ref screen_page() {
     return video_ram.data();
 }
 
-inline std::uint8_t page_byte(page_ref page, int offset) {
+// Offsets are address-width, so that a routine's scan over cells compiles to
+// a stepping pointer.
+inline std::uint8_t page_byte(page_ref page, std::ptrdiff_t offset) {
     return page[offset].load(std::memory_order_relaxed);
 }
-inline void set_page_byte(page_ref page, int offset, std::uint8_t value) {
+inline void set_page_byte(page_ref page, std::ptrdiff_t offset, std::uint8_t value) {
     page[offset].store(value, std::memory_order_relaxed);
 }
 
 // Character key: the character byte as a signed 8-bit value.
 inline std::int8_t char_key(page_ref page, int cell) {
-    return static_cast<std::int8_t>(page_byte(page, 2 * cell));
+    return static_cast<std::int8_t>(page_byte(page, 2 * std::ptrdiff_t{cell}));
 }
 // Cell key: the whole cell as a signed 16-bit value, character + 256 x attribute.
 inline std::int16_t cell_key(page_ref page, int cell) {

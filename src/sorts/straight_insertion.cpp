@@ -15,14 +15,23 @@ void basic_straight_insertion(View page, std::int16_t count, std::int16_t slow) 
         // The greatest key so far is kept at hand rather than read again
         // from cell b at every comparison: the page does not change during
         // the scan, and the read would chain each comparison to the last.
-        // A new greatest is rare, so a branch beats a conditional move.
+        // The scan runs down to the next key at least as great in a loop of
+        // its own, so that a new greatest (which is rare) is a branch, not a
+        // conditional move that every comparison would wait on. Its index
+        // runs from m down to -1 and never wraps, so a natural-width index
+        // gives the same cells as a 16-bit one.
         std::int8_t greatest = page.char_key(b);
-        for (std::int16_t s = m; s >= 0; s = i16(s - 1)) {
-            const std::int8_t key = page.char_key(s);
-            if (key >= greatest) [[unlikely]] {
-                b = s;
-                greatest = key;
+        int s = m;
+        for (;;) {
+            while (s >= 0) {
+                if (page.char_key(s) >= greatest) [[unlikely]]
+                    break;
+                --s;
             }
+            if (s < 0) break;
+            b = i16(s);
+            greatest = page.char_key(s);
+            --s;
         }
         if (page.step(slow) == 1) return;
         page.swap_chars(char_offset(b), char_offset(m));
