@@ -152,6 +152,12 @@ class pty_terminal {
         ssize_t n = write(master, bytes.data(), bytes.size());
         (void)n;
     }
+    // The slave side's mode: what the shell gets back.
+    termios mode() const {
+        termios now{};
+        tcgetattr(slave, &now);
+        return now;
+    }
     std::string last_output() {
         std::lock_guard lock(mutex);
         return tail;
@@ -236,8 +242,7 @@ constexpr int your_sort = algorithm_count - 1;  // leaves the page as it is
 TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
     pty_terminal terminal;
     ASSERT_GE(terminal.master, 0);
-    termios before{};
-    ASSERT_EQ(tcgetattr(terminal.slave, &before), 0);
+    const termios before = terminal.mode();
     channel report;
     pid_t pid = start_child(terminal, [&report] {
         host_machine host;
@@ -307,9 +312,7 @@ TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
     std::this_thread::sleep_for(100ms);
     std::string tail = terminal.last_output();
     EXPECT_NE(tail.find("\x1b[?1049l"), std::string::npos);  // back on the main screen
-    termios after{};
-    ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
-    EXPECT_TRUE(same_mode(before, after));
+    EXPECT_TRUE(same_mode(before, terminal.mode()));
 }
 
 TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_restores_it) {
@@ -319,8 +322,7 @@ TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_re
     // after it, drawn on the main screen.
     pty_terminal terminal;
     ASSERT_GE(terminal.master, 0);
-    termios before{};
-    ASSERT_EQ(tcgetattr(terminal.slave, &before), 0);
+    const termios before = terminal.mode();
     channel report;
     pid_t pid = start_child(terminal, [&report] {
         host_machine host;
@@ -355,9 +357,7 @@ TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_re
     std::size_t leave = tail.rfind("\x1b[?1049l");
     ASSERT_NE(leave, std::string::npos) << "never back on the main screen";
     EXPECT_EQ(tail.size(), leave + 8) << "drawn after the way back";
-    termios after{};
-    ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
-    EXPECT_TRUE(same_mode(before, after));
+    EXPECT_TRUE(same_mode(before, terminal.mode()));
 }
 
 TEST(host_devices, a_terminal_that_goes_away_ends_the_program) {
