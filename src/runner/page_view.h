@@ -4,7 +4,6 @@
 // checkpoints, the limit that the benchmarks hold the real run against.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "runner/sort_contract.h"
@@ -15,8 +14,8 @@ namespace ravelbox {
 struct screen_view {
     page_ref page;
 
-    std::uint8_t chr(int cell) const { return page_byte(page, 2 * cell); }
-    void set_chr(int cell, std::uint8_t c) const { set_page_byte(page, 2 * cell, c); }
+    std::uint8_t chr(int cell) const { return page_byte(page, cell_offset(cell)); }
+    void set_chr(int cell, std::uint8_t c) const { set_page_byte(page, cell_offset(cell), c); }
     std::int8_t char_key(int cell) const { return ravelbox::char_key(page, cell); }
     std::int16_t cell_key(int cell) const { return ravelbox::cell_key(page, cell); }
     void swap_chars(std::uint16_t a, std::uint16_t b) const { ravelbox::swap_chars(page, a, b); }
@@ -43,13 +42,14 @@ void on_screen(Sort sort, page_ref page, std::int16_t count, std::int16_t slow) 
 struct plain_view {
     std::uint8_t* bytes;
 
-    std::uint8_t chr(int cell) const { return bytes[2 * cell]; }
-    void set_chr(int cell, std::uint8_t c) const { bytes[2 * cell] = c; }
+    std::uint8_t chr(int cell) const { return bytes[cell_offset(cell)]; }
+    void set_chr(int cell, std::uint8_t c) const { bytes[cell_offset(cell)] = c; }
     std::int8_t char_key(int cell) const {
-        return static_cast<std::int8_t>(bytes[2 * std::ptrdiff_t{cell}]);
+        return static_cast<std::int8_t>(bytes[cell_offset(cell)]);
     }
     std::int16_t cell_key(int cell) const {
-        return static_cast<std::int16_t>(bytes[2 * cell] | bytes[2 * cell + 1] << 8);
+        return static_cast<std::int16_t>(bytes[cell_offset(cell)] | bytes[cell_offset(cell) + 1]
+                                                                        << 8);
     }
     void swap_chars(std::uint16_t a, std::uint16_t b) const {
         std::uint8_t kept = bytes[a];

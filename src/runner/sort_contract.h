@@ -18,8 +18,12 @@ inline page_ref screen_page() {
     return video_ram.data();
 }
 
-// Offsets are address-width, so that a routine's scan over cells compiles to
-// a stepping pointer.
+// Byte offset of a cell's character byte, at address width, so that a
+// routine's scan over cells compiles to a stepping pointer.
+constexpr std::ptrdiff_t cell_offset(int cell) {
+    return 2 * std::ptrdiff_t{cell};
+}
+
 inline std::uint8_t page_byte(page_ref page, std::ptrdiff_t offset) {
     return page[offset].load(std::memory_order_relaxed);
 }
@@ -29,12 +33,12 @@ inline void set_page_byte(page_ref page, std::ptrdiff_t offset, std::uint8_t val
 
 // Character key: the character byte as a signed 8-bit value.
 inline std::int8_t char_key(page_ref page, int cell) {
-    return static_cast<std::int8_t>(page_byte(page, 2 * std::ptrdiff_t{cell}));
+    return static_cast<std::int8_t>(page_byte(page, cell_offset(cell)));
 }
 // Cell key: the whole cell as a signed 16-bit value, character + 256 x attribute.
 inline std::int16_t cell_key(page_ref page, int cell) {
-    return static_cast<std::int16_t>(page_byte(page, 2 * cell) | page_byte(page, 2 * cell + 1)
-                                                                     << 8);
+    return static_cast<std::int16_t>(page_byte(page, cell_offset(cell)) |
+                                     page_byte(page, cell_offset(cell) + 1) << 8);
 }
 
 // Exchanges the bytes at byte offsets a and b.
@@ -46,12 +50,12 @@ inline void swap_chars(page_ref page, std::uint16_t a, std::uint16_t b) {
 
 // Exchanges whole cells i and j.
 inline void swap_cells(page_ref page, std::int16_t i, std::int16_t j) {
-    std::uint8_t kept_char = page_byte(page, 2 * i);
-    std::uint8_t kept_attr = page_byte(page, 2 * i + 1);
-    set_page_byte(page, 2 * i, page_byte(page, 2 * j));
-    set_page_byte(page, 2 * i + 1, page_byte(page, 2 * j + 1));
-    set_page_byte(page, 2 * j, kept_char);
-    set_page_byte(page, 2 * j + 1, kept_attr);
+    std::uint8_t kept_char = page_byte(page, cell_offset(i));
+    std::uint8_t kept_attr = page_byte(page, cell_offset(i) + 1);
+    set_page_byte(page, cell_offset(i), page_byte(page, cell_offset(j)));
+    set_page_byte(page, cell_offset(i) + 1, page_byte(page, cell_offset(j) + 1));
+    set_page_byte(page, cell_offset(j), kept_char);
+    set_page_byte(page, cell_offset(j) + 1, kept_attr);
 }
 
 using sort_routine = void (*)(page_ref page, std::int16_t count, std::int16_t slow);
