@@ -21,9 +21,9 @@
 
 #include "bench_common.h"
 #include "first_page.h"
-#include "platform/cp437.h"
-#include "platform/frame_encoder.h"
 #include "recorded_runs.h"
+#include "terminal/cp437.h"
+#include "terminal/frame_encoder.h"
 
 namespace ravelbox::bench {
 namespace {

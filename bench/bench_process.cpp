@@ -14,7 +14,7 @@
 #include "bench_common.h"
 #include "pty_session.h"
 #include "recorded_runs.h"
-#include "sorts/sorts.h"
+#include "sorts/algorithm_table.h"
 
 namespace ravelbox::bench {
 namespace {
@@ -31,8 +31,12 @@ constexpr std::string_view main_screen_back = "\x1b[?1049l";
 // The last thing the first pass of the main loop draws: the help of "EXIT".
 constexpr std::string_view first_menu_drawn = "Return to DOS.";
 
-constexpr int algorithm_straight_insertion = 10;
-constexpr int algorithm_bubble_sort = 12;
+// Menu items, found in the registry by the routine's name.
+int algorithm_index_of(std::string_view code_name) {
+    return static_cast<int>(find_algorithm(code_name) - algorithm_table);
+}
+const int algorithm_straight_insertion = algorithm_index_of("straight_insertion");
+const int algorithm_bubble_sort = algorithm_index_of("bubble_sort");
 
 double seconds_between(bench_clock::time_point a, bench_clock::time_point b) {
     return duration<double>(b - a).count();
@@ -232,7 +236,8 @@ void slowed_run_truth(benchmark::State& state) {
     // The slow menu's item; its factor is the item's name halved ("2" is 1).
     const auto slow_item = static_cast<int>(state.range(0));
     const long slow_factor = 1L << (slow_item - 1);
-    const long calls = step_calls_on_first_page(straight_insertion);
+    const long calls =
+        step_calls_on_first_page(algorithm_table[algorithm_straight_insertion].routine);
     for (auto _ : state) {
         pty_session s(program_path(), {"skip-title"});
         if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");

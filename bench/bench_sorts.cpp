@@ -14,44 +14,17 @@
 
 #include "bench_common.h"
 #include "first_page.h"
-#include "sorts/sorts.h"
+#include "sorts/algorithm_table.h"
 #include "watched_terminal.h"
 
 namespace ravelbox::bench {
 namespace {
 
-using plain_routine = void (*)(std::uint8_t* page, std::int16_t count);
-
-struct routine_row {
-    const char* name;
-    sort_routine on_screen;
-    plain_routine on_bytes;
-};
-
-// clang-format off
-constexpr routine_row routines[] = {
-    {"radix_exchange",        radix_exchange,        radix_exchange_plain},
-    {"quicksort",             quicksort,             quicksort_plain},
-    {"quicker_quicksort",     quicker_quicksort,     quicker_quicksort_plain},
-    {"median_of_3_quicksort", median_of_3_quicksort, median_of_3_quicksort_plain},
-    {"singleton_sort",        singleton_sort,        singleton_sort_plain},
-    {"heap_sort",             heap_sort,             heap_sort_plain},
-    {"treesort_3",            treesort_3,            treesort_3_plain},
-    {"shell_sort_1",          shell_sort_1,          shell_sort_1_plain},
-    {"shell_sort_2",          shell_sort_2,          shell_sort_2_plain},
-    {"simple_sifting",        simple_sifting,        simple_sifting_plain},
-    {"straight_insertion",    straight_insertion,    straight_insertion_plain},
-    {"shuttle_sort",          shuttle_sort,          shuttle_sort_plain},
-    {"bubble_sort",           bubble_sort,           bubble_sort_plain},
-    {"your_sort",             your_sort,             your_sort_plain},
-};
-// clang-format on
-
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void sort_on_screen_and_bytes(benchmark::State& state, const routine_row& row, bool watched) {
+void sort_on_screen_and_bytes(benchmark::State& state, const algorithm_row& row, bool watched) {
     std::optional<watched_terminal> display;
     if (watched) display.emplace();
     const page_bytes& page = first_random_page();
@@ -64,13 +37,13 @@ void sort_on_screen_and_bytes(benchmark::State& state, const routine_row& row, b
     for (auto _ : state) {
         load_screen_page(page);
         auto t0 = std::chrono::steady_clock::now();
-        row.on_screen(screen_page(), page_cells, 0);
+        row.routine(screen_page(), page_cells, 0);
         double screen = seconds_since(t0);
 
         std::memcpy(bytes, page.data(), page.size());
         benchmark::ClobberMemory();
         t0 = std::chrono::steady_clock::now();
-        row.on_bytes(bytes, page_cells);
+        row.plain(bytes, page_cells);
         benchmark::ClobberMemory();
         double plain = seconds_since(t0);
 
@@ -99,9 +72,9 @@ void sort_on_screen_and_bytes(benchmark::State& state, const routine_row& row, b
 // more than the quickest routines, so a time-based count would take minutes.
 const bool registered = [] {
     for (bool watched : {false, true})
-        for (const routine_row& row : routines)
+        for (const algorithm_row& row : algorithm_table)
             benchmark::RegisterBenchmark(
-                (std::string(watched ? "sort_watched/" : "sort/") + row.name).c_str(),
+                (std::string(watched ? "sort_watched/" : "sort/") + row.code_name).c_str(),
                 sort_on_screen_and_bytes, row, watched)
                 ->UseManualTime()
                 ->Iterations(quick_mode() ? 2 : 400)

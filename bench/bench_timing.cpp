@@ -8,8 +8,8 @@
 #include <csignal>
 
 #include "bench_common.h"
-#include "platform/host.h"
-#include "runner/tick_break.h"
+#include "sorts/tick_break.h"
+#include "terminal/host.h"
 
 namespace ravelbox::bench {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runner/sort_contract.h"
+#include "sorts/sort_contract.h"
 
 namespace ravelbox::bench {
 

@@ -1,9 +1,9 @@
 #include "recorded_runs.h"
 
 #include "first_page.h"
-#include "platform/headless.h"
-#include "runner/tick_break.h"
-#include "sorts/sorts.h"
+#include "sorts/algorithm_table.h"
+#include "sorts/tick_break.h"
+#include "support/headless.h"
 
 namespace ravelbox::bench {
 namespace {
@@ -30,7 +30,7 @@ std::vector<screen_bytes> record_bubble_sort(long exchanges_per_frame, std::size
             frames.push_back(snapshot());
         if (frames.size() >= max_frames) break_flag.store(1, std::memory_order_relaxed);
     };
-    bubble_sort(screen_page(), page_cells, 1);
+    find_algorithm("bubble_sort")->routine(screen_page(), page_cells, 1);
     if (frames.size() < max_frames && frames.back() != snapshot()) frames.push_back(snapshot());
     break_flag.store(0, std::memory_order_relaxed);
     return frames;

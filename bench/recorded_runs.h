@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/sort_contract.h"
+#include "sorts/sort_contract.h"
 
 namespace ravelbox::bench {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "platform/video.h"
+#include "pc/video.h"
 
 namespace ravelbox::bench {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <thread>
 
-#include "platform/display_device.h"
+#include "terminal/display_device.h"
 
 namespace ravelbox::bench {
 

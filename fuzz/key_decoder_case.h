@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace ravelbox::fuzz {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "platform/console.h"
-#include "platform/headless.h"
-#include "platform/screen_lib.h"
-#include "platform/video.h"
+#include "pc/console.h"
+#include "pc/screen_lib.h"
+#include "pc/video.h"
+#include "support/headless.h"
 
 namespace ravelbox::fuzz {
 

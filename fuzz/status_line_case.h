@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "pc/video.h"
+#include "support/headless.h"
 #include "ui/status_line.h"
 
 namespace ravelbox::fuzz {

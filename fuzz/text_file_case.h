@@ -15,8 +15,8 @@
 #include "fuzz_input.h"
 #include "page/page_sources.h"
 #include "page/text_file.h"
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "pc/video.h"
+#include "support/headless.h"
 
 namespace ravelbox::fuzz {
 

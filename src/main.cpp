@@ -1,5 +1,5 @@
 #include "app/program.h"
-#include "platform/host.h"
+#include "terminal/host.h"
 
 int main(int argc, char** argv) {
     ravelbox::host_machine host;  // first: it sets the signal mask every thread inherits

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
-#include "runner/tick_break.h"
+#include "sorts/tick_break.h"
+#include "support/headless.h"
 
 namespace ravelbox {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "runner/sort_contract.h"
-#include "runner/tick_break.h"
+#include "sorts/sort_contract.h"
+#include "sorts/tick_break.h"
+#include "support/headless.h"
 
 namespace ravelbox {
 

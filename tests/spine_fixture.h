@@ -3,7 +3,7 @@
 
 #include "app/settings.h"
 #include "pc_fixture.h"
-#include "runner/algorithm_table.h"
+#include "sorts/algorithm_table.h"
 #include "ui/menu.h"
 
 namespace ravelbox {

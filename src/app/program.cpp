@@ -3,17 +3,17 @@
 #include <cstdio>
 
 #include "app/settings.h"
-#include "app/text_screen.h"
-#include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/screen_lib.h"
-#include "runner/algorithm_table.h"
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "pc/screen_lib.h"
 #include "runner/perform_sort.h"
-#include "runner/tick_break.h"
+#include "sorts/algorithm_table.h"
+#include "sorts/tick_break.h"
 #include "title/title.h"
 #include "ui/file_prompt.h"
 #include "ui/menu.h"
 #include "ui/status_line.h"
+#include "ui/text_screen.h"
 
 namespace ravelbox {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/files.h"
+#include "pc/files.h"
 
 namespace ravelbox {
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/text_screen.h"
 #include "page/page_sources.h"
-#include "platform/console.h"
-#include "platform/screen_lib.h"
-#include "runner/algorithm_table.h"
-#include "runner/tick_break.h"
+#include "pc/console.h"
+#include "pc/screen_lib.h"
+#include "sorts/algorithm_table.h"
+#include "sorts/tick_break.h"
 #include "ui/status_line.h"
+#include "ui/text_screen.h"
 
 namespace ravelbox {
 
@@ -53,7 +53,7 @@ void perform_sort(std::int8_t input_source, std::int8_t algorithm, std::int16_t 
                   const char* file_name, std::int16_t filter, page_ref page,
                   std::uint8_t attribute) {
     if (algorithm < 0 || algorithm >= algorithm_count) return;
-    const char* name = algorithm_names[algorithm];
+    const char* name = algorithm_table[algorithm].name;
     char text[run_text_size] = "";
 
     clear_screen();
@@ -63,7 +63,7 @@ void perform_sort(std::int8_t input_source, std::int8_t algorithm, std::int16_t 
     clear_row(24, 0);
 
     if (slow == 0) tick_counter.store(0, std::memory_order_relaxed);
-    algorithm_routines[algorithm](page, page_cells, slow);
+    algorithm_table[algorithm].routine(page, page_cells, slow);
     const std::uint32_t ticks = tick_counter.load(std::memory_order_relaxed);
     const bool broken = break_flag.load(std::memory_order_relaxed) != 0;
 

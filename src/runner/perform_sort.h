@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runner/sort_contract.h"
+#include "sorts/sort_contract.h"
 
 namespace ravelbox {
 

@@ -1,5 +1,3 @@
-// Shell's sort #1 over any page view, shared by its two entry points and by
-// the tests, which count its stores through a view of their own.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +10,7 @@ namespace ravelbox {
 // characters. The checkpoint comes before each shift, while a character is
 // held aside; a break leaves it unstored.
 template <class View>
-void basic_shell_sort_1(View page, std::int16_t count, std::int16_t slow) {
+void shell_sort_1(View page, std::int16_t count, std::int16_t slow) {
     for (std::int16_t h = 8; h >= 1; h = i16(h / 2)) {
         for (std::int16_t i = h; i <= count - 1; i = i16(i + 1)) {
             const std::uint8_t x = page.chr(i);

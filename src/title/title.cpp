@@ -5,9 +5,9 @@
 #include <limits>
 #include <new>
 
-#include "platform/heap.h"
-#include "platform/machine.h"
-#include "runner/tick_break.h"
+#include "pc/heap.h"
+#include "pc/machine.h"
+#include "sorts/tick_break.h"
 #include "title/title_image.h"
 
 namespace ravelbox {

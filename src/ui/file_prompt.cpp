@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/text_screen.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/screen_lib.h"
+#include "pc/console.h"
+#include "pc/files.h"
+#include "pc/screen_lib.h"
 #include "ui/status_line.h"
+#include "ui/text_screen.h"
 
 namespace ravelbox {
 

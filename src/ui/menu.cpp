@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/text_screen.h"
-#include "platform/console.h"
+#include "pc/console.h"
+#include "ui/text_screen.h"
 
 namespace ravelbox {
 

@@ -1,5 +1,5 @@
 // The eight menus, one table per column of each.
-#include "runner/algorithm_table.h"
+#include "sorts/algorithm_table.h"
 #include "ui/menu.h"
 
 namespace ravelbox {
@@ -73,7 +73,7 @@ const std::uint8_t background_colors[8] = {0x0F, 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0
 //                               row col width count names             help            colours            current
 constexpr menu_record main_start       {0,  0, 22,  7, main_names,       main_help,      main_colors,       0};
 constexpr menu_record input_start      {1, 23,  9,  3, input_names,      input_help,     blue_menu_colors,  0};
-constexpr menu_record algorithm_start  {3, 23, 22,  0, algorithm_names,  algorithm_help, algorithm_colors,  0};
+const menu_record algorithm_start      {3, 23, 22,  0, algorithm_names,  algorithm_help, algorithm_colors,  0};
 constexpr menu_record slow_start       {4, 23,  3,  6, slow_names,       no_help,        blue_menu_colors,  0};
 constexpr menu_record filter_start     {5, 23, 13,  9, filter_names,     filter_help,    blue_menu_colors,  0};
 constexpr menu_record color_start      {6, 23, 12,  2, color_names,      color_help,     blue_menu_colors,  0};

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/text_screen.h"
+#include "ui/text_screen.h"
 
 namespace ravelbox {
 

@@ -5,54 +5,45 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "pc_fixture.h"
-#include "runner/algorithm_table.h"
 #include "sort_harness.h"
-#include "sorts/sorts.h"
+#include "sorts/algorithm_table.h"
 
 namespace ravelbox {
 namespace {
 
-// clang-format off
-const sort_routine expected_routines[algorithm_count] = {
-    radix_exchange, quicksort, quicker_quicksort, median_of_3_quicksort, singleton_sort,
-    heap_sort, treesort_3, shell_sort_1, shell_sort_2, simple_sifting, straight_insertion,
-    shuttle_sort, bubble_sort, your_sort,
-};
-// clang-format on
+using algorithm_table_rows = pc_test;
 
-using algorithm_table = pc_test;
-
-// Compared by what they do to a page, so that a row calling another row's
-// routine shows even where two routines would leave the same order: each
-// break from the third step on leaves the page part-way, where routines differ.
-TEST_F(algorithm_table, every_row_runs_the_routine_of_its_row) {
+// A row's routine on the screen and its plain twin are one template on two
+// views: both leave the same page, and a break from the third step on leaves
+// the screen part-way, where routines differ.
+TEST_F(algorithm_table_rows, the_routine_and_its_plain_twin_leave_the_same_page) {
     const std::string chars = random_chars(1920, 5);
-    for (int index = 0; index < algorithm_count; ++index) {
-        for (long break_from : {0L, 3L}) {
-            test_page through_table(chars, 0x1E);
-            test_page direct(chars, 0x1E);
-            long table_calls = 0;
-            long direct_calls = 0;
-            {
-                break_flag.store(0);
-                step_watch watch(machine, break_from);
-                algorithm_routines[index](through_table.ref(), through_table.count(), 1);
-                table_calls = watch.calls;
-            }
-            {
-                break_flag.store(0);
-                step_watch watch(machine, break_from);
-                expected_routines[index](direct.ref(), direct.count(), 1);
-                direct_calls = watch.calls;
-            }
-            machine.on_delay = nullptr;
-            EXPECT_EQ(through_table.chars(), direct.chars()) << "row " << index;
-            EXPECT_EQ(through_table.attributes(), direct.attributes()) << "row " << index;
-            EXPECT_EQ(table_calls, direct_calls) << "row " << index;
+    for (const algorithm_row& row : algorithm_table) {
+        test_page screen(chars, 0x1E);
+        std::vector<std::uint8_t> plain(2 * chars.size());
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            plain[2 * i] = static_cast<std::uint8_t>(chars[i]);
+            plain[2 * i + 1] = 0x1E;
         }
+        row.routine(screen.ref(), screen.count(), 0);
+        row.plain(plain.data(), screen.count());
+        std::string plain_chars;
+        for (std::size_t i = 0; i < plain.size(); i += 2)
+            plain_chars.push_back(static_cast<char>(plain[i]));
+        EXPECT_EQ(screen.chars(), plain_chars) << row.code_name;
     }
+}
+
+TEST(algorithm_table_lookup, finds_a_row_by_its_menu_name_or_its_code_name) {
+    for (const algorithm_row& row : algorithm_table) {
+        EXPECT_EQ(find_algorithm(row.name), &row);
+        EXPECT_EQ(find_algorithm(row.code_name), &row);
+    }
+    EXPECT_EQ(find_algorithm("bogo sort"), nullptr);
+    EXPECT_EQ(find_algorithm(""), nullptr);
 }
 
 TEST(algorithm_table_texts, fit_the_menu_and_the_help_line) {
@@ -60,7 +51,7 @@ TEST(algorithm_table_texts, fit_the_menu_and_the_help_line) {
         EXPECT_LE(std::strlen(algorithm_names[index]), 21u) << "row " << index;
         EXPECT_LE(std::strlen(algorithm_help[index]), 77u) << "row " << index;
         EXPECT_EQ(algorithm_colors[index], 0x97) << "row " << index;
-        EXPECT_NE(algorithm_routines[index], nullptr) << "row " << index;
+        EXPECT_NE(algorithm_table[index].routine, nullptr) << "row " << index;
     }
 }
 

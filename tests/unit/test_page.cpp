@@ -17,8 +17,8 @@
 #include "page/pseudo_random.h"
 #include "page/text_file.h"
 #include "page/text_filter.h"
+#include "pc/screen_lib.h"
 #include "pc_fixture.h"
-#include "platform/screen_lib.h"
 #include "sort_harness.h"
 
 namespace ravelbox {

@@ -17,11 +17,11 @@
 #include "app/settings.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
+#include "pc/console.h"
 #include "pc_fixture.h"
-#include "platform/console.h"
-#include "runner/algorithm_table.h"
 #include "runner/perform_sort.h"
 #include "sort_harness.h"
+#include "sorts/algorithm_table.h"
 #include "spine_fixture.h"
 
 namespace ravelbox {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "pc/console.h"
+#include "pc/keyboard.h"
+#include "pc/screen_lib.h"
 #include "pc_fixture.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/screen_lib.h"
 
 namespace ravelbox {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/interrupts.h"
-#include "platform/video.h"
+#include "pc/interrupts.h"
+#include "pc/video.h"
 #include "spine_fixture.h"
 
 namespace ravelbox {

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "pc/console.h"
+#include "pc/screen_lib.h"
+#include "pc/video.h"
 #include "pc_fixture.h"
-#include "platform/console.h"
-#include "platform/screen_lib.h"
-#include "platform/video.h"
 
 namespace ravelbox {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "pc/video.h"
 #include "pc_fixture.h"
-#include "platform/display_device.h"
-#include "platform/terminal_mode.h"
-#include "platform/video.h"
+#include "terminal/display_device.h"
+#include "terminal/terminal_mode.h"
 
 namespace ravelbox {
 namespace {

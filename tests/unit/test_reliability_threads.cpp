@@ -25,12 +25,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/screen_lib.h"
-#include "platform/video.h"
-#include "runner/algorithm_table.h"
-#include "runner/tick_break.h"
+#include "pc/console.h"
+#include "pc/screen_lib.h"
+#include "pc/video.h"
+#include "sorts/algorithm_table.h"
+#include "sorts/tick_break.h"
+#include "terminal/host.h"
 
 namespace ravelbox {
 namespace {
@@ -251,12 +251,12 @@ TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
         // Every routine, unslowed, while the display draws what it does.
         for (int a = 0; a < algorithm_count; ++a) {
             fill_page(static_cast<std::uint32_t>(a + 1), page_cells);
-            algorithm_routines[a](screen_page(), page_cells, 0);
+            algorithm_table[a].routine(screen_page(), page_cells, 0);
             if (a != your_sort && !page_sorted(page_cells)) return 20 + a;
         }
         // A slowed run: every step waits, the display keeps drawing.
         fill_page(99, 120);
-        algorithm_routines[1](screen_page(), 120, 1);
+        algorithm_table[1].routine(screen_page(), 120, 1);
         if (!page_sorted(120)) return 40;
         report.child_says("sorted");
 
@@ -270,7 +270,7 @@ TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
         if (report.child_hears(30s) != "stall") return 60;
         break_flag.store(0);
         fill_page(7, page_cells);
-        algorithm_routines[12](screen_page(), page_cells, 0);  // bubble sort: many moves
+        algorithm_table[12].routine(screen_page(), page_cells, 0);  // bubble sort: many moves
         if (!page_sorted(page_cells)) return 61;
         std::uint32_t ticks_before = tick_counter.load();
         std::this_thread::sleep_for(1s);

@@ -16,7 +16,7 @@
 
 #include "pc_fixture.h"
 #include "sort_harness.h"
-#include "sorts/sorts.h"
+#include "sorts/algorithm_table.h"
 
 namespace ravelbox {
 namespace {
@@ -226,25 +226,22 @@ void model_radix(model_run& m) {
 
 enum class order_key { character, cell, low_seven_bits };
 
+// The routines of the registry that this file checks against a model of its own.
 struct routine_row {
     const char* name;
-    sort_routine routine;
-    void (*plain)(std::uint8_t*, std::int16_t);
     void (*model)(model_run&);
     order_key key;
     bool moves_cells;  // whole cells, or character bytes only
+    sort_routine routine = find_algorithm(name)->routine;
+    plain_routine plain = find_algorithm(name)->plain;
 };
 
 const routine_row routines[] = {
-    {"quicksort",             quicksort,             quicksort_plain,             model_quicksort,   order_key::cell,           true },
-    {"median_of_3_quicksort", median_of_3_quicksort, median_of_3_quicksort_plain, model_median_of_3,
-     order_key::cell,                                                                                                           true },
-    {"quicker_quicksort",     quicker_quicksort,     quicker_quicksort_plain,     model_quicker,
-     order_key::character,                                                                                                      false},
-    {"singleton_sort",        singleton_sort,        singleton_sort_plain,        model_singleton,   order_key::character,
-     false                                                                                                                           },
-    {"radix_exchange",        radix_exchange,        radix_exchange_plain,        model_radix,       order_key::low_seven_bits,
-     false                                                                                                                           },
+    {"quicksort",             model_quicksort,   order_key::cell,           true },
+    {"median_of_3_quicksort", model_median_of_3, order_key::cell,           true },
+    {"quicker_quicksort",     model_quicker,     order_key::character,      false},
+    {"singleton_sort",        model_singleton,   order_key::character,      false},
+    {"radix_exchange",        model_radix,       order_key::low_seven_bits, false},
 };
 
 const routine_row& routine_named(const std::string& name) {

@@ -12,38 +12,29 @@
 
 #include "pc_fixture.h"
 #include "sort_harness.h"
+#include "sorts/algorithm_table.h"
 #include "sorts/shell_sort_1.h"
-#include "sorts/sorts.h"
 
 namespace ravelbox {
 namespace {
 
-using plain_routine = void (*)(std::uint8_t*, std::int16_t);
-
+// The registry's rows that this file checks, by their names in the code.
 struct routine_row {
     const char* name;
-    sort_routine real;
-    plain_routine plain;
+    sort_routine real = find_algorithm(name)->routine;
+    plain_routine plain = find_algorithm(name)->plain;
 };
 
-// clang-format off
 const routine_row sorting_routines[] = {
-    {"bubble_sort",        bubble_sort,        bubble_sort_plain},
-    {"shuttle_sort",       shuttle_sort,       shuttle_sort_plain},
-    {"simple_sifting",     simple_sifting,     simple_sifting_plain},
-    {"straight_insertion", straight_insertion, straight_insertion_plain},
-    {"shell_sort_1",       shell_sort_1,       shell_sort_1_plain},
-    {"shell_sort_2",       shell_sort_2,       shell_sort_2_plain},
-    {"heap_sort",          heap_sort,          heap_sort_plain},
-    {"treesort_3",         treesort_3,         treesort_3_plain},
+    {"bubble_sort"},  {"shuttle_sort"}, {"simple_sifting"}, {"straight_insertion"},
+    {"shell_sort_1"}, {"shell_sort_2"}, {"heap_sort"},      {"treesort_3"},
 };
-// clang-format on
 
 void PrintTo(const routine_row& row, std::ostream* os) {
     *os << row.name;
 }
 
-const routine_row your_sort_row = {"your_sort", your_sort, your_sort_plain};
+const routine_row your_sort_row = {"your_sort"};
 
 std::int8_t key_of(char c) {
     return static_cast<std::int8_t>(c);
@@ -233,7 +224,7 @@ TEST_F(pc_test, your_sort_neither_steps_nor_touches_the_page) {
         EXPECT_EQ(page.attributes(), attributes);
         // Even with the break flag already up.
         break_flag.store(1);
-        your_sort(page.ref(), page.count(), 1);
+        your_sort_row.real(page.ref(), page.count(), 1);
         EXPECT_EQ(page.chars(), before);
         EXPECT_EQ(machine.delay_units, 0);
     }
@@ -242,16 +233,16 @@ TEST_F(pc_test, your_sort_neither_steps_nor_touches_the_page) {
 // Step calls in a run without break, as a function of the count.
 struct step_count_row {
     const char* name;
-    sort_routine routine;
+    sort_routine routine() const { return find_algorithm(name)->routine; }
     long (*calls)(long n);
 };
 
 // clang-format off
 const step_count_row steps_on_any_page[] = {
-    {"straight_insertion", straight_insertion, [](long n) { return n - 1; }},
-    {"heap_sort",          heap_sort,          [](long n) { return n / 2 + n - 1; }},
-    {"bubble_sort",        bubble_sort,        nullptr},  // one per inverted pair
-    {"shuttle_sort",       shuttle_sort,       nullptr},
+    {"straight_insertion", [](long n) { return n - 1; }},
+    {"heap_sort",          [](long n) { return n / 2 + n - 1; }},
+    {"bubble_sort",        nullptr},  // one per inverted pair
+    {"shuttle_sort",       nullptr},
 };
 // clang-format on
 
@@ -262,7 +253,7 @@ TEST_F(pc_test, step_calls_on_any_page) {
                 const std::string before = random_chars(n, seed);
                 test_page page(before);
                 const long expected = row.calls ? row.calls(n) : inversions(before);
-                EXPECT_EQ(run(machine, row.routine, page).calls, expected)
+                EXPECT_EQ(run(machine, row.routine(), page).calls, expected)
                     << row.name << " count " << n << " seed " << seed;
             }
         }
@@ -284,7 +275,7 @@ bool one_neighbour_exchange(const std::string& a, const std::string& b) {
 TEST_F(pc_test, bubble_sort_exchanges_once_before_each_step) {
     const std::string before = random_chars(300, 21);
     test_page page(before);
-    const run_result result = run(machine, bubble_sort, page, 0, true);
+    const run_result result = run(machine, find_algorithm("bubble_sort")->routine, page, 0, true);
     ASSERT_EQ(result.calls, inversions(before));
     std::string previous = before;
     for (const std::string& seen : result.seen) {
@@ -297,7 +288,7 @@ TEST_F(pc_test, bubble_sort_exchanges_once_before_each_step) {
 TEST_F(pc_test, shuttle_sort_exchanges_once_after_each_step) {
     const std::string before = random_chars(300, 22);
     test_page page(before);
-    const run_result result = run(machine, shuttle_sort, page, 0, true);
+    const run_result result = run(machine, find_algorithm("shuttle_sort")->routine, page, 0, true);
     ASSERT_EQ(result.calls, inversions(before));
     ASSERT_FALSE(result.seen.empty());
     EXPECT_EQ(result.seen.front(), before);
@@ -310,21 +301,21 @@ TEST_F(pc_test, shuttle_sort_exchanges_once_after_each_step) {
 // page is seen out of order at some step before it settles again.
 struct sorted_page_row {
     const char* name;
-    sort_routine routine;
+    sort_routine routine() const { return find_algorithm(name)->routine; }
     long (*calls)(long n);
     bool moves_the_page;
 };
 
 // clang-format off
 const sorted_page_row on_a_sorted_page[] = {
-    {"bubble_sort",        bubble_sort,        [](long) { return 0L; },             false},
-    {"shuttle_sort",       shuttle_sort,       [](long) { return 0L; },             false},
-    {"simple_sifting",     simple_sifting,     [](long n) { return n - 1; },        false},
-    {"straight_insertion", straight_insertion, [](long n) { return n - 1; },        false},
-    {"shell_sort_1",       shell_sort_1,       [](long) { return 0L; },             false},
-    {"shell_sort_2",       shell_sort_2,       [](long) { return 0L; },             false},
-    {"heap_sort",          heap_sort,          [](long n) { return n / 2 + n - 1; }, true},
-    {"treesort_3",         treesort_3,         nullptr,                             true},
+    {"bubble_sort",        [](long) { return 0L; },             false},
+    {"shuttle_sort",       [](long) { return 0L; },             false},
+    {"simple_sifting",     [](long n) { return n - 1; },        false},
+    {"straight_insertion", [](long n) { return n - 1; },        false},
+    {"shell_sort_1",       [](long) { return 0L; },             false},
+    {"shell_sort_2",       [](long) { return 0L; },             false},
+    {"heap_sort",          [](long n) { return n / 2 + n - 1; }, true},
+    {"treesort_3",         nullptr,                             true},
 };
 // clang-format on
 
@@ -339,7 +330,7 @@ TEST_F(pc_test, page_already_in_order) {
             {
                 step_watch watch(machine);
                 watch.on_step = [&](long) { moved = moved || page.chars() != sorted; };
-                row.routine(page.ref(), page.count(), 1);
+                row.routine()(page.ref(), page.count(), 1);
                 calls = watch.calls;
                 machine.on_delay = nullptr;
             }
@@ -381,8 +372,8 @@ TEST(shell_sort_1_stores, sorted_page_gets_only_its_own_characters_back) {
         for (std::size_t i = 0; i < sorted.size(); ++i)
             bytes[2 * i] = static_cast<std::uint8_t>(sorted[i]);
         long stores = 0, self_stores = 0, steps = 0;
-        basic_shell_sort_1(counting_view{bytes.data(), &stores, &self_stores, &steps},
-                           static_cast<std::int16_t>(n), 1);
+        shell_sort_1(counting_view{bytes.data(), &stores, &self_stores, &steps},
+                     static_cast<std::int16_t>(n), 1);
         EXPECT_EQ(steps, 0);
         EXPECT_EQ(stores, 4 * n - 15) << "count " << n;  // n - 8, n - 4, n - 2, n - 1
         EXPECT_EQ(self_stores, stores);
@@ -393,7 +384,7 @@ TEST(shell_sort_1_stores, sorted_page_gets_only_its_own_characters_back) {
 // call on, and the number of step calls made.
 struct break_case {
     const char* name;
-    sort_routine routine;
+    sort_routine routine() const { return find_algorithm(name)->routine; }
     const char* before;
     long break_from;
     const char* after;
@@ -403,49 +394,49 @@ struct break_case {
 // clang-format off
 const break_case break_cases[] = {
     // Exchange, then step.
-    {"bubble_sort",        bubble_sort,        "CBA",  1, "BCA",  1},
-    {"bubble_sort",        bubble_sort,        "CBA",  2, "BAC",  2},
-    {"bubble_sort",        bubble_sort,        "CBA",  3, "ABC",  3},
+    {"bubble_sort",        "CBA",  1, "BCA",  1},
+    {"bubble_sort",        "CBA",  2, "BAC",  2},
+    {"bubble_sort",        "CBA",  3, "ABC",  3},
     // No exchange left to make: the break is never seen.
-    {"bubble_sort",        bubble_sort,        "ACB",  2, "ABC",  1},
+    {"bubble_sort",        "ACB",  2, "ABC",  1},
     // Step, then exchange.
-    {"shuttle_sort",       shuttle_sort,       "CBA",  1, "CBA",  1},
-    {"shuttle_sort",       shuttle_sort,       "CBA",  2, "BCA",  2},
-    {"shuttle_sort",       shuttle_sort,       "CBA",  3, "BAC",  3},
+    {"shuttle_sort",       "CBA",  1, "CBA",  1},
+    {"shuttle_sort",       "CBA",  2, "BCA",  2},
+    {"shuttle_sort",       "CBA",  3, "BAC",  3},
     // Step before each cell is taken.
-    {"simple_sifting",     simple_sifting,     "CBA",  1, "CBA",  1},
-    {"simple_sifting",     simple_sifting,     "CBA",  2, "BCA",  2},
-    {"simple_sifting",     simple_sifting,     "DCBA", 3, "BCDA", 3},
+    {"simple_sifting",     "CBA",  1, "CBA",  1},
+    {"simple_sifting",     "CBA",  2, "BCA",  2},
+    {"simple_sifting",     "DCBA", 3, "BCDA", 3},
     // Selection of the lowest-numbered greatest key, then step, then exchange.
-    {"straight_insertion", straight_insertion, "BABA", 1, "BABA", 1},
-    {"straight_insertion", straight_insertion, "BABA", 2, "AABB", 2},
-    {"straight_insertion", straight_insertion, "CBA",  2, "ABC",  2},
+    {"straight_insertion", "BABA", 1, "BABA", 1},
+    {"straight_insertion", "BABA", 2, "AABB", 2},
+    {"straight_insertion", "CBA",  2, "ABC",  2},
     // Gaps 4 and 2 shift nothing here; in gap 1 the break before the second
     // shift of one insertion leaves E in two cells and the held C nowhere.
-    {"shell_sort_1",       shell_sort_1,       "ADBEC", 1, "ADBEC", 1},
-    {"shell_sort_1",       shell_sort_1,       "ADBEC", 2, "ABDEC", 2},
-    {"shell_sort_1",       shell_sort_1,       "ADBEC", 3, "ABDEE", 3},
+    {"shell_sort_1",       "ADBEC", 1, "ADBEC", 1},
+    {"shell_sort_1",       "ADBEC", 2, "ABDEC", 2},
+    {"shell_sort_1",       "ADBEC", 3, "ABDEE", 3},
     // Gap 8: two insertions of one shift each.
-    {"shell_sort_1",       shell_sort_1,       "JIHGFEDCBA", 2, "BIHGFEDCJA", 2},
+    {"shell_sort_1",       "JIHGFEDCBA", 2, "BIHGFEDCJA", 2},
     // Gaps 2 and 1 on four cells.
-    {"shell_sort_2",       shell_sort_2,       "DCBA", 1, "DCBA", 1},
-    {"shell_sort_2",       shell_sort_2,       "DCBA", 2, "BCDA", 2},
-    {"shell_sort_2",       shell_sort_2,       "DCBA", 3, "BADC", 3},
+    {"shell_sort_2",       "DCBA", 1, "DCBA", 1},
+    {"shell_sort_2",       "DCBA", 2, "BCDA", 2},
+    {"shell_sort_2",       "DCBA", 3, "BADC", 3},
     // One building cycle, then selection cycles.
-    {"heap_sort",          heap_sort,          "CBA",  1, "CBA",  1},
-    {"heap_sort",          heap_sort,          "CBA",  2, "CBA",  2},
-    {"heap_sort",          heap_sort,          "CBA",  3, "BAC",  3},
+    {"heap_sort",          "CBA",  1, "CBA",  1},
+    {"heap_sort",          "CBA",  2, "CBA",  2},
+    {"heap_sort",          "CBA",  3, "BAC",  3},
     // Building: a break at the second level of a sift leaves D in two cells,
     // and the building phase returns at once.
-    {"treesort_3",         treesort_3,         "ABCD", 1, "ABCD", 1},
-    {"treesort_3",         treesort_3,         "ABCD", 2, "ABCD", 2},
-    {"treesort_3",         treesort_3,         "ABCD", 3, "ADCD", 3},
+    {"treesort_3",         "ABCD", 1, "ABCD", 1},
+    {"treesort_3",         "ABCD", 2, "ABCD", 2},
+    {"treesort_3",         "ABCD", 3, "ADCD", 3},
     // Selection: a break inside the sift goes on to the routine's own step
     // and returns without exchanging.
-    {"treesort_3",         treesort_3,         "CBA",  2, "CBA",  3},
-    {"treesort_3",         treesort_3,         "CBA",  3, "CBA",  3},
-    {"treesort_3",         treesort_3,         "CBA",  5, "BBC",  6},
-    {"treesort_3",         treesort_3,         "CBA",  6, "BAC",  6},
+    {"treesort_3",         "CBA",  2, "CBA",  3},
+    {"treesort_3",         "CBA",  3, "CBA",  3},
+    {"treesort_3",         "CBA",  5, "BBC",  6},
+    {"treesort_3",         "CBA",  6, "BAC",  6},
 };
 // clang-format on
 
@@ -453,7 +444,7 @@ TEST_F(pc_test, break_from_the_kth_step_on_tiny_pages) {
     for (const break_case& c : break_cases) {
         test_page page = tagged_page(c.before);
         const std::string attributes = page.attributes();
-        const long calls = run(machine, c.routine, page, c.break_from).calls;
+        const long calls = run(machine, c.routine(), page, c.break_from).calls;
         EXPECT_EQ(page.chars(), c.after) << c.name << " " << c.before << " from " << c.break_from;
         EXPECT_EQ(calls, c.calls) << c.name << " " << c.before << " from " << c.break_from;
         EXPECT_EQ(page.attributes(), attributes) << c.name;
@@ -463,7 +454,7 @@ TEST_F(pc_test, break_from_the_kth_step_on_tiny_pages) {
 // The page as each step call sees it, in whole runs.
 struct step_trace_case {
     const char* name;
-    sort_routine routine;
+    sort_routine routine() const { return find_algorithm(name)->routine; }
     const char* before;
     std::vector<std::string> seen;
     const char* after;
@@ -473,21 +464,21 @@ TEST_F(pc_test, pages_seen_at_each_step) {
     const step_trace_case cases[] = {
   // The building sift of cell 1 has no child (2 >= 2); the selection
   // sift from cell 0 with limit 1 compares cell 1 with cell 0.
-        {"treesort_3",         treesort_3,         "AB",    {"AB", "AB", "BB", "BA"},                   "AB"   },
-        {"treesort_3",         treesort_3,         "BA",    {"BA", "BA", "BA"},                         "AB"   },
-        {"treesort_3",         treesort_3,         "AA",    {"AA", "AA", "AA"},                         "AA"   },
+        {"treesort_3",         "AB",    {"AB", "AB", "BB", "BA"},                   "AB"   },
+        {"treesort_3",         "BA",    {"BA", "BA", "BA"},                         "AB"   },
+        {"treesort_3",         "AA",    {"AA", "AA", "AA"},                         "AA"   },
  // The right child (cell 3) of cell 1 lies past a three-cell page.
-        {"treesort_3",         treesort_3,         "CBA",   {"CBA", "CBA", "CBA", "ABC", "BBC", "BAC"}, "ABC"  },
+        {"treesort_3",         "CBA",   {"CBA", "CBA", "CBA", "ABC", "BBC", "BAC"}, "ABC"  },
  // Equal greatest keys: the first pass exchanges cell 0 with cell 3.
-        {"straight_insertion", straight_insertion, "BABA",  {"BABA", "AABB", "AABB"},                   "AABB" },
-        {"simple_sifting",     simple_sifting,     "CBA",   {"CBA", "BCA"},                             "ABC"  },
-        {"shell_sort_1",       shell_sort_1,       "ADBEC", {"ADBEC", "ABDEC", "ABDEE"},                "ABCDE"},
-        {"heap_sort",          heap_sort,          "CBA",   {"CBA", "CBA", "BAC"},                      "ABC"  },
-        {"heap_sort",          heap_sort,          "BA",    {"BA", "BA"},                               "AB"   },
+        {"straight_insertion", "BABA",  {"BABA", "AABB", "AABB"},                   "AABB" },
+        {"simple_sifting",     "CBA",   {"CBA", "BCA"},                             "ABC"  },
+        {"shell_sort_1",       "ADBEC", {"ADBEC", "ABDEC", "ABDEE"},                "ABCDE"},
+        {"heap_sort",          "CBA",   {"CBA", "CBA", "BAC"},                      "ABC"  },
+        {"heap_sort",          "BA",    {"BA", "BA"},                               "AB"   },
     };
     for (const step_trace_case& c : cases) {
         test_page page(c.before);
-        const run_result result = run(machine, c.routine, page, 0, true);
+        const run_result result = run(machine, c.routine(), page, 0, true);
         EXPECT_EQ(result.seen, c.seen) << c.name << " " << c.before;
         EXPECT_EQ(page.chars(), c.after) << c.name << " " << c.before;
     }

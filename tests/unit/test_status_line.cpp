@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "pc/video.h"
 #include "pc_fixture.h"
-#include "platform/video.h"
 #include "ui/status_line.h"
 
 namespace ravelbox {

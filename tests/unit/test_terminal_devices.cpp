@@ -7,14 +7,14 @@
 #include <string>
 #include <thread>
 
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/timer_device.h"
+#include "pc/video.h"
 #include "pc_fixture.h"
-#include "platform/display_device.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/keyboard_device.h"
-#include "platform/terminal_mode.h"
-#include "platform/timer_device.h"
-#include "platform/video.h"
+#include "terminal/display_device.h"
+#include "terminal/keyboard_device.h"
+#include "terminal/terminal_mode.h"
 
 namespace ravelbox {
 namespace {
@@ -62,7 +62,7 @@ using keyboard_device_test = pc_test;
 
 TEST_F(keyboard_device_test, keys_reach_the_buffer_and_ctrl_c_raises_1bh) {
     breaks.store(0);
-    vector_table[int_ctrl_break].store(count_break);
+    vector_of(interrupt::ctrl_break).store(count_break);
     pipe_pair input;
     std::atomic<int> bells{0};
     std::atomic<bool> ended{false};
@@ -198,7 +198,7 @@ using timer_device_test = pc_test;
 
 TEST_F(timer_device_test, raises_1ch_until_stopped) {
     ticks.store(0);
-    vector_table[int_user_tick].store(count_tick);
+    vector_of(interrupt::user_tick).store(count_tick);
     timer_device timer;
     timer.start();
     ASSERT_TRUE(eventually([] { return ticks.load() >= 3; }));
@@ -206,7 +206,7 @@ TEST_F(timer_device_test, raises_1ch_until_stopped) {
     int after_stop = ticks.load();
     std::this_thread::sleep_for(120ms);
     EXPECT_EQ(ticks.load(), after_stop);
-    vector_table[int_user_tick].store(nullptr);
+    vector_of(interrupt::user_tick).store(nullptr);
 }
 
 }  // namespace

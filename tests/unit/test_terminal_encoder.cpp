@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/frame_encoder.h"
-#include "platform/palette.h"
+#include "terminal/cp437.h"
+#include "terminal/frame_encoder.h"
+#include "terminal/palette.h"
 #include "virtual_terminal.h"
 
 namespace ravelbox {

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/palette.h"
+#include "terminal/cp437.h"
+#include "terminal/palette.h"
 
 namespace ravelbox {
 namespace {

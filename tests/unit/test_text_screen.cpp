@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/text_screen.h"
+#include "pc/bios.h"
+#include "pc/video.h"
 #include "pc_fixture.h"
-#include "platform/bios.h"
-#include "platform/video.h"
+#include "ui/text_screen.h"
 
 namespace ravelbox {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "pc/interrupts.h"
 #include "pc_fixture.h"
-#include "platform/interrupts.h"
-#include "runner/tick_break.h"
+#include "sorts/tick_break.h"
 
 namespace ravelbox {
 namespace {

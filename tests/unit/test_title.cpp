@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/heap.h"
 #include "pc_fixture.h"
-#include "platform/heap.h"
 #include "sort_harness.h"
 #include "title/title.h"
 #include "title/title_image.h"
@@ -374,8 +374,8 @@ void earlier_tick_handler() {}
 class title_failure : public pc_test {
   protected:
     title_failure() {
-        vector_table[int_ctrl_break].store(earlier_break_handler);
-        vector_table[int_user_tick].store(earlier_tick_handler);
+        vector_of(interrupt::ctrl_break).store(earlier_break_handler);
+        vector_of(interrupt::user_tick).store(earlier_tick_handler);
     }
 };
 
@@ -407,8 +407,8 @@ TEST_F(title_failure, ends_with_its_code_after_putting_everything_back) {
         }
         fail_heap_from(0);
         EXPECT_EQ(code, c.exit_code);
-        EXPECT_EQ(vector_table[int_ctrl_break].load(), &earlier_break_handler);
-        EXPECT_EQ(vector_table[int_user_tick].load(), &earlier_tick_handler);
+        EXPECT_EQ(vector_of(interrupt::ctrl_break).load(), &earlier_break_handler);
+        EXPECT_EQ(vector_of(interrupt::user_tick).load(), &earlier_tick_handler);
         EXPECT_FALSE(machine.in_text_mode) << "the terminal is put back";
         EXPECT_EQ(screen_bytes(0, 25), blank) << "nothing of the title was shown";
         EXPECT_EQ(log_head, nullptr);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/palette.h"
+#include "terminal/palette.h"
 
 namespace ravelbox::testing {
 

@@ -1,0 +1,38 @@
+// The interrupt vector table: 256 entries, each an atomic handler pointer, so
+// that exchanging an entry is whole by construction. A device raises an
+// interrupt by calling the entry's current handler from its own thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace ravelbox {
+
+using interrupt_handler = void (*)();
+
+extern std::atomic<interrupt_handler> vector_table[256];
+
+// The interrupts the program hooks, by number.
+enum class interrupt : std::uint8_t {
+    ctrl_break = 0x1B,  // raised by the keyboard on Ctrl-Break
+    user_tick = 0x1C,   // raised by the timer 18.2 times a second
+};
+
+// Byte offset of an interrupt's entry in the table: 4 bytes an entry, so
+// 0x6C for Ctrl-Break and 0x70 for the user tick.
+constexpr std::uint16_t vector_entry(interrupt number) {
+    return static_cast<std::uint16_t>(4 * static_cast<unsigned>(number));
+}
+
+// The table's entry of interrupt `number`.
+inline std::atomic<interrupt_handler>& vector_of(interrupt number) {
+    return vector_table[static_cast<std::uint8_t>(number)];
+}
+
+// Puts handler into the entry at byte offset `entry`; returns what was there.
+interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler);
+
+// Calls the handler of interrupt `number`, if one is installed.
+void raise_interrupt(interrupt number);
+
+}  // namespace ravelbox

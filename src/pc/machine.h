@@ -1,0 +1,56 @@
+// The emulated PC as the program's parts see it: the few things that differ
+// between the real terminal (host_machine) and the machine tests drive
+// (headless_machine). Screen buffer, vector table and type-ahead buffer are
+// the PC's own memory and live beside this, shared by both.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "pc/keyboard.h"
+
+namespace ravelbox {
+
+// What the video BIOS reports about the display hardware.
+enum class display_adapter {
+    vga,              // answers INT 10h function 1Ah
+    ega,              // EGA, the active display
+    ega_beside_mono,  // EGA installed, a monochrome adapter active
+    cga,              // colour adapter, CRT controller at 3D4h
+    monochrome,       // CRT controller at 3B4h
+};
+
+class machine {
+  public:
+    virtual ~machine() = default;
+
+    virtual display_adapter adapter() const = 0;
+
+    // Video mode 3 (80x25 colour text): false when the terminal cannot give it.
+    virtual bool enter_text_mode() = 0;
+    // Mode -1: the terminal as it was before enter_text_mode.
+    virtual void leave_text_mode() = 0;
+
+    // The next key word from the type-ahead buffer, waiting for one.
+    virtual key_word wait_key() = 0;
+
+    virtual void ring_bell() = 0;
+
+    // Waits `units` delay units (1 ms each on the host).
+    virtual void delay(int units) = 0;
+
+    // Standard output, before the screen is set up.
+    virtual void write_message(std::string_view text) = 0;
+
+    // Ends the program: the terminal is put back first if it is still in mode 3.
+    [[noreturn]] virtual void terminate(int exit_code) = 0;
+};
+
+// The machine the program runs on; set once by main or by a test.
+machine& pc();
+void install_machine(machine* m);
+
+// DOS's terminate: the machine's terminate, for callers that must not return.
+[[noreturn]] void end_program(int exit_code);
+
+}  // namespace ravelbox

@@ -1,0 +1,121 @@
+#include "sorts/algorithm_table.h"
+
+#include <array>
+#include <cstddef>
+
+#include "sorts/bubble_sort.h"
+#include "sorts/heap_sort.h"
+#include "sorts/median_of_3_quicksort.h"
+#include "sorts/page_view.h"
+#include "sorts/quicker_quicksort.h"
+#include "sorts/quicksort.h"
+#include "sorts/radix_exchange.h"
+#include "sorts/shell_sort_1.h"
+#include "sorts/shell_sort_2.h"
+#include "sorts/shuttle_sort.h"
+#include "sorts/simple_sifting.h"
+#include "sorts/singleton_sort.h"
+#include "sorts/straight_insertion.h"
+#include "sorts/treesort_3.h"
+#include "sorts/your_sort.h"
+
+namespace ravelbox {
+
+namespace {
+
+// A routine template as a value that a row instantiates on every view, and
+// its name in the code.
+#define ROUTINE(name) \
+#name, [](auto page, std::int16_t count, std::int16_t slow) { name(page, count, slow); }
+
+constexpr std::uint8_t algorithm_color = 0x97;
+
+template <class Sort>
+constexpr algorithm_row row(const char* name, const char* help, const char* code_name, Sort) {
+    return {name,
+            help,
+            algorithm_color,
+            [](page_ref page, std::int16_t count, std::int16_t slow) {
+                on_screen(Sort{}, page, count, slow);
+            },
+            [](std::uint8_t* bytes, std::int16_t count) { Sort{}(plain_view{bytes}, count, 0); },
+            code_name};
+}
+
+}  // namespace
+
+// clang-format off
+constexpr algorithm_row algorithm_table[algorithm_count] = {
+    row("radix exchange",
+        "Sort on bits in keys.  R. Sedgewick, \"Algorithms\", page 117.",
+        ROUTINE(radix_exchange)),
+    row("quicksort",
+        "C. A. R. Hoare, 1961.  H. Lorin, \"Sorting and Sort Systems\", page A-11.",
+        ROUTINE(quicksort)),
+    row("quicker quicksort",
+        "R. S. Scowen, 1965.  H. Lorin, \"Sorting and Sort Systems\", page A-38.",
+        ROUTINE(quicker_quicksort)),
+    row("median-of-3 quicksort",
+        "Variant of QUICKSORT.  R. Sedgewick, \"Quicksort\", page 206, program 8.1.",
+        ROUTINE(median_of_3_quicksort)),
+    row("Singleton's algorithm",
+        "R. C. Singleton, 1968.  H. Lorin, \"Sorting and Sort Systems\", page A-42.",
+        ROUTINE(singleton_sort)),
+    row("heapsort",
+        "J. W. J. Williams, 1964.  Knuth, \"Art of Computer Programming\" III, p. 145.",
+        ROUTINE(heap_sort)),
+    row("treesort-3",
+        "R. W. Floyd, 1964.  H. Lorin, \"Sorting and Sort Systems\", page A-28.",
+        ROUTINE(treesort_3)),
+    row("Shell's sort #1",
+        "D. L. Shell, 1959.  Knuth, \"Art of Computer Programming\" III, p. 84.",
+        ROUTINE(shell_sort_1)),
+    row("Shell's sort #2",
+        "J. Boothroyd, 1963.  H. Lorin, \"Sorting and Sort Systems\", page A-22.",
+        ROUTINE(shell_sort_2)),
+    row("simple sifting",
+        "SIMPLE SIFTING algorithm, provenance uncertain.",
+        ROUTINE(simple_sifting)),
+    row("straight insertion",
+        "STRAIGHT INSERTION SORT.  Knuth, \"Art of Computer Programming\" III, p. 80.",
+        ROUTINE(straight_insertion)),
+    row("shuttle sort",
+        "C. J. Shaw, T. N. Trimble, 1963.  Lorin, \"Sorting and Sort Systems\", p. A-20.",
+        ROUTINE(shuttle_sort)),
+    row("bubble sort",
+        "BUBBLE SORT.  The algorithm we all rewrite at least twice a year.",
+        ROUTINE(bubble_sort)),
+    row("your sort",
+        "I know your sort.",
+        ROUTINE(your_sort)),
+};
+// clang-format on
+#undef ROUTINE
+static_assert(algorithm_table[algorithm_count - 1].routine != nullptr, "a row for every routine");
+
+namespace {
+
+template <class T>
+constexpr std::array<T, algorithm_count> column(T algorithm_row::*field) {
+    std::array<T, algorithm_count> out{};
+    for (std::size_t i = 0; i < algorithm_count; ++i) out[i] = algorithm_table[i].*field;
+    return out;
+}
+
+constexpr auto name_column = column(&algorithm_row::name);
+constexpr auto help_column = column(&algorithm_row::help);
+constexpr auto color_column = column(&algorithm_row::color);
+
+}  // namespace
+
+const algorithm_row* find_algorithm(std::string_view name) {
+    for (const algorithm_row& row : algorithm_table)
+        if (name == row.name || name == row.code_name) return &row;
+    return nullptr;
+}
+
+const char* const* const algorithm_names = name_column.data();
+const char* const* const algorithm_help = help_column.data();
+const std::uint8_t* const algorithm_colors = color_column.data();
+
+}  // namespace ravelbox

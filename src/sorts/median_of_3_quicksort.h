@@ -1,0 +1,57 @@
+// Median-of-3 quicksort: the three cells lo, mid and hi are put in order
+// first, then the range is partitioned in one burst of exchanges between two
+// checkpoints. Cells 0..count - 1, cell keys, whole cells moved by swap_cells.
+#pragma once
+
+#include <cstdint>
+
+#include "sorts/sort_contract.h"
+
+namespace ravelbox {
+
+template <class View>
+void median_of_3_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t slow) {
+    if (hi - lo < 2) {
+        // The median of three needs three cells; a pair is put in order here
+        // so that a finished page holds no pair out of order.
+        if (hi - lo == 1 && page.cell_key(lo) > page.cell_key(hi)) {
+            if (page.step(slow) == 1) return;
+            page.swap_cells(lo, hi);
+        }
+        return;
+    }
+    const std::int16_t mid = static_cast<std::int16_t>((lo + hi) / 2);
+    if (page.cell_key(lo) > page.cell_key(hi)) page.swap_cells(lo, hi);
+    if (page.cell_key(mid) > page.cell_key(hi)) page.swap_cells(mid, hi);
+    if (page.cell_key(mid) < page.cell_key(lo)) page.swap_cells(lo, mid);
+    if (page.step(slow) == 1) return;
+    page.swap_cells(static_cast<std::int16_t>(lo + 1), mid);
+
+    // Cell lo + 1 (the middle key) stops the first upward scan, cell lo the
+    // downward ones, and every exchange leaves a stop for each next scan.
+    const std::int16_t v = page.cell_key(lo);
+    std::int16_t i = lo;
+    std::int16_t j = static_cast<std::int16_t>(hi + 1);
+    for (;;) {
+        ++i;
+        while (page.cell_key(i) < v) ++i;
+        --j;
+        while (page.cell_key(j) > v) --j;
+        if (i < j) {
+            page.swap_cells(i, j);
+        } else {
+            if (page.step(slow) == 1) return;
+            break;
+        }
+    }
+    page.swap_cells(lo, j);
+    median_of_3_range(page, lo, static_cast<std::int16_t>(j - 1), slow);
+    median_of_3_range(page, static_cast<std::int16_t>(j + 1), hi, slow);
+}
+
+template <class View>
+void median_of_3_quicksort(View page, std::int16_t count, std::int16_t slow) {
+    median_of_3_range(page, 0, static_cast<std::int16_t>(count - 1), slow);
+}
+
+}  // namespace ravelbox

@@ -1,0 +1,70 @@
+// The page as a sort routine sees it. Every routine is written once against
+// this small interface: screen_view is the real page, where every store shows
+// and every checkpoint is a step call; plain_view is a plain byte array with no
+// checkpoints, the limit that the benchmarks hold the real run against.
+//
+// Each chr, char_key and cell_key call is a load of its own: the screen's
+// bytes are atomics, which the compiler never merges, so a routine that uses
+// one character twice (compares it, then shifts it) reads it once into a
+// local, as a plain array's code would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sorts/sort_contract.h"
+
+namespace ravelbox {
+
+struct screen_view {
+    page_ref page;
+
+    std::uint8_t chr(int cell) const { return page_byte(page, cell_offset(cell)); }
+    void set_chr(int cell, std::uint8_t c) const { set_page_byte(page, cell_offset(cell), c); }
+    std::int8_t char_key(int cell) const { return ravelbox::char_key(page, cell); }
+    std::int16_t cell_key(int cell) const { return ravelbox::cell_key(page, cell); }
+    void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b) const { ravelbox::swap_chars(page, a, b); }
+    void swap_cells(std::int16_t i, std::int16_t j) const { ravelbox::swap_cells(page, i, j); }
+    std::uint16_t step(std::int16_t slow) const { return ravelbox::step(slow); }
+};
+
+// The real page for an unslowed run: the same checkpoints, each only the load
+// of the break flag, so a routine's inner loop carries no delay test.
+struct unslowed_screen_view : screen_view {
+    std::uint16_t step(std::int16_t) const { return ravelbox::step(0); }
+};
+
+// Runs `sort` over the page with the view that fits the slow factor.
+template <class Sort>
+void on_screen(Sort sort, page_ref page, std::int16_t count, std::int16_t slow) {
+    if (slow > 0)
+        sort(screen_view{page}, count, slow);
+    else
+        sort(unslowed_screen_view{{page}}, count, std::int16_t{0});
+}
+
+struct plain_view {
+    std::uint8_t* bytes;
+
+    std::uint8_t chr(int cell) const { return bytes[cell_offset(cell)]; }
+    void set_chr(int cell, std::uint8_t c) const { bytes[cell_offset(cell)] = c; }
+    std::int8_t char_key(int cell) const {
+        return static_cast<std::int8_t>(bytes[cell_offset(cell)]);
+    }
+    std::int16_t cell_key(int cell) const {
+        return static_cast<std::int16_t>(bytes[cell_offset(cell)] | bytes[cell_offset(cell) + 1]
+                                                                        << 8);
+    }
+    void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b) const {
+        std::uint8_t kept = bytes[a];
+        bytes[a] = bytes[b];
+        bytes[b] = kept;
+    }
+    void swap_cells(std::int16_t i, std::int16_t j) const {
+        swap_chars(cell_offset(i), cell_offset(j));
+        swap_chars(cell_offset(i) + 1, cell_offset(j) + 1);
+    }
+    std::uint16_t step(std::int16_t) const { return 0; }
+};
+
+}  // namespace ravelbox

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "sorts/signed_index.h"
+#include "sorts/sort_contract.h"
+
+namespace ravelbox {
+
+// Straight insertion by shifting characters. The checkpoint comes before a
+// cell is taken, so no character is ever held aside across it.
+template <class View>
+void simple_sifting(View page, std::int16_t count, std::int16_t slow) {
+    for (std::int16_t i = 1; i <= count - 1; i = i16(i + 1)) {
+        if (page.step(slow) == 1) return;
+        const std::uint8_t x = page.chr(i);
+        const auto x_key = static_cast<std::int8_t>(x);
+        std::int16_t j = i16(i - 1);
+        // Each character is read once: it is compared and then shifted.
+        // (The page's bytes are atomics, so the compiler would read twice.)
+        std::uint8_t y = page.chr(j);
+        while (static_cast<std::int8_t>(y) > x_key) {
+            page.set_chr(j + 1, y);
+            j = i16(j - 1);
+            if (j < 0) break;
+            y = page.chr(j);
+        }
+        // Made even when nothing moved: then it rewrites cell i with itself.
+        page.set_chr(j + 1, x);
+    }
+}
+
+}  // namespace ravelbox

@@ -1,0 +1,35 @@
+#include "sorts/tick_break.h"
+
+#include "pc/machine.h"
+
+namespace ravelbox {
+
+std::atomic<std::uint8_t> break_flag{0};
+std::atomic<std::uint32_t> tick_counter{0};
+
+kept_vector_entries kept_vectors;
+
+void hook_vectors() {
+    kept_vectors.ctrl_break = swap_vector(vector_entry(interrupt::ctrl_break), break_handler);
+    kept_vectors.user_tick = swap_vector(vector_entry(interrupt::user_tick), tick_handler);
+}
+
+void unhook_vectors() {
+    swap_vector(vector_entry(interrupt::ctrl_break), kept_vectors.ctrl_break);
+    swap_vector(vector_entry(interrupt::user_tick), kept_vectors.user_tick);
+}
+
+// Neither handler chains to the one it replaced.
+void break_handler() {
+    break_flag.store(1, std::memory_order_relaxed);
+}
+
+void tick_handler() {
+    tick_counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+void delay_units(std::int16_t slow) {
+    pc().delay(slow);
+}
+
+}  // namespace ravelbox

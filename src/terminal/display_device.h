@@ -1,0 +1,66 @@
+// The display: a thread that draws the screen buffer and the BIOS cursor
+// into the terminal at most about 60 times a second, sending only what
+// changed, and nothing while nothing changes. It owns the terminal's output:
+// frames, the cursor, the bell, entering and leaving the alternate screen.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "terminal/frame_encoder.h"
+#include "terminal/terminal_writer.h"
+
+namespace ravelbox {
+
+class display_device {
+  public:
+    display_device() = default;
+    ~display_device() { stop(); }
+    display_device(const display_device&) = delete;
+    display_device& operator=(const display_device&) = delete;
+
+    // Enters the alternate screen on `fd` and starts drawing.
+    void start(int fd, colour_mode mode);
+    // The last frame, then the terminal as it was; waits about a second at
+    // most for a stalled terminal.
+    void stop();
+    // The terminal as it was, drawing paused (for a stop of the process).
+    void suspend();
+    // The alternate screen again and the whole screen drawn.
+    void resume();
+    // The size may have changed: look again and draw the whole screen.
+    void redraw() { redraw_wanted_.store(true, std::memory_order_relaxed); }
+    void ring_bell() { bells_.fetch_add(1, std::memory_order_relaxed); }
+
+  private:
+    void run();
+    void draw(std::string& out);
+    bool check_size(std::string& out);
+
+    std::thread thread_;
+    terminal_writer writer_;
+    colour_mode mode_ = colour_mode::ansi16;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_wanted_ = false;
+    bool suspend_wanted_ = false;
+    bool reenter_wanted_ = false;
+    bool suspended_ = false;  // acknowledged by the thread
+
+    std::atomic<bool> redraw_wanted_{false};
+    std::atomic<int> bells_{0};
+
+    // The thread's own state.
+    terminal_view front_;
+    screen_image back_{};
+    bool too_small_ = false;
+};
+
+// The notice shown while the terminal is smaller than the screen.
+std::string small_terminal_notice(int columns, int rows);
+
+}  // namespace ravelbox

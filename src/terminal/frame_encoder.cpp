@@ -1,0 +1,206 @@
+#include "terminal/frame_encoder.h"
+
+#include "terminal/cp437.h"
+#include "terminal/palette.h"
+
+namespace ravelbox {
+
+namespace {
+
+constexpr std::string_view sync_begin = "\x1b[?2026h";
+constexpr std::string_view sync_end = "\x1b[?2026l";
+constexpr std::string_view cursor_hide = "\x1b[?25l";
+constexpr std::string_view cursor_show = "\x1b[?25h";
+constexpr std::string_view erase_display = "\x1b[2J";
+
+void append_number(int n, std::string& out) {
+    char digits[12];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (length > 0) out.push_back(digits[--length]);
+}
+
+int number_length(int n) {
+    return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
+
+int cuf_length(int n) {
+    return n == 1 ? 3 : 3 + number_length(n);
+}
+
+void append_code(int code, bool& first, std::string& out) {
+    if (!first) out.push_back(';');
+    first = false;
+    append_number(code, out);
+}
+
+void append_rgb(int selector, rgb c, bool& first, std::string& out) {
+    append_code(selector, first, out);
+    out += ";2;";
+    append_number(c.red, out);
+    out.push_back(';');
+    append_number(c.green, out);
+    out.push_back(';');
+    append_number(c.blue, out);
+}
+
+void append_foreground(int colour, colour_mode mode, bool& first, std::string& out) {
+    if (mode == colour_mode::truecolor) return append_rgb(38, vga_rgb(colour), first, out);
+    int ansi = ansi_colour(colour);
+    append_code(ansi < 8 ? 30 + ansi : 90 + ansi - 8, first, out);
+}
+
+void append_background(int colour, colour_mode mode, bool& first, std::string& out) {
+    if (mode == colour_mode::truecolor) return append_rgb(48, vga_rgb(colour), first, out);
+    append_code(40 + ansi_colour(colour), first, out);
+}
+
+int foreground_of(int attribute) {
+    return attribute & 0x0F;
+}
+int background_of(int attribute) {
+    return (attribute >> 4) & 0x07;
+}
+bool blinks(int attribute) {
+    return (attribute & 0x80) != 0;
+}
+
+// Bytes of the cheapest move from the tracked cursor to (row, column).
+int move_cost(const terminal_view& front, int row, int column) {
+    int cup = 4 + number_length(row + 1) + number_length(column + 1);
+    if (front.row == row && front.column >= 0 && front.column < column)
+        return std::min(cup, cuf_length(column - front.column));
+    return cup;
+}
+
+void move_to(terminal_view& front, int row, int column, std::string& out) {
+    if (front.row == row && front.column == column) return;
+    int cup = 4 + number_length(row + 1) + number_length(column + 1);
+    if (front.row == row && front.column >= 0 && front.column < column &&
+        cuf_length(column - front.column) < cup) {
+        out += "\x1b[";
+        if (column - front.column > 1) append_number(column - front.column, out);
+        out.push_back('C');
+    } else {
+        append_cup(row, column, out);
+    }
+    front.row = row;
+    front.column = column;
+}
+
+// Writes one cell at the tracked cursor, which then moves one to the right.
+// Past the last column the terminal's own cursor position depends on its
+// width and wrap state, so it is no longer known.
+void put_cell(terminal_view& front, int index, const text_cell& cell, colour_mode mode,
+              std::string& out) {
+    append_sgr(front.attribute, cell.attribute, mode, out);
+    front.attribute = cell.attribute;
+    out += cp437_glyph(cell.character);
+    front.cells[index] = cell;
+    if (++front.column == screen_columns) front.row = front.column = -1;
+}
+
+// True when writing the unchanged cells from the cursor up to `column` again
+// costs fewer bytes than moving over them, with no colour change.
+bool bridge_is_cheaper(const terminal_view& front, int row, int column) {
+    if (front.row != row || front.column < 0 || front.column >= column) return false;
+    int budget = move_cost(front, row, column);
+    int bytes = 0;
+    for (int c = front.column; c < column; ++c) {
+        const text_cell& cell = front.cells[row * screen_columns + c];
+        if (cell.attribute != front.attribute) return false;
+        bytes += static_cast<int>(cp437_glyph(cell.character).size());
+        if (bytes > budget) return false;
+    }
+    return true;
+}
+
+void draw_changed_cells(terminal_view& front, const screen_image& back, colour_mode mode,
+                        std::string& out) {
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int column = 0; column < screen_columns; ++column) {
+            int index = row * screen_columns + column;
+            if (front.cells[index] == back[index]) continue;
+            if (bridge_is_cheaper(front, row, column)) {
+                for (int c = front.column; c < column; ++c) {
+                    int i = row * screen_columns + c;
+                    put_cell(front, i, front.cells[i], mode, out);
+                }
+            }
+            move_to(front, row, column, out);
+            put_cell(front, index, back[index], mode, out);
+        }
+    }
+}
+
+// Clears the whole terminal to black (SGR state known afterwards) and records
+// that it shows blanks on black.
+void clear_terminal(terminal_view& front, colour_mode mode, std::string& out) {
+    append_sgr(-1, 0x00, mode, out);
+    front.attribute = 0x00;
+    out += erase_display;
+    front.cells.fill(text_cell{' ', 0x00});
+    front.cells_known = true;
+}
+
+bool cursor_matches(const terminal_view& front, const cursor_request& cursor) {
+    if (!front.cursor_known || front.cursor_visible != cursor.visible) return false;
+    return !cursor.visible || (front.row == cursor.row && front.column == cursor.column);
+}
+
+}  // namespace
+
+void append_cup(int row, int column, std::string& out) {
+    out += "\x1b[";
+    if (row != 0 || column != 0) {
+        append_number(row + 1, out);
+        out.push_back(';');
+        append_number(column + 1, out);
+    }
+    out.push_back('H');
+}
+
+void append_sgr(int previous, std::uint8_t attribute, colour_mode mode, std::string& out) {
+    if (previous == attribute) return;
+    out += "\x1b[";
+    bool first = true;
+    if (previous < 0) append_code(0, first, out);
+    if (previous < 0 || foreground_of(previous) != foreground_of(attribute))
+        append_foreground(foreground_of(attribute), mode, first, out);
+    if (previous < 0 || background_of(previous) != background_of(attribute))
+        append_background(background_of(attribute), mode, first, out);
+    if (previous < 0 ? blinks(attribute) : blinks(previous) != blinks(attribute))
+        append_code(blinks(attribute) ? 5 : 25, first, out);
+    out.push_back('m');
+}
+
+void encode_frame(terminal_view& front, const screen_image& back, const cursor_request& cursor,
+                  colour_mode mode, std::string& out) {
+    bool cells_changed = !front.cells_known || front.cells != back;
+    if (!cells_changed && cursor_matches(front, cursor)) return;
+
+    out += sync_begin;
+    if (cells_changed) {
+        if (!front.cursor_known || front.cursor_visible) {
+            out += cursor_hide;  // no cursor jumping about while the cells are drawn
+            front.cursor_visible = false;
+            front.cursor_known = true;
+        }
+        if (!front.cells_known) clear_terminal(front, mode, out);
+        draw_changed_cells(front, back, mode, out);
+    }
+    if (cursor.visible) {
+        move_to(front, cursor.row, cursor.column, out);
+        if (!front.cursor_known || !front.cursor_visible) out += cursor_show;
+    } else if (!front.cursor_known || front.cursor_visible) {
+        out += cursor_hide;
+    }
+    front.cursor_visible = cursor.visible;
+    front.cursor_known = true;
+    out += sync_end;
+}
+
+}  // namespace ravelbox

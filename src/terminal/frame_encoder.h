@@ -1,0 +1,62 @@
+// Turns the screen buffer into terminal output: only the cells that differ
+// from what the terminal shows, with the colour state and the cursor tracked
+// so that nothing is sent twice. A pure function of its arguments, so it is
+// tested without a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pc/video.h"
+
+namespace ravelbox {
+
+enum class colour_mode {
+    truecolor,  // the VGA palette as 24-bit SGR
+    ansi16,     // SGR 30-37, 90-97 and 40-47
+};
+
+struct text_cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 0x07;
+    friend bool operator==(const text_cell&, const text_cell&) = default;
+};
+
+using screen_image = std::array<text_cell, screen_cells>;
+
+// Where the program wants the cursor: the BIOS cursor, if it is on.
+struct cursor_request {
+    bool visible = false;
+    int row = 0;
+    int column = 0;
+};
+
+// What the terminal shows, as far as the encoder knows. A fresh one (or one
+// after forget()) makes the next frame clear the terminal and draw it all.
+struct terminal_view {
+    screen_image cells{};
+    bool cells_known = false;
+    int row = -1;  // the terminal's cursor, -1 when not known
+    int column = -1;
+    int attribute = -1;  // the SGR state as an attribute byte, -1 when not known
+    bool cursor_visible = true;
+    bool cursor_known = false;
+
+    void forget() { *this = terminal_view{}; }
+};
+
+// Appends to `out` what brings the terminal from `front` to `back` with the
+// cursor as asked, as one synchronized update, and updates `front` to match.
+// Appends nothing when nothing changed.
+void encode_frame(terminal_view& front, const screen_image& back, const cursor_request& cursor,
+                  colour_mode mode, std::string& out);
+
+// The SGR sequence that sets the colours of `attribute` from the state
+// `previous` (-1: not known), or nothing when they are the same.
+void append_sgr(int previous, std::uint8_t attribute, colour_mode mode, std::string& out);
+
+// Cursor position, 0-based, as the shortest CUP.
+void append_cup(int row, int column, std::string& out);
+
+}  // namespace ravelbox

@@ -1,0 +1,231 @@
+#include "terminal/host.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/video.h"
+#include "terminal/terminal_mode.h"
+
+namespace ravelbox {
+
+namespace {
+
+// Handled by the signal thread; blocked everywhere else. SIGTTIN and SIGTTOU
+// keep their default (stop), which is what job control expects of a program
+// in the background. SIGUSR1 carries the devices' requests to the signal
+// thread.
+constexpr int handled_signals[] = {SIGTERM,  SIGHUP,  SIGQUIT, SIGINT,
+                                   SIGWINCH, SIGTSTP, SIGCONT, SIGUSR1};
+
+sigset_t handled_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : handled_signals) sigaddset(&set, s);
+    return set;
+}
+
+void write_whole(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+colour_mode terminal_colour_mode() {
+    const char* colorterm = std::getenv("COLORTERM");
+    if (colorterm != nullptr &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+        return colour_mode::truecolor;
+    return colour_mode::ansi16;
+}
+
+host_machine::host_machine() {
+    sigset_t set = handled_set();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    install_fatal_signal_handlers();
+    signal_thread_ = std::thread([this] { handle_signals(); });
+    timer_.start();
+    install_machine(this);
+}
+
+host_machine::~host_machine() {
+    leave_text_mode();
+    timer_.stop();
+    post(request::quit);
+    signal_thread_.join();
+    install_machine(nullptr);
+}
+
+display_adapter host_machine::adapter() const {
+    const char* term = std::getenv("TERM");
+    bool colour_terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && term != nullptr &&
+                           *term != '\0' && std::strcmp(term, "dumb") != 0;
+    return colour_terminal ? display_adapter::vga : display_adapter::monochrome;
+}
+
+bool host_machine::enter_text_mode() {
+    std::lock_guard lock(mode_mutex_);
+    if (in_text_mode_) return true;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+    int columns = 0;
+    int rows = 0;
+    if (terminal_size(STDOUT_FILENO, columns, rows) &&
+        (columns < screen_columns || rows < screen_rows)) {
+        write_whole(STDERR_FILENO, "ravelbox: terminal is " + std::to_string(columns) + "x" +
+                                       std::to_string(rows) + "; 80x25 or larger is needed\n");
+        return false;
+    }
+    if (!enter_raw_mode(STDIN_FILENO, saved_mode_)) return false;
+    output_fd_ = open_terminal_output();
+    if (output_fd_ < 0) {
+        restore_mode(STDIN_FILENO, saved_mode_);
+        return false;
+    }
+    arm_fatal_restore(output_fd_, STDIN_FILENO, saved_mode_);
+    display_.start(output_fd_, terminal_colour_mode());
+    keyboard_.start(
+        STDIN_FILENO, [this] { display_.ring_bell(); }, [this] { post(request::input_ended); });
+    in_text_mode_ = true;
+    return true;
+}
+
+void host_machine::leave_text_mode() {
+    std::lock_guard lock(mode_mutex_);
+    if (!in_text_mode_) return;
+    keyboard_.stop();
+    display_.stop();  // the last frame, then the screen as it was
+    disarm_fatal_restore();
+    restore_mode(STDIN_FILENO, saved_mode_);
+    ::close(output_fd_);
+    output_fd_ = -1;
+    in_text_mode_ = false;
+}
+
+key_word host_machine::wait_key() {
+    return keyboard_buffer.pop_wait();
+}
+
+void host_machine::delay(int units) {
+    if (units <= 0) return;
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::milliseconds(units);
+    // Sleep for the bulk; the scheduler's wake-up is too coarse for the rest.
+    std::this_thread::sleep_until(deadline - std::chrono::microseconds(100));
+    while (clock::now() < deadline) {
+    }
+}
+
+void host_machine::write_message(std::string_view text) {
+    write_whole(STDOUT_FILENO, text);
+}
+
+void host_machine::terminate(int exit_code) {
+    leave_text_mode();
+    timer_.stop();
+    std::exit(exit_code);
+}
+
+void host_machine::post(request r) {
+    request_.store(r);
+    pthread_kill(signal_thread_.native_handle(), SIGUSR1);
+}
+
+void host_machine::handle_signals() {
+    sigset_t set = handled_set();
+    for (;;) {
+        int signal_number = 0;
+        if (sigwait(&set, &signal_number) != 0) continue;
+        switch (signal_number) {
+            case SIGWINCH:
+                display_.redraw();
+                break;
+            case SIGINT:
+                raise_interrupt(interrupt::ctrl_break);
+                break;  // kill -INT: Ctrl-Break
+            case SIGTSTP:
+                stop_for_suspend();
+                break;
+            case SIGCONT:
+                continue_after_stop();
+                break;
+            case SIGUSR1:
+                switch (request_.exchange(request::none)) {
+                    case request::quit:
+                        return;
+                    case request::input_ended:
+                        leave_text_mode();
+                        timer_.stop();
+                        std::_Exit(1);  // the terminal is gone: an orderly end
+                    case request::none:
+                        break;
+                }
+                break;
+            default:
+                die_of(signal_number);  // SIGTERM, SIGHUP, SIGQUIT
+        }
+    }
+}
+
+void host_machine::die_of(int signal_number) {
+    leave_text_mode();
+    timer_.stop();
+    ::signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal_number);
+    std::_Exit(128 + signal_number);  // not reached
+}
+
+void host_machine::stop_for_suspend() {
+    {
+        std::lock_guard lock(mode_mutex_);
+        if (in_text_mode_) {
+            display_.suspend();
+            disarm_fatal_restore();
+            restore_mode(STDIN_FILENO, saved_mode_);
+        }
+    }
+    // The whole process group stops, as for the terminal's suspend key, so
+    // that the shell sees the job stopped and can continue it. kill returns
+    // before the stop has taken hold of every thread, so the continue is
+    // known only by the SIGCONT that comes with it.
+    sigset_t cont;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    timespec no_wait{};
+    while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
+    }
+    ::kill(0, SIGSTOP);
+    int signal_number = 0;
+    while (sigwait(&cont, &signal_number) != 0) {
+    }
+    continue_after_stop();
+}
+
+// After a stop the shell has had the terminal: raw mode and the alternate
+// screen again, and the whole screen drawn.
+void host_machine::continue_after_stop() {
+    std::lock_guard lock(mode_mutex_);
+    if (!in_text_mode_) return;
+    reapply_raw_mode(STDIN_FILENO, saved_mode_);
+    arm_fatal_restore(output_fd_, STDIN_FILENO, saved_mode_);
+    display_.resume();
+}
+
+}  // namespace ravelbox

@@ -1,0 +1,61 @@
+// The emulated PC on a real terminal: the display, keyboard and timer
+// devices on their own threads, and a signal thread that turns the
+// terminal's signals into what they mean here. Construct it first thing in
+// main, before any other thread starts: it sets the signal mask every later
+// thread inherits.
+#pragma once
+
+#include <termios.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "pc/machine.h"
+#include "pc/timer_device.h"
+#include "terminal/display_device.h"
+#include "terminal/keyboard_device.h"
+
+namespace ravelbox {
+
+class host_machine : public machine {
+  public:
+    host_machine();
+    ~host_machine() override;
+    host_machine(const host_machine&) = delete;
+    host_machine& operator=(const host_machine&) = delete;
+
+    display_adapter adapter() const override;
+    bool enter_text_mode() override;
+    void leave_text_mode() override;
+    key_word wait_key() override;
+    void ring_bell() override { display_.ring_bell(); }
+    void delay(int units) override;
+    void write_message(std::string_view text) override;
+    [[noreturn]] void terminate(int exit_code) override;
+
+  private:
+    enum class request { none, input_ended, quit };
+
+    void handle_signals();
+    [[noreturn]] void die_of(int signal_number);
+    void stop_for_suspend();
+    void continue_after_stop();
+    void post(request r);
+
+    std::mutex mode_mutex_;
+    bool in_text_mode_ = false;
+    termios saved_mode_{};
+    int output_fd_ = -1;
+
+    display_device display_;
+    keyboard_device keyboard_;
+    timer_device timer_;
+    std::thread signal_thread_;
+    std::atomic<request> request_{request::none};
+};
+
+// The colours the terminal says it shows (COLORTERM).
+colour_mode terminal_colour_mode();
+
+}  // namespace ravelbox

@@ -1,0 +1,257 @@
+#include "terminal/key_decoder.h"
+
+#include <array>
+
+#include "terminal/cp437.h"
+
+namespace ravelbox {
+
+namespace {
+
+constexpr std::uint8_t esc = 0x1B;
+constexpr std::uint8_t bel = 0x07;
+
+key_word ascii_key(std::uint8_t c) {
+    return c;
+}
+
+// The final byte of CSI or SS3 that names a key by itself.
+struct final_key_row {
+    char final_byte;
+    std::uint8_t scan_code;
+};
+// clang-format off
+constexpr std::array<final_key_row, 10> final_keys = {{
+    {'A', scan::up},
+    {'B', scan::down},
+    {'C', scan::right},
+    {'D', scan::left},
+    {'H', scan::home},
+    {'F', scan::end},
+    {'P', scan::f1},
+    {'Q', scan::f1 + 1},
+    {'R', scan::f1 + 2},
+    {'S', scan::f1 + 3},
+}};
+
+// CSI n ~, by n.
+struct tilde_key_row {
+    int number;
+    std::uint8_t scan_code;
+};
+constexpr std::array<tilde_key_row, 20> tilde_keys = {{
+    { 1, scan::home},
+    { 2, scan::insert},
+    { 3, scan::del},
+    { 4, scan::end},
+    { 5, scan::page_up},
+    { 6, scan::page_down},
+    { 7, scan::home},
+    { 8, scan::end},
+    {11, scan::f1},
+    {12, scan::f1 + 1},
+    {13, scan::f1 + 2},
+    {14, scan::f1 + 3},
+    {15, scan::f1 + 4},
+    {17, scan::f1 + 5},
+    {18, scan::f1 + 6},
+    {19, scan::f1 + 7},
+    {20, scan::f1 + 8},
+    {21, scan::f1 + 9},
+    {23, scan::f11},
+    {24, scan::f12},
+}};
+// clang-format on
+
+constexpr std::uint8_t scan_shift_tab = 0x0F;
+
+int scan_for_final(std::uint8_t final_byte) {
+    for (const final_key_row& row : final_keys)
+        if (row.final_byte == final_byte) return row.scan_code;
+    return -1;
+}
+
+int scan_for_tilde(int number) {
+    for (const tilde_key_row& row : tilde_keys)
+        if (row.number == number) return row.scan_code;
+    return -1;
+}
+
+bool is_param_byte(std::uint8_t b) {
+    return b >= 0x30 && b <= 0x3F;
+}
+bool is_intermediate_byte(std::uint8_t b) {
+    return b >= 0x20 && b <= 0x2F;
+}
+bool is_final_byte(std::uint8_t b) {
+    return b >= 0x40 && b <= 0x7E;
+}
+
+}  // namespace
+
+void key_decoder::feed(std::string_view bytes, std::vector<key_event>& out) {
+    for (char c : bytes) feed(static_cast<std::uint8_t>(c), out);
+}
+
+void key_decoder::feed(std::uint8_t byte, std::vector<key_event>& out) {
+    switch (state_) {
+        case state::ground:
+            return ground(byte, out);
+        case state::escape:
+            return escape(byte, out);
+        case state::csi:
+            return csi(byte, out);
+        case state::linux_fkey:
+            state_ = state::ground;
+            if (byte >= 'A' && byte <= 'E')
+                out.push_back({extended_key(static_cast<std::uint8_t>(scan::f1 + byte - 'A'))});
+            return;
+        case state::ss3:
+            return ss3(byte, out);
+        case state::text_string:
+            if (byte == bel) state_ = state::ground;
+            if (byte == esc) state_ = state::string_escape;
+            return;
+        case state::string_escape:
+            if (byte == '\\') {
+                state_ = state::ground;
+                return;
+            }
+            state_ = state::escape;  // the string was cut short by a new sequence
+            return escape(byte, out);
+        case state::utf8:
+            return utf8(byte, out);
+    }
+}
+
+void key_decoder::timeout(std::vector<key_event>& out) {
+    if (state_ == state::escape) out.push_back({ascii_key(esc)});
+    state_ = state::ground;
+}
+
+void key_decoder::ground(std::uint8_t byte, std::vector<key_event>& out) {
+    if (byte == esc) {
+        state_ = state::escape;
+    } else if (byte == 0x03) {
+        out.push_back({0, true});
+    } else if (byte == 0x7F || byte == 0x08) {
+        out.push_back({ascii_key('\b')});
+    } else if (byte == 0x00) {
+        out.push_back({extended_key(0x03)});  // Ctrl-@, as the PC reports it
+    } else if (byte < 0x80) {
+        out.push_back({ascii_key(byte)});
+    } else {
+        start_utf8(byte);
+    }
+}
+
+void key_decoder::escape(std::uint8_t byte, std::vector<key_event>& out) {
+    param_count_ = 0;
+    switch (byte) {
+        case '[':
+            state_ = state::csi;
+            return;
+        case 'O':
+            state_ = state::ss3;
+            return;
+        case ']':
+        case 'P':
+        case '_':
+        case '^':
+        case 'X':
+            state_ = state::text_string;
+            return;
+        case esc:
+            out.push_back({ascii_key(esc)});
+            return;  // the first was a lone Escape
+        default:
+            // Alt with a key: Escape, then the key.
+            out.push_back({ascii_key(esc)});
+            state_ = state::ground;
+            return ground(byte, out);
+    }
+}
+
+void key_decoder::csi(std::uint8_t byte, std::vector<key_event>& out) {
+    if (is_param_byte(byte) || is_intermediate_byte(byte)) {
+        if (param_count_ < max_params) params_[param_count_] = static_cast<char>(byte);
+        ++param_count_;
+        return;
+    }
+    if (byte == '[' && param_count_ == 0) {
+        state_ = state::linux_fkey;
+        return;
+    }
+    state_ = state::ground;
+    if (is_final_byte(byte)) return finish_csi(byte, out);
+    // Not part of any sequence: the sequence ends unfinished, the byte is input.
+    feed(byte, out);
+}
+
+void key_decoder::finish_csi(std::uint8_t final_byte, std::vector<key_event>& out) {
+    if (param_count_ > max_params) return;
+    for (int i = 0; i < param_count_; ++i)  // private or intermediate forms name no key here
+        if (!(params_[i] >= '0' && params_[i] <= '9') && params_[i] != ';') return;
+    int first_number = 0;
+    bool has_number = false;
+    for (int i = 0; i < param_count_ && params_[i] != ';'; ++i) {
+        if (first_number < 10000)  // no key has a longer number: more digits must not overflow
+            first_number = first_number * 10 + (params_[i] - '0');
+        has_number = true;
+    }
+    int scan_code = -1;
+    if (final_byte == '~') {
+        if (has_number) scan_code = scan_for_tilde(first_number);
+    } else if (final_byte == 'Z') {
+        scan_code = scan_shift_tab;
+    } else if (!has_number || first_number == 1) {
+        scan_code = scan_for_final(final_byte);  // ESC[A, ESC[1;5A
+    }
+    if (scan_code >= 0) out.push_back({extended_key(static_cast<std::uint8_t>(scan_code))});
+}
+
+void key_decoder::ss3(std::uint8_t byte, std::vector<key_event>& out) {
+    if (is_param_byte(byte) || is_intermediate_byte(byte)) return;  // modifiers
+    state_ = state::ground;
+    if (!is_final_byte(byte)) return feed(byte, out);
+    if (byte == 'M') {
+        out.push_back({ascii_key('\r')});  // keypad Enter in application mode
+        return;
+    }
+    int scan_code = scan_for_final(byte);
+    if (scan_code >= 0) out.push_back({extended_key(static_cast<std::uint8_t>(scan_code))});
+}
+
+void key_decoder::start_utf8(std::uint8_t byte) {
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        code_point_ = byte & 0x1F;
+        continuation_left_ = 1;
+        utf8_minimum_ = 0x80;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        code_point_ = byte & 0x0F;
+        continuation_left_ = 2;
+        utf8_minimum_ = 0x800;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        code_point_ = byte & 0x07;
+        continuation_left_ = 3;
+        utf8_minimum_ = 0x10000;
+    } else {
+        return;  // not a lead byte: no character
+    }
+    state_ = state::utf8;
+}
+
+void key_decoder::utf8(std::uint8_t byte, std::vector<key_event>& out) {
+    if ((byte & 0xC0) != 0x80) {  // broken character: dropped, the byte starts afresh
+        state_ = state::ground;
+        return feed(byte, out);
+    }
+    code_point_ = code_point_ << 6 | (byte & 0x3F);
+    if (--continuation_left_ > 0) return;
+    state_ = state::ground;
+    if (code_point_ < utf8_minimum_) return;  // overlong form
+    int cp437 = cp437_byte_of(code_point_);
+    if (cp437 > 0) out.push_back({ascii_key(static_cast<std::uint8_t>(cp437))});
+}
+
+}  // namespace ravelbox

@@ -1,0 +1,100 @@
+#include "support/headless.h"
+
+#include "pc/console.h"
+#include "pc/heap.h"
+#include "pc/interrupts.h"
+#include "pc/screen_lib.h"
+#include "pc/video.h"
+
+namespace ravelbox {
+
+namespace {
+
+void reset_pc_state() {
+    reset_video();
+    bios_cursor.start_line.store(6, std::memory_order_relaxed);
+    bios_cursor.end_line.store(7, std::memory_order_relaxed);
+    for (auto& entry : vector_table) entry.store(nullptr, std::memory_order_relaxed);
+    keyboard_buffer.clear();
+    reset_console();
+    reset_screen_lib();
+    fail_heap_from(0);
+}
+
+}  // namespace
+
+headless_machine::headless_machine() {
+    reset_pc_state();
+    install_machine(this);
+}
+
+headless_machine::~headless_machine() {
+    install_machine(nullptr);
+}
+
+void headless_machine::press(key_word key) {
+    script_.push_back({key, nullptr});
+}
+
+void headless_machine::type(const std::string& text) {
+    for (unsigned char c : text) press(c);
+}
+
+void headless_machine::then(std::function<void()> action) {
+    script_.push_back({0, std::move(action)});
+}
+
+void headless_machine::tick(int count) {
+    for (int i = 0; i < count; ++i) raise_interrupt(interrupt::user_tick);
+}
+
+void headless_machine::ctrl_break() {
+    raise_interrupt(interrupt::ctrl_break);
+}
+
+bool headless_machine::enter_text_mode() {
+    if (terminal_columns < screen_columns || terminal_rows < screen_rows) return false;
+    in_text_mode = true;
+    ++mode_sets;
+    return true;
+}
+
+void headless_machine::leave_text_mode() {
+    in_text_mode = false;
+    ++mode_restores;
+}
+
+key_word headless_machine::wait_key() {
+    for (;;) {
+        key_word key = 0;
+        if (keyboard_buffer.try_pop(key)) return key;
+        if (script_.empty()) throw headless_out_of_keys{};
+        script_entry entry = std::move(script_.front());
+        script_.pop_front();
+        if (!entry.action) return entry.key;
+        entry.action();
+    }
+}
+
+void headless_machine::delay(int units) {
+    delay_units += units;
+    if (on_delay) on_delay(units);
+}
+
+void headless_machine::terminate(int exit_code) {
+    if (in_text_mode) leave_text_mode();
+    throw headless_exit{exit_code};
+}
+
+std::string headless_machine::row_text(int row, int column, int length) {
+    std::string text;
+    for (int c = column; c < column + length && c < screen_columns; ++c)
+        text.push_back(static_cast<char>(peek_video(2 * (row * screen_columns + c))));
+    return text;
+}
+
+std::uint8_t headless_machine::attribute_at(int row, int column) {
+    return peek_video(2 * (row * screen_columns + column) + 1);
+}
+
+}  // namespace ravelbox

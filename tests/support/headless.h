@@ -1,0 +1,69 @@
+// The PC without a terminal, for tests: the screen only in memory, keys and
+// actions fed from a script, the timer stepped by hand, the adapter and the
+// terminal size chosen by the test.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace ravelbox {
+
+// Thrown by headless_machine::terminate, so a test sees the exit code.
+struct headless_exit {
+    int code;
+};
+// Thrown by wait_key when the script has run out: a test that waits for a key
+// it never scripted fails instead of hanging.
+struct headless_out_of_keys {};
+
+class headless_machine : public machine {
+  public:
+    headless_machine();
+    ~headless_machine() override;
+
+    // Test controls.
+    display_adapter adapter_kind = display_adapter::vga;
+    int terminal_columns = 80;
+    int terminal_rows = 25;
+
+    void press(key_word key);                 // queue a key
+    void type(const std::string& text);       // queue ASCII keys
+    void then(std::function<void()> action);  // run when the program reaches this point
+    void tick(int count = 1);                 // timer interrupts
+    void ctrl_break();                        // what Ctrl-C does on the terminal
+    std::function<void(int units)> on_delay;  // called by every delay
+
+    // What the program did.
+    bool in_text_mode = false;
+    int mode_sets = 0;
+    int mode_restores = 0;
+    int bells = 0;
+    long delay_units = 0;
+    std::string output;  // standard output
+
+    // The screen buffer as text.
+    static std::string row_text(int row, int column = 0, int length = 80);
+    static std::uint8_t attribute_at(int row, int column);
+
+    // machine
+    display_adapter adapter() const override { return adapter_kind; }
+    bool enter_text_mode() override;
+    void leave_text_mode() override;
+    key_word wait_key() override;
+    void ring_bell() override { ++bells; }
+    void delay(int units) override;
+    void write_message(std::string_view text) override { output.append(text); }
+    [[noreturn]] void terminate(int exit_code) override;
+
+  private:
+    struct script_entry {
+        key_word key;
+        std::function<void()> action;
+    };
+    std::deque<script_entry> script_;
+};
+
+}  // namespace ravelbox
