@@ -13,7 +13,7 @@
 #include <string>
 
 #include "page/page_sources.h"
-#include "spine_fixture.h"
+#include "support/spine_fixture.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox {

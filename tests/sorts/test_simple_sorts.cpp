@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "pc_fixture.h"
-#include "sort_harness.h"
 #include "sorts/algorithm_table.h"
 #include "sorts/shell_sort_1.h"
+#include "support/pc_fixture.h"
+#include "support/sort_harness.h"
 
 namespace ravelbox {
 namespace {

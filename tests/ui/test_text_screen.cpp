@@ -4,7 +4,7 @@
 
 #include "pc/bios.h"
 #include "pc/video.h"
-#include "pc_fixture.h"
+#include "support/pc_fixture.h"
 #include "ui/text_screen.h"
 
 namespace ravelbox {

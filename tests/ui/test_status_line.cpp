@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pc/video.h"
-#include "pc_fixture.h"
+#include "support/pc_fixture.h"
 #include "ui/status_line.h"
 
 namespace ravelbox {

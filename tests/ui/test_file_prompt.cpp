@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "spine_fixture.h"
+#include "support/spine_fixture.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox {

@@ -18,8 +18,8 @@
 #include "page/text_file.h"
 #include "page/text_filter.h"
 #include "pc/screen_lib.h"
-#include "pc_fixture.h"
-#include "sort_harness.h"
+#include "support/pc_fixture.h"
+#include "support/sort_harness.h"
 
 namespace ravelbox {
 namespace {

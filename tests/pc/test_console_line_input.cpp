@@ -7,7 +7,7 @@
 #include "pc/console.h"
 #include "pc/screen_lib.h"
 #include "pc/video.h"
-#include "pc_fixture.h"
+#include "support/pc_fixture.h"
 
 namespace ravelbox {
 namespace {

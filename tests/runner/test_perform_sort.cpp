@@ -18,11 +18,11 @@
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
 #include "pc/console.h"
-#include "pc_fixture.h"
 #include "runner/perform_sort.h"
-#include "sort_harness.h"
 #include "sorts/algorithm_table.h"
-#include "spine_fixture.h"
+#include "support/pc_fixture.h"
+#include "support/sort_harness.h"
+#include "support/spine_fixture.h"
 
 namespace ravelbox {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/program.h"
 #include "pc/interrupts.h"
 #include "pc/video.h"
-#include "spine_fixture.h"
+#include "support/spine_fixture.h"
 
 namespace ravelbox {
 namespace {

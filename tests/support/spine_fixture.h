@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/settings.h"
-#include "pc_fixture.h"
 #include "sorts/algorithm_table.h"
+#include "support/pc_fixture.h"
 #include "ui/menu.h"
 
 namespace ravelbox {

@@ -11,7 +11,7 @@
 #include "pc/keyboard.h"
 #include "pc/timer_device.h"
 #include "pc/video.h"
-#include "pc_fixture.h"
+#include "support/pc_fixture.h"
 #include "terminal/display_device.h"
 #include "terminal/keyboard_device.h"
 #include "terminal/terminal_mode.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/interrupts.h"
-#include "pc_fixture.h"
 #include "sorts/tick_break.h"
+#include "support/pc_fixture.h"
 
 namespace ravelbox {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "pc/heap.h"
-#include "pc_fixture.h"
-#include "sort_harness.h"
+#include "support/pc_fixture.h"
+#include "support/sort_harness.h"
 #include "title/title.h"
 #include "title/title_image.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "pc/video.h"
-#include "pc_fixture.h"
+#include "support/pc_fixture.h"
 #include "terminal/display_device.h"
 #include "terminal/terminal_mode.h"
 

@@ -3,7 +3,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/screen_lib.h"
-#include "pc_fixture.h"
+#include "support/pc_fixture.h"
 
 namespace ravelbox {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "spine_fixture.h"
+#include "support/spine_fixture.h"
 
 namespace ravelbox {
 namespace {

@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
+#include "support/virtual_terminal.h"
 #include "terminal/cp437.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/palette.h"
-#include "virtual_terminal.h"
 
 namespace ravelbox {
 namespace {
