@@ -13,7 +13,7 @@
 namespace ravelbox::bench {
 namespace {
 
-constexpr int filter_numeric = 4;
+constexpr text_filter filter_numeric = text_filter::numeric;
 
 struct file_row {
     const char* name;

@@ -8,7 +8,7 @@ namespace ravelbox::bench {
 const page_bytes& first_random_page() {
     static const page_bytes page = [] {
         reset_random();
-        fill_random(screen_page(), static_cast<std::uint16_t>(page_cells), 0, 0x70);
+        fill_random(screen_page(), static_cast<std::uint16_t>(page_cells), text_filter::none, 0x70);
         page_bytes bytes{};
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = page_byte(screen_page(), static_cast<int>(i));

@@ -47,7 +47,8 @@ inline void status_line_case(const std::uint8_t* data, std::size_t size) {
     std::string file_name = in.text();
     std::string algorithm = in.text();
     std::string text = in.text();
-    show_status(slow, file_name.c_str(), filter, source, algorithm.c_str(), text.c_str());
+    show_status(slow, file_name.c_str(), text_filter{filter}, page_input{source}, algorithm.c_str(),
+                text.c_str());
 
     std::string shown = expected_status(slow, file_name, filter, source, algorithm, text);
     FUZZ_CHECK(shown.size() <= 79);

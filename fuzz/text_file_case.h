@@ -110,7 +110,8 @@ inline void text_file_case(const std::uint8_t* data, std::size_t size) {
         if (admitted(static_cast<unsigned char>(c), filter) && page_text.size() < count)
             page_text.push_back(c);
     for (int i = 0; i < 2 * screen_cells; ++i) poke_video(i, 0xA5);
-    fill_from_file(video_ram.data(), count, scratch_file().c_str(), filter, attribute);
+    fill_from_file(video_ram.data(), count, scratch_file().c_str(),
+                   static_cast<text_filter>(filter), attribute);
     for (int cell = 0; cell < screen_cells; ++cell) {
         bool filled = cell < static_cast<int>(page_text.size());
         std::uint8_t ch = filled ? static_cast<std::uint8_t>(page_text[cell]) : 0xA5;

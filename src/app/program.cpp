@@ -30,7 +30,7 @@ enum main_item : std::int8_t {
 };
 
 void start_up(int argc) {
-    if (detect_display() < display_ega) {
+    if (detect_display() < display_kind::ega) {
         write_message("Requires EGA or VGA display.\n");
         end_program(1);
     }
@@ -76,9 +76,9 @@ void choose_colors() {
 void main_pass() {
     settings& s = current_settings;
     clear_screen();
-    set_cursor_visible(0);
+    set_cursor_visible(cursor_mode::hidden);
     break_flag.store(0, std::memory_order_relaxed);
-    show_status(s.slow_factor, s.file_name, s.text_filter, input_source(),
+    show_status(s.slow_factor, s.file_name, s.filter, input_source(),
                 algorithm_names[algorithm_index()], "");
     main_menu.current_item = run_menu(main_menu);
     switch (main_menu.current_item) {
@@ -88,8 +88,8 @@ void main_pass() {
             choose_input();
             break;
         case item_perform_sort:
-            perform_sort(input_source(), algorithm_index(), s.slow_factor, s.file_name,
-                         s.text_filter, screen_page(), s.page_attribute);
+            perform_sort(input_source(), algorithm_index(), s.slow_factor, s.file_name, s.filter,
+                         screen_page(), s.page_attribute);
             break;
         case item_choose_algorithm:
             algorithm_menu.current_item = run_menu(algorithm_menu);
@@ -100,7 +100,7 @@ void main_pass() {
             break;
         case item_text_filter:
             filter_menu.current_item = run_menu(filter_menu);
-            s.text_filter = filter_menu.current_item;
+            s.filter = static_cast<text_filter>(filter_menu.current_item);
             break;
         case item_colors:
             choose_colors();

@@ -6,8 +6,8 @@ namespace ravelbox {
 
 settings current_settings;
 
-std::int8_t input_source() {
-    return input_menu.current_item;
+page_input input_source() {
+    return static_cast<page_input>(input_menu.current_item);
 }
 std::int8_t algorithm_index() {
     return algorithm_menu.current_item;

@@ -5,20 +5,21 @@
 
 #include <cstdint>
 
+#include "page/page_sources.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox {
 
 struct settings {
     std::int16_t slow_factor = 0;
-    std::int16_t text_filter = 0;
+    text_filter filter = text_filter::none;
     std::uint8_t page_attribute = 0x70;  // black on white
     char file_name[file_name_size] = "";
 };
 
 extern settings current_settings;
 
-std::int8_t input_source();
+page_input input_source();
 std::int8_t algorithm_index();
 
 // Slow motion menu item to slow factor: 0 for item 0, else 2 to the item - 1.

@@ -20,7 +20,7 @@ void fill_cell(page_ref page, int cell, std::uint8_t c, std::uint8_t attribute) 
 
 }  // namespace
 
-void fill_random(page_ref page, std::uint16_t count, int filter, std::uint8_t attribute) {
+void fill_random(page_ref page, std::uint16_t count, text_filter filter, std::uint8_t attribute) {
     for (int i = 0; i < count; ++i) {
         std::uint8_t c = 0;
         do {
@@ -30,7 +30,7 @@ void fill_random(page_ref page, std::uint16_t count, int filter, std::uint8_t at
     }
 }
 
-void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, int filter,
+void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, text_filter filter,
                     std::uint8_t attribute) {
     // The raw bytes worth a look: those the filter admits, and the two that
     // the text-mode translation acts on.

@@ -5,18 +5,26 @@
 
 #include <cstdint>
 
+#include "page/text_filter.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
 
+// Where the page comes from: the input menu's items, in its order.
+enum class page_input : std::int8_t {
+    random_chars,
+    file,
+    keyboard,  // not implemented: the page stays as the cleared screen left it
+};
+
 // Draws characters 0x00 to 0x7F until `filter` admits one, for each cell.
-void fill_random(page_ref page, std::uint16_t count, int filter, std::uint8_t attribute);
+void fill_random(page_ref page, std::uint16_t count, text_filter filter, std::uint8_t attribute);
 
 // Reads the file in text mode (CR LF as LF, Ctrl-Z ends it) and puts every
 // admitted byte into the next cell until the page is full. When the file ends
 // first, or cannot be opened, the rest of the page gets the attribute and keeps
 // its characters. Reports nothing.
-void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, int filter,
+void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, text_filter filter,
                     std::uint8_t attribute);
 
 }  // namespace ravelbox

@@ -47,9 +47,10 @@ const std::uint8_t filter_masks[filter_count] = {
 };
 // clang-format on
 
-int passes_filter(int c, int filter) {
-    if (filter <= 0 || filter >= filter_count) return 1;
-    return char_class_table[static_cast<std::uint8_t>(c)] & filter_masks[filter];
+int passes_filter(int c, text_filter filter) {
+    const int index = static_cast<int>(filter);
+    if (index <= 0 || index >= filter_count) return 1;
+    return char_class_table[static_cast<std::uint8_t>(c)] & filter_masks[index];
 }
 
 }  // namespace ravelbox

@@ -21,12 +21,23 @@ constexpr std::uint8_t hex_digit = 0x80;    // 0-9, A-F, a-f
 // Bytes 0x80 to 0xFF belong to no class.
 extern const std::array<std::uint8_t, 256> char_class_table;
 
-// The filter menu's items, 0 to 8; 0 admits every byte value.
+// The filter menu's items, in its order; `none` admits every byte value.
+enum class text_filter : std::int16_t {
+    none,
+    alphanumeric,
+    alphabetic,
+    lowercase,
+    numeric,
+    printable,
+    printablex,  // printable but the blank
+    punctuation,
+    uppercase,
+};
 constexpr int filter_count = 9;
 extern const std::uint8_t filter_masks[filter_count];
 
-// Nonzero when `filter` admits byte value c. Filter 0, and any number that is
+// Nonzero when `filter` admits byte value c. `none`, and any number that is
 // not a filter, admits everything: no filter can leave nothing to admit.
-int passes_filter(int c, int filter);
+int passes_filter(int c, text_filter filter);
 
 }  // namespace ravelbox

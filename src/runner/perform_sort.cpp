@@ -21,20 +21,20 @@ constexpr std::uint8_t reading_attribute = 0x0B;  // light cyan on black
 // and for the longest result text.
 constexpr std::size_t run_text_size = 120;
 
-void fill_page(std::int8_t input_source, const char* file_name, std::int16_t filter, page_ref page,
+void fill_page(page_input input_source, const char* file_name, text_filter filter, page_ref page,
                std::uint8_t attribute, char* text) {
     switch (input_source) {
-        case 0:
+        case page_input::random_chars:
             fill_random(page, static_cast<std::uint16_t>(page_cells), filter, attribute);
             break;
-        case 1:
+        case page_input::file:
             // The line stays on row 24 while the file is read.
             std::snprintf(text, run_text_size, "Reading from %s into video RAM.", file_name);
             put_text(fit_to_width(text), 24, 0, reading_attribute);
             fill_from_file(page, static_cast<std::uint16_t>(page_cells), file_name, filter,
                            attribute);
             break;
-        default:  // keyboard input: the blanks of the cleared screen
+        case page_input::keyboard:  // the blanks of the cleared screen
             break;
     }
 }
@@ -49,8 +49,8 @@ std::uint16_t run_tenths(std::uint32_t ticks) {
     return static_cast<std::uint16_t>(tenths);
 }
 
-void perform_sort(std::int8_t input_source, std::int8_t algorithm, std::int16_t slow,
-                  const char* file_name, std::int16_t filter, page_ref page,
+void perform_sort(page_input input_source, std::int8_t algorithm, std::int16_t slow,
+                  const char* file_name, text_filter filter, page_ref page,
                   std::uint8_t attribute) {
     if (algorithm < 0 || algorithm >= algorithm_count) return;
     const char* name = algorithm_table[algorithm].name;

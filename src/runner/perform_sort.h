@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
+#include "page/page_sources.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
 
-// input_source: 0 random characters, 1 the file, 2 keyboard (nothing filled).
-void perform_sort(std::int8_t input_source, std::int8_t algorithm, std::int16_t slow,
-                  const char* file_name, std::int16_t filter, page_ref page,
-                  std::uint8_t attribute);
+void perform_sort(page_input input_source, std::int8_t algorithm, std::int16_t slow,
+                  const char* file_name, text_filter filter, page_ref page, std::uint8_t attribute);
 
 // A run's time in tenths of a second from its ticks (18.2 a second), as the
 // status line shows it: ticks x 10000 / 182 / 100 in signed 32-bit arithmetic,

@@ -20,7 +20,7 @@ static_assert(sizeof input_area_blanks == 45);
 std::int16_t prompt_file_name(char* file_name) {
     put_text("Enter filename or pathname of input file; ENTER sans filename = random input.", 23, 0,
              0x07);
-    set_cursor_visible(1);
+    set_cursor_visible(cursor_mode::shown);
     for (;;) {
         put_text(input_area_blanks, prompt_row, input_column, 0x00);
         put_text("name: ", prompt_row, 28, 0x17);

@@ -18,7 +18,7 @@ void show_help(const menu_record& menu, int item) {
 }
 }  // namespace
 
-void draw_menu_item(const menu_record& menu, std::int16_t item, std::int16_t mode) {
+void draw_menu_item(const menu_record& menu, std::int16_t item, menu_mode mode) {
     int line = menu.start_row + item;
     int row = line % menu_rows;
     int column = menu.start_column + (menu.item_width + 1) * (line / menu_rows);
@@ -26,7 +26,7 @@ void draw_menu_item(const menu_record& menu, std::int16_t item, std::int16_t mod
     std::snprintf(text, sizeof text, " %-*s", static_cast<int>(menu.item_width), menu.names[item]);
     std::uint8_t color = menu.colors[item];
     std::uint8_t attribute =
-        mode == 1 ? color : static_cast<std::uint8_t>((color << 4) | (color >> 4));
+        mode == menu_mode::normal ? color : static_cast<std::uint8_t>((color << 4) | (color >> 4));
     put_text(text, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column), attribute);
 }
 
@@ -53,10 +53,10 @@ std::int16_t read_menu_key() {
 }
 
 std::int8_t run_menu(const menu_record& menu) {
-    for (std::int16_t i = 0; i < menu.item_count; ++i) draw_menu_item(menu, i, 1);
+    for (std::int16_t i = 0; i < menu.item_count; ++i) draw_menu_item(menu, i, menu_mode::normal);
     int h = menu.current_item;
     for (;;) {
-        draw_menu_item(menu, static_cast<std::int16_t>(h), 0);
+        draw_menu_item(menu, static_cast<std::int16_t>(h), menu_mode::highlighted);
         show_help(menu, h);
         int n = h;
         switch (read_menu_key()) {
@@ -84,7 +84,7 @@ std::int8_t run_menu(const menu_record& menu) {
             default:
                 break;
         }
-        draw_menu_item(menu, static_cast<std::int16_t>(h), 1);
+        draw_menu_item(menu, static_cast<std::int16_t>(h), menu_mode::normal);
         h = n;
     }
 }

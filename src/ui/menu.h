@@ -37,7 +37,9 @@ constexpr std::int16_t menu_key_left = -3;
 constexpr std::int16_t menu_key_right = -4;
 
 std::int8_t run_menu(const menu_record& menu);
-void draw_menu_item(const menu_record& menu, std::int16_t item, std::int16_t mode);  // 1 normal
+// How an item is drawn; any value but `normal` highlights it.
+enum class menu_mode : std::int16_t { highlighted = 0, normal = 1 };
+void draw_menu_item(const menu_record& menu, std::int16_t item, menu_mode mode);
 std::int16_t read_menu_key();
 
 }  // namespace ravelbox

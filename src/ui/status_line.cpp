@@ -39,25 +39,26 @@ char* fit_to_width(char* text) {
     return text;
 }
 
-void show_status(std::int16_t slow, const char* file_name, std::int16_t filter,
-                 std::int8_t input_source, const char* algorithm_name, const char* text) {
+void show_status(std::int16_t slow, const char* file_name, text_filter filter,
+                 page_input input_source, const char* algorithm_name, const char* text) {
     char status[status_text_size] = "";
     std::snprintf(status, sizeof status, "%s; ", algorithm_name);
     switch (input_source) {
-        case 0:
+        case page_input::random_chars:
             append(status, sizeof status, "random chars");
             break;
-        case 1:
+        case page_input::file:
             append(status, sizeof status, "input file ");
             append(status, sizeof status, file_name);
             break;
-        case 2:
+        case page_input::keyboard:
             append(status, sizeof status, "keyboard input");
             break;
         default:
             break;
     }
-    if (filter >= 1 && filter <= 8) append(status, sizeof status, filter_suffixes[filter]);
+    const int f = static_cast<int>(filter);
+    if (f >= 1 && f <= 8) append(status, sizeof status, filter_suffixes[f]);
     if (slow != 0) {
         char slowed[24];
         std::snprintf(slowed, sizeof slowed, "; slowed by %d", 2 * slow);

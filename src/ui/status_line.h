@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+#include "page/page_sources.h"
+
 namespace ravelbox {
 
 // Texts of 80 characters or more become "..." and their last 76 characters.
 char* fit_to_width(char* text);
 
-void show_status(std::int16_t slow, const char* file_name, std::int16_t filter,
-                 std::int8_t input_source, const char* algorithm_name, const char* text);
+void show_status(std::int16_t slow, const char* file_name, text_filter filter,
+                 page_input input_source, const char* algorithm_name, const char* text);
 
 // Longest composed form: the longest algorithm name, "input file " and a name
 // of 79 characters, the longest filter and slow texts, the longest run text.

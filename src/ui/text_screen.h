@@ -9,14 +9,12 @@ namespace ravelbox {
 
 void put_text(const char* text, std::int16_t row, std::int16_t column, std::uint8_t attribute);
 void clear_row(std::int16_t row, std::int16_t background);
-void set_cursor_visible(std::int16_t mode);  // 0 hide, 1 show, anything else nothing
+// Any other value leaves the cursor as it is.
+enum class cursor_mode : std::int16_t { hidden = 0, shown = 1 };
+void set_cursor_visible(cursor_mode mode);
 
-// Display kinds.
-constexpr std::int16_t display_vga = 4;
-constexpr std::int16_t display_ega = 3;
-constexpr std::int16_t display_cga = 2;
-constexpr std::int16_t display_monochrome = 0;
-
-std::int16_t detect_display();
+// What the display check finds, in rising order of what it can show.
+enum class display_kind : std::int16_t { monochrome = 0, cga = 2, ega = 3, vga = 4 };
+display_kind detect_display();
 
 }  // namespace ravelbox

@@ -63,8 +63,8 @@ class program : public spine_test {
 };
 
 TEST_F(program, first_screen_and_exit) {
-    vector_table[0x1B] = dos_ctrl_break;
-    vector_table[0x1C] = dos_tick;
+    vector_of(interrupt::ctrl_break) = dos_ctrl_break;
+    vector_of(interrupt::user_tick) = dos_tick;
     machine.then([] {
         EXPECT_EQ(trimmed_row(24), "radix exchange; random chars");
         EXPECT_EQ(headless_machine::attribute_at(24, 0), 0x0E);
@@ -147,7 +147,7 @@ TEST_F(program, every_menu_reopens_on_its_last_choice) {
     choose_main(0);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(filter_menu.current_item, 3);
-    EXPECT_EQ(current_settings.text_filter, 3);
+    EXPECT_EQ(current_settings.filter, text_filter::lowercase);
     EXPECT_EQ(algorithm_menu.current_item, 12);
 }
 

@@ -178,7 +178,8 @@ std::string page_from(const char* file_name, int filter, std::uint8_t attribute 
         poke_video(2 * cell, 'x');
         poke_video(2 * cell + 1, 0x07);
     }
-    fill_from_file(screen_page(), page_cells, file_name, filter, attribute);
+    fill_from_file(screen_page(), page_cells, file_name, static_cast<text_filter>(filter),
+                   attribute);
     std::string text;
     for (int cell = 0; cell < page_cells; ++cell) {
         EXPECT_EQ(peek_video(2 * cell + 1), attribute) << cell;

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // The characters each filter admits, written out from the filter menu's
 // descriptions rather than from the class table.
 struct filter_row {
-    int filter;
+    text_filter filter;
     std::size_t size;
     std::function<bool(int)> admits;
 };
@@ -52,15 +52,15 @@ bool is_punct(int c) {
 
 // clang-format off
 const filter_row filter_rows[] = {
-    {0, 256, [](int) { return true; }},
-    {1, 62, [](int c) { return is_upper(c) || is_lower(c) || is_digit(c); }},
-    {2, 52, [](int c) { return is_upper(c) || is_lower(c); }},
-    {3, 26, [](int c) { return is_lower(c); }},
-    {4, 10, [](int c) { return is_digit(c); }},
-    {5, 95, [](int c) { return in(c, 0x20, 0x7E); }},
-    {6, 94, [](int c) { return in(c, 0x21, 0x7E); }},
-    {7, 32, [](int c) { return is_punct(c); }},
-    {8, 26, [](int c) { return is_upper(c); }},
+    {text_filter::none, 256, [](int) { return true; }},
+    {text_filter::alphanumeric, 62, [](int c) { return is_upper(c) || is_lower(c) || is_digit(c); }},
+    {text_filter::alphabetic, 52, [](int c) { return is_upper(c) || is_lower(c); }},
+    {text_filter::lowercase, 26, [](int c) { return is_lower(c); }},
+    {text_filter::numeric, 10, [](int c) { return is_digit(c); }},
+    {text_filter::printable, 95, [](int c) { return in(c, 0x20, 0x7E); }},
+    {text_filter::printablex, 94, [](int c) { return in(c, 0x21, 0x7E); }},
+    {text_filter::punctuation, 32, [](int c) { return is_punct(c); }},
+    {text_filter::uppercase, 26, [](int c) { return is_upper(c); }},
 };
 // clang-format on
 
@@ -69,23 +69,25 @@ TEST(text_filter, each_filter_admits_exactly_its_characters) {
         std::size_t admitted = 0;
         for (int c = 0; c < 256; ++c) {
             EXPECT_EQ(passes_filter(c, row.filter) != 0, row.admits(c))
-                << "filter " << row.filter << " byte " << c;
+                << "filter " << static_cast<int>(row.filter) << " byte " << c;
             if (passes_filter(c, row.filter)) ++admitted;
         }
-        EXPECT_EQ(admitted, row.size) << "filter " << row.filter;
+        EXPECT_EQ(admitted, row.size) << "filter " << static_cast<int>(row.filter);
     }
 }
 
 TEST(text_filter, result_is_the_class_bits_under_the_mask) {
-    EXPECT_EQ(passes_filter('a', 1), char_class::lower);
-    EXPECT_EQ(passes_filter('7', 5), char_class::digit);
-    EXPECT_EQ(passes_filter(' ', 5), char_class::blank);
-    EXPECT_EQ(passes_filter(0x200 + 'A', 8), char_class::upper);  // taken as a byte value
+    EXPECT_EQ(passes_filter('a', text_filter::alphanumeric), char_class::lower);
+    EXPECT_EQ(passes_filter('7', text_filter::printable), char_class::digit);
+    EXPECT_EQ(passes_filter(' ', text_filter::printable), char_class::blank);
+    EXPECT_EQ(passes_filter(0x200 + 'A', text_filter::uppercase),
+              char_class::upper);  // taken as a byte value
 }
 
 TEST(text_filter, a_number_that_is_no_filter_admits_everything) {
     for (int filter : {-1, 9, 100})
-        for (int c = 0; c < 256; ++c) EXPECT_TRUE(passes_filter(c, filter));
+        for (int c = 0; c < 256; ++c)
+            EXPECT_TRUE(passes_filter(c, static_cast<text_filter>(filter)));
 }
 
 TEST(char_class_table, matches_the_c_locale_classes) {
@@ -128,7 +130,7 @@ class random_page : public pc_test {
 };
 
 TEST_F(random_page, first_page_with_no_filter_begins_as_every_start_gives_it) {
-    fill_random(screen_page(), 1920, 0, 0x70);
+    fill_random(screen_page(), 1920, text_filter::none, 0x70);
     const std::uint8_t first[] = {0x29, 0x23, 0x3E, 0x04, 0x61};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(peek_video(2 * i), first[i]) << "cell " << i;
 }
@@ -140,8 +142,9 @@ TEST_F(random_page, first_page_of_each_filter_follows_the_generator) {
         std::string expected = model_generator{}.page(1920, row);
         for (int i = 0; i < 1920; ++i) {
             ASSERT_EQ(peek_video(2 * i), static_cast<std::uint8_t>(expected[i]))
-                << "filter " << row.filter << " cell " << i;
-            ASSERT_EQ(peek_video(2 * i + 1), 0x1E) << "filter " << row.filter << " cell " << i;
+                << "filter " << static_cast<int>(row.filter) << " cell " << i;
+            ASSERT_EQ(peek_video(2 * i + 1), 0x1E)
+                << "filter " << static_cast<int>(row.filter) << " cell " << i;
         }
     }
 }
@@ -149,7 +152,7 @@ TEST_F(random_page, first_page_of_each_filter_follows_the_generator) {
 TEST_F(random_page, later_pages_continue_the_sequence_and_never_hold_high_bytes) {
     model_generator model;
     for (int page = 0; page < 3; ++page) {
-        fill_random(screen_page(), 1920, 0, 0x70);
+        fill_random(screen_page(), 1920, text_filter::none, 0x70);
         std::string expected = model.page(1920, filter_rows[0]);
         for (int i = 0; i < 1920; ++i) {
             ASSERT_EQ(peek_video(2 * i), static_cast<std::uint8_t>(expected[i]))
@@ -161,7 +164,7 @@ TEST_F(random_page, later_pages_continue_the_sequence_and_never_hold_high_bytes)
 
 TEST_F(random_page, fills_only_count_cells) {
     test_page page(std::string(10, '.'), 0x07);
-    fill_random(page.ref(), 4, 4, 0x5A);
+    fill_random(page.ref(), 4, text_filter::numeric, 0x5A);
     EXPECT_EQ(page.chars().substr(4), "......");
     EXPECT_EQ(page.attributes(), std::string("\x5A\x5A\x5A\x5A") + std::string(6, '\x07'));
     for (char c : page.chars().substr(0, 4)) EXPECT_TRUE(is_digit(c));
@@ -237,7 +240,7 @@ TEST_F(file_page, text_mode_reading_through_the_filter) {
     for (const auto& c : file_cases) {
         clear_screen();
         std::string name = write("case", c.bytes);
-        fill_from_file(screen_page(), 1920, name.c_str(), c.filter, 0x70);
+        fill_from_file(screen_page(), 1920, name.c_str(), static_cast<text_filter>(c.filter), 0x70);
         expect_page(c.page, 0x70, c.what);
     }
 }
@@ -246,11 +249,11 @@ TEST_F(file_page, high_bytes_reach_the_page_only_without_a_filter) {
     std::string high;
     for (int c = 0x80; c <= 0xFF; ++c) high.push_back(static_cast<char>(c));
     std::string name = write("high", high);
-    fill_from_file(screen_page(), 1920, name.c_str(), 0, 0x70);
+    fill_from_file(screen_page(), 1920, name.c_str(), text_filter::none, 0x70);
     expect_page(high, 0x70, "filter 0");
     for (int filter = 1; filter <= 8; ++filter) {
         clear_screen();
-        fill_from_file(screen_page(), 1920, name.c_str(), filter, 0x70);
+        fill_from_file(screen_page(), 1920, name.c_str(), static_cast<text_filter>(filter), 0x70);
         expect_page("", 0x70, "filter " + std::to_string(filter));
     }
 }
@@ -261,7 +264,7 @@ TEST_F(file_page, what_cannot_be_opened_gives_a_blank_page_in_the_page_attribute
     const std::string names[] = {path("gone"), path("dir"), path("fifo"), "/dev/null", ""};
     for (const auto& name : names) {
         clear_screen();
-        fill_from_file(screen_page(), 1920, name.c_str(), 0, 0x4F);
+        fill_from_file(screen_page(), 1920, name.c_str(), text_filter::none, 0x4F);
         expect_page("", 0x4F, "'" + name + "'");
     }
 }
@@ -269,14 +272,14 @@ TEST_F(file_page, what_cannot_be_opened_gives_a_blank_page_in_the_page_attribute
 TEST_F(file_page, a_file_that_has_gone_since_it_was_named) {
     std::string name = write("soon_gone", "abc");
     fs::remove(name);
-    fill_from_file(screen_page(), 1920, name.c_str(), 0, 0x70);
+    fill_from_file(screen_page(), 1920, name.c_str(), text_filter::none, 0x70);
     expect_page("", 0x70, "gone");
 }
 
 TEST_F(file_page, an_early_end_gives_the_attribute_and_keeps_the_characters) {
     test_page page(std::string(8, '#'), 0x07);
     std::string name = write("short", "ab");
-    fill_from_file(page.ref(), 6, name.c_str(), 0, 0x2E);
+    fill_from_file(page.ref(), 6, name.c_str(), text_filter::none, 0x2E);
     EXPECT_EQ(page.chars(), "ab######");
     EXPECT_EQ(page.attributes(), std::string(6, '\x2E') + "\x07\x07");
 }
@@ -285,7 +288,7 @@ TEST_F(file_page, a_file_longer_than_the_page_fills_it_and_no_more) {
     std::string text;
     for (int i = 0; i < 5000; ++i) text.push_back(static_cast<char>('a' + i % 26));
     std::string name = write("long", text);
-    fill_from_file(screen_page(), 1920, name.c_str(), 3, 0x70);
+    fill_from_file(screen_page(), 1920, name.c_str(), text_filter::lowercase, 0x70);
     expect_page(text.substr(0, 1920), 0x70, "long file");
     EXPECT_EQ(peek_video(2 * 1920), ' ');  // row 24 untouched
     EXPECT_EQ(peek_video(2 * 1920 + 1), 0x07);
@@ -300,7 +303,7 @@ TEST_F(file_page, rejected_bytes_are_read_through_to_what_follows) {
         ASSERT_EQ(::pwrite(fd, "Zz9", 3, 64l << 20), 3);
         ::close(fd);
     }
-    fill_from_file(screen_page(), 1920, name.c_str(), 2, 0x70);
+    fill_from_file(screen_page(), 1920, name.c_str(), text_filter::alphabetic, 0x70);
     expect_page("Zz", 0x70, "sparse");
 }
 
@@ -313,7 +316,7 @@ TEST_F(file_page, a_huge_file_stops_when_the_page_is_full) {
         ::close(fd);
         if (!sized) GTEST_SKIP() << "no room for a sparse 4 GiB file";
     }
-    fill_from_file(screen_page(), 1920, name.c_str(), 0, 0x70);
+    fill_from_file(screen_page(), 1920, name.c_str(), text_filter::none, 0x70);
     expect_page(std::string(1920, '\0'), 0x70, "huge");
 }
 

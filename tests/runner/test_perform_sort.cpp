@@ -44,7 +44,8 @@ std::string page_chars() {
 std::string first_random_page(int filter) {
     reset_random();
     test_page page(std::string(static_cast<std::size_t>(page_cells), ' '));
-    fill_random(page.ref(), static_cast<std::uint16_t>(page_cells), filter, 0x70);
+    fill_random(page.ref(), static_cast<std::uint16_t>(page_cells),
+                static_cast<text_filter>(filter), 0x70);
     reset_random();
     return page.chars();
 }
@@ -84,7 +85,9 @@ class sort_run : public pc_test {
             page_at_end = page_chars();
         });
         machine.press(' ');
-        perform_sort(input, algorithm, slow, file_name, filter, screen_page(), attribute);
+        // The menus' item numbers.
+        perform_sort(page_input{input}, algorithm, slow, file_name, text_filter{filter},
+                     screen_page(), attribute);
     }
 
     std::string at_start, at_end, page_at_start, page_at_end;
@@ -144,7 +147,8 @@ TEST_F(sort_run, ticks_counted_while_the_routine_runs_are_its_time) {
         at_end = status_row();
     });
     machine.press(' ');
-    perform_sort(0, 12, 0, "", 0, screen_page(), 0x70);  // bubble sort: the slowest
+    perform_sort(page_input::random_chars, 12, 0, "", text_filter::none, screen_page(),
+                 0x70);  // bubble sort: the slowest
     done = true;
     timer.join();
 
@@ -205,7 +209,7 @@ TEST_F(sort_run, a_break_at_the_start_prompt_counts_too) {
     machine.press(' ');
     machine.then([this] { at_end = status_row(); });
     machine.press(' ');
-    perform_sort(0, 1, 0, "", 0, screen_page(), 0x70);
+    perform_sort(page_input::random_chars, 1, 0, "", text_filter::none, screen_page(), 0x70);
     EXPECT_EQ(at_end, "quicksort; random chars -- BREAK; ENTER to continue");
 }
 
@@ -232,7 +236,7 @@ TEST_F(sort_run, an_extended_key_at_the_start_satisfies_the_final_wait) {
     machine.then([this] { at_start = status_row(); });
     machine.press(extended_key(scan::f1));
     // Nothing more is scripted: the final wait takes the key's second code.
-    perform_sort(0, 13, 0, "", 0, screen_page(), 0x70);
+    perform_sort(page_input::random_chars, 13, 0, "", text_filter::none, screen_page(), 0x70);
     EXPECT_EQ(at_start, "your sort; random chars: ENTER to start");
     EXPECT_EQ(status_row(), "your sort; random chars; 0.0 sec; ENTER to continue");
     machine.press('k');

@@ -52,7 +52,7 @@ TEST_F(tick_break, swap_vector_returns_the_entry_it_replaces) {
     EXPECT_EQ(swap_vector(0x6C, first), nullptr);
     EXPECT_EQ(swap_vector(0x6C, second), &first);
     EXPECT_EQ(vector_table[0x1B].load(), &second);
-    vector_table[0x1C] = first;
+    vector_of(interrupt::user_tick) = first;
     hook_vectors();
     EXPECT_EQ(kept_vectors.ctrl_break, &second);
     EXPECT_EQ(kept_vectors.user_tick, &first);

@@ -5,10 +5,9 @@
 #include "pc/interrupts.h"
 #include "pc/screen_lib.h"
 #include "pc/video.h"
+#include "sorts/tick_break.h"
 
 namespace ravelbox {
-
-namespace {
 
 void reset_pc_state() {
     reset_video();
@@ -19,9 +18,9 @@ void reset_pc_state() {
     reset_console();
     reset_screen_lib();
     fail_heap_from(0);
+    break_flag.store(0, std::memory_order_relaxed);
+    tick_counter.store(0, std::memory_order_relaxed);
 }
-
-}  // namespace
 
 headless_machine::headless_machine() {
     reset_pc_state();

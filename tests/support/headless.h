@@ -19,6 +19,11 @@ struct headless_exit {
 // it never scripted fails instead of hanging.
 struct headless_out_of_keys {};
 
+// The emulated PC as at power-on: blank screen and cursor, empty vector table,
+// type-ahead, console and screen library state, the heap without a failure
+// set, break flag and tick counter 0. Every headless machine starts with it.
+void reset_pc_state();
+
 class headless_machine : public machine {
   public:
     headless_machine();

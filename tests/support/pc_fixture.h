@@ -11,12 +11,7 @@ namespace ravelbox {
 
 class pc_test : public ::testing::Test {
   protected:
-    pc_test() {
-        break_flag.store(0);
-        tick_counter.store(0);
-    }
-
-    headless_machine machine;
+    headless_machine machine;  // starts from reset_pc_state()
 };
 
 }  // namespace ravelbox

@@ -107,9 +107,9 @@ TEST_F(menu, colour_items_show_with_bit_seven_dropped) {
     for (const case_& c : cases) {
         menu_record& m = *c.record;
         int row = m.start_row + c.item;
-        draw_menu_item(m, c.item, 1);
+        draw_menu_item(m, c.item, menu_mode::normal);
         EXPECT_EQ(headless_machine::attribute_at(row, m.start_column), c.normal) << int(c.item);
-        draw_menu_item(m, c.item, 0);
+        draw_menu_item(m, c.item, menu_mode::highlighted);
         EXPECT_EQ(headless_machine::attribute_at(row, m.start_column), c.highlighted)
             << int(c.item);
     }

@@ -40,7 +40,9 @@ TEST_F(status_line, composes_the_settings_in_order) {
     };
     for (const case_& c : cases) {
         reset_video();
-        show_status(c.slow, "a.txt", c.filter, c.source, "radix exchange", c.text);
+        // The menus' item numbers, also ones no menu has.
+        show_status(c.slow, "a.txt", text_filter{c.filter}, page_input{c.source}, "radix exchange",
+                    c.text);
         EXPECT_EQ(status_row(), c.shown);
         EXPECT_EQ(headless_machine::attribute_at(24, 0), 0x0E);
     }
@@ -65,7 +67,8 @@ TEST(fit_to_width, keeps_79_and_cuts_80_to_the_last_76) {
 
 TEST_F(status_line, holds_the_longest_form_and_keeps_its_end) {
     std::string name(79, 'n');
-    show_status(16, name.c_str(), 5, 1, "median-of-3 quicksort", " -- BREAK; ENTER to continue");
+    show_status(16, name.c_str(), text_filter::printable, page_input::file, "median-of-3 quicksort",
+                " -- BREAK; ENTER to continue");
     std::string composed = "median-of-3 quicksort; input file " + name +
                            "; all printing chars; slowed by 32 -- BREAK; ENTER to continue";
     EXPECT_EQ(composed.size(), 175u);

@@ -46,15 +46,15 @@ TEST_F(text_screen, clear_row_keeps_the_text_colour) {
 }
 
 TEST_F(text_screen, cursor_modes) {
-    set_cursor_visible(0);
+    set_cursor_visible(cursor_mode::hidden);
     EXPECT_FALSE(bios_cursor.visible());
-    set_cursor_visible(2);  // changes nothing
+    set_cursor_visible(cursor_mode{2});  // changes nothing
     EXPECT_FALSE(bios_cursor.visible());
-    set_cursor_visible(1);
+    set_cursor_visible(cursor_mode::shown);
     EXPECT_TRUE(bios_cursor.visible());
     EXPECT_EQ(bios_cursor.start_line.load(), 6);
     EXPECT_EQ(bios_cursor.end_line.load(), 7);
-    set_cursor_visible(-1);
+    set_cursor_visible(cursor_mode{-1});
     EXPECT_TRUE(bios_cursor.visible());
 }
 
@@ -66,15 +66,15 @@ void record_call(const registers& r) {
 TEST_F(text_screen, display_check_against_each_adapter) {
     struct case_ {
         display_adapter adapter;
-        std::int16_t kind;
+        display_kind kind;
         bool asks_ega;
     };
     const case_ cases[] = {
-        {display_adapter::vga,             display_vga,        false},
-        {display_adapter::ega,             display_ega,        true },
-        {display_adapter::ega_beside_mono, display_monochrome, true },
-        {display_adapter::cga,             display_cga,        true },
-        {display_adapter::monochrome,      display_monochrome, true },
+        {display_adapter::vga,             display_kind::vga,        false},
+        {display_adapter::ega,             display_kind::ega,        true },
+        {display_adapter::ega_beside_mono, display_kind::monochrome, true },
+        {display_adapter::cga,             display_kind::cga,        true },
+        {display_adapter::monochrome,      display_kind::monochrome, true },
     };
     observe_video_calls(record_call);
     for (const case_& c : cases) {
