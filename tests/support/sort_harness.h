@@ -51,6 +51,9 @@ class test_page {
         return s;
     }
     void set_attribute(int cell, std::uint8_t a) { bytes_[2 * cell + 1].store(a); }
+    // Every byte, character then attribute, cell by cell.
+    std::size_t byte_count() const { return bytes_.size(); }
+    std::uint8_t byte(std::size_t i) const { return bytes_[i].load(); }
 
   private:
     std::vector<screen_byte> bytes_;
