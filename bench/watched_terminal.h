@@ -3,10 +3,10 @@
 // being watched, inside this process.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <thread>
+#include <stdexcept>
 
+#include "support/pty_terminal.h"
 #include "terminal/display_device.h"
 
 namespace ravelbox::bench {
@@ -18,14 +18,10 @@ class watched_terminal {
     watched_terminal(const watched_terminal&) = delete;
     watched_terminal& operator=(const watched_terminal&) = delete;
 
-    std::size_t bytes_drawn() const { return bytes_.load(std::memory_order_relaxed); }
+    std::size_t bytes_drawn() const { return static_cast<std::size_t>(terminal_.received.load()); }
 
   private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::thread drain_;
-    std::atomic<std::size_t> bytes_{0};
-    std::atomic<bool> stopping_{false};
+    pty_terminal terminal_;
     display_device display_;
 };
 

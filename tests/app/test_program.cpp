@@ -11,6 +11,7 @@
 #include "pc/interrupts.h"
 #include "pc/video.h"
 #include "support/spine_fixture.h"
+#include "support/temp_folder.h"
 
 namespace ravelbox {
 namespace {
@@ -199,19 +200,15 @@ TEST_F(program, an_empty_file_name_falls_back_to_random_chars) {
 }
 
 TEST_F(program, an_openable_file_is_kept_with_its_name) {
-    char path[] = "/tmp/ravelbox-prompt-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    temp_folder folder;
+    const std::string path = folder.write("text", "");
     choose(1, input_menu, 1);
-    machine.type(std::string(path) + "\r");
-    machine.then(
-        [&path] { EXPECT_EQ(trimmed_row(24), std::string("radix exchange; input file ") + path); });
+    machine.type(path + "\r");
+    machine.then([&path] { EXPECT_EQ(trimmed_row(24), "radix exchange; input file " + path); });
     choose_main(0);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(input_menu.current_item, 1);
-    EXPECT_STREQ(current_settings.file_name, path);
-    unlink(path);
+    EXPECT_STREQ(current_settings.file_name, path.c_str());
 }
 
 TEST_F(program, ctrl_break_at_a_menu_stays_set_until_the_next_pass) {

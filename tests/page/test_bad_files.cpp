@@ -14,6 +14,7 @@
 
 #include "page/page_sources.h"
 #include "support/spine_fixture.h"
+#include "support/temp_folder.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox {
@@ -25,9 +26,7 @@ namespace fs = std::filesystem;
 class bad_files : public spine_test {
   protected:
     bad_files() {
-        char dir[] = "/tmp/ravelbox-bad-XXXXXX";
-        EXPECT_NE(mkdtemp(dir), nullptr);
-        root = dir;
+        root = folder.path();
         EXPECT_EQ(mkfifo((root / "fifo").c_str(), 0600), 0);
         socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -43,7 +42,6 @@ class bad_files : public spine_test {
     ~bad_files() override {
         fs::current_path(saved_cwd);
         close(socket_fd);
-        fs::remove_all(root);
     }
 
     void make_file(const std::string& file, const std::string& bytes) {
@@ -69,6 +67,7 @@ class bad_files : public spine_test {
         return message.substr(0, message.find_last_not_of(' ') + 1);
     }
 
+    temp_folder folder;  // first: made before, removed after what uses it
     fs::path root;
     fs::path saved_cwd;
     int socket_fd = -1;

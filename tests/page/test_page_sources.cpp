@@ -20,6 +20,7 @@
 #include "pc/screen_lib.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
+#include "support/temp_folder.h"
 
 namespace ravelbox {
 namespace {
@@ -173,24 +174,10 @@ TEST_F(random_page, fills_only_count_cells) {
 // A directory of its own for each test's files.
 class file_page : public pc_test {
   protected:
-    file_page() {
-        std::string pattern = (fs::temp_directory_path() / "ravelbox_page_XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        dir_ = name.data();
-    }
-    ~file_page() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     std::string write(const std::string& name, const std::string& bytes) {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        return folder_.write(name, bytes);
     }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.path(name); }
 
     // The page as the sort run leaves it after clearing the screen and reading.
     static void expect_page(const std::string& chars, std::uint8_t attribute,
@@ -204,7 +191,7 @@ class file_page : public pc_test {
         }
     }
 
-    fs::path dir_;
+    temp_folder folder_;
 };
 
 struct file_case {

@@ -23,6 +23,7 @@
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "support/spine_fixture.h"
+#include "support/temp_folder.h"
 
 namespace ravelbox {
 namespace {
@@ -246,22 +247,11 @@ TEST_F(sort_run, an_extended_key_at_the_start_satisfies_the_final_wait) {
 // Files for the runs that read one.
 class file_run : public sort_run {
   protected:
-    file_run() {
-        std::string pattern = (fs::temp_directory_path() / "rb_run_XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        dir_ = name.data();
-    }
-    ~file_run() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path dir_;
+    temp_folder folder_;
 };
 
 TEST_F(file_run, a_run_from_a_file_sorts_what_it_read) {
-    const std::string name = (dir_ / "text").string();
+    const std::string name = (folder_.path() / "text").string();
     std::ofstream(name, std::ios::binary) << "Hello, World!\r\nThe end.\x1A"
                                              "ignored";
     run(1, 5, 0, name.c_str(), 2, 0x1E);
@@ -277,7 +267,7 @@ TEST_F(file_run, a_run_from_a_file_sorts_what_it_read) {
 }
 
 TEST_F(file_run, a_file_that_has_gone_gives_a_blank_page) {
-    const std::string name = (dir_ / "gone").string();
+    const std::string name = (folder_.path() / "gone").string();
     for (int i = 0; i < screen_cells; ++i) poke_video(2 * i, 'x');  // the menus' leftovers
     run(1, 7, 0, name.c_str(), 0, 0x4E);
     EXPECT_EQ(page_at_start, std::string(static_cast<std::size_t>(page_cells), ' '));
@@ -288,7 +278,7 @@ TEST_F(file_run, the_reading_line_of_a_long_name_is_cut_to_its_end) {
     // A name of 79 characters; the file is long and holds nothing the filter
     // admits, so the line stays up for a while. A watcher keeps the first
     // row it sees whole in the line's colour.
-    fs::path long_dir = dir_;
+    fs::path long_dir = folder_.path();
     while (long_dir.string().size() < 60) long_dir /= "deeper_and_deeper";
     fs::create_directories(long_dir);
     std::string name = (long_dir / "f").string();

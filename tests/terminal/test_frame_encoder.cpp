@@ -260,49 +260,5 @@ TEST(frame_encoder, sgr_sends_only_the_colours_that_change) {
     }
 }
 
-// Figures for the record, not a test of speed: bytes of a full-screen and of a
-// one-cell frame, and the CPU time of encoding a frame in which every cell
-// changed.
-TEST(frame_encoder, figures) {
-    for (colour_mode mode : {colour_mode::truecolor, colour_mode::ansi16}) {
-        std::mt19937 rng(7);
-        screen_image a = random_image(rng);
-        screen_image b = random_image(rng);
-        for (int i = 0; i < screen_cells; ++i)
-            if (a[i] == b[i]) b[i].character = static_cast<std::uint8_t>(a[i].character + 1);
-        terminal_view front;
-        std::string out;
-        encode_frame(front, a, {}, mode, out);
-        std::size_t full_random = out.size();
-
-        screen_image menu_like;  // light gray on black with a few coloured runs
-        for (int i = 0; i < screen_cells; ++i)
-            menu_like[i] = {static_cast<std::uint8_t>('a' + i % 26),
-                            static_cast<std::uint8_t>(i < 23 * 80 ? 0x47 : 0x0E)};
-        terminal_view menu_front;
-        out.clear();
-        encode_frame(menu_front, menu_like, {}, mode, out);
-        std::size_t full_menu = out.size();
-
-        screen_image one = menu_like;
-        one[1000].character = '#';
-        out.clear();
-        encode_frame(menu_front, one, {}, mode, out);
-        std::size_t one_cell = out.size();
-
-        constexpr int rounds = 2000;
-        std::clock_t start = std::clock();
-        for (int r = 0; r < rounds; ++r) {
-            out.clear();
-            encode_frame(front, (r % 2 == 0) ? b : a, {}, mode, out);
-        }
-        double us = 1e6 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / rounds;
-        std::cout << (mode == colour_mode::truecolor ? "truecolor" : "16-colour")
-                  << ": full random frame " << full_random << " bytes, full menu-like frame "
-                  << full_menu << " bytes, one-cell frame " << one_cell
-                  << " bytes, every-cell-changed encode " << us << " us CPU\n";
-    }
-}
-
 }  // namespace
 }  // namespace ravelbox

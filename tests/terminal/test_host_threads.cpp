@@ -30,6 +30,7 @@
 #include "pc/video.h"
 #include "sorts/algorithm_table.h"
 #include "sorts/tick_break.h"
+#include "support/pty_terminal.h"
 #include "terminal/host.h"
 
 namespace ravelbox {
@@ -103,76 +104,6 @@ class channel {
     int down_write = -1;
     std::string up_buffer;
     std::string down_buffer;
-};
-
-// The master side, drained by a thread of the test unless told to stop
-// reading (a terminal that does not keep up).
-class pty_terminal {
-  public:
-    pty_terminal() {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) master = slave = -1;
-    }
-    ~pty_terminal() {
-        stop_draining();
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-
-    void start_draining() {
-        draining = true;
-        reader = std::thread([this] {
-            char chunk[4096];
-            while (draining.load()) {
-                if (!reading.load()) {
-                    std::this_thread::sleep_for(5ms);
-                    continue;
-                }
-                pollfd p{master, POLLIN, 0};
-                if (poll(&p, 1, 20) <= 0) continue;
-                ssize_t n = read(master, chunk, sizeof chunk);
-                if (n <= 0) {
-                    std::this_thread::sleep_for(5ms);
-                    continue;
-                }
-                received.fetch_add(n);
-                std::lock_guard lock(mutex);
-                if (tail.size() > 1 << 16) tail.erase(0, tail.size() - 4096);
-                tail.append(chunk, static_cast<std::size_t>(n));
-            }
-        });
-    }
-    void stop_draining() {
-        draining = false;
-        if (reader.joinable()) reader.join();
-    }
-    void type(const std::string& bytes) const {
-        ssize_t n = write(master, bytes.data(), bytes.size());
-        (void)n;
-    }
-    // The slave side's mode: what the shell gets back.
-    termios mode() const {
-        termios now{};
-        tcgetattr(slave, &now);
-        return now;
-    }
-    std::string last_output() {
-        std::lock_guard lock(mutex);
-        return tail;
-    }
-
-    int master = -1;
-    int slave = -1;
-    std::atomic<bool> reading{true};
-    std::atomic<long> received{0};
-
-  private:
-    std::atomic<bool> draining{false};
-    std::thread reader;
-    std::mutex mutex;
-    std::string tail;
 };
 
 // Runs `program` in a child on the pty's slave side as its controlling

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/spine_fixture.h"
+#include "support/temp_folder.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox {
@@ -28,9 +29,9 @@ TEST_F(file_prompt, an_empty_line_returns_0) {
 }
 
 TEST_F(file_prompt, names_that_cannot_be_opened_are_asked_again) {
-    char dir[] = "/tmp/ravelbox-dir-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string fifo = std::string(dir) + "/fifo";
+    temp_folder folder;
+    const std::string dir = folder.path().string();
+    const std::string fifo = folder.path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // opening it for reading must not wait for a writer
     const std::string refused[] = {"/no/such/file", dir, fifo, "/dev/null"};
     for (const std::string& bad : refused) {
@@ -47,8 +48,6 @@ TEST_F(file_prompt, names_that_cannot_be_opened_are_asked_again) {
     }
     machine.press(enter);
     EXPECT_EQ(prompt_file_name(name), 0);
-    unlink(fifo.c_str());
-    rmdir(dir);
 }
 
 TEST_F(file_prompt, a_long_name_keeps_the_end_of_the_message) {
