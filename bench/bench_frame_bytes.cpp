@@ -8,18 +8,11 @@
 #include <string>
 
 #include "bench_common.h"
+#include "support/random_screen.h"
 #include "terminal/frame_encoder.h"
 
 namespace ravelbox::bench {
 namespace {
-
-screen_image random_image(std::mt19937& rng) {
-    screen_image image;
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (text_cell& cell : image)
-        cell = {static_cast<std::uint8_t>(byte(rng)), static_cast<std::uint8_t>(byte(rng))};
-    return image;
-}
 
 // Letters on the menus' colours, the status line's colour on the last rows.
 screen_image menu_like_image() {

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <iostream>
 #include <random>
 #include <string>
 
+#include "support/random_screen.h"
 #include "support/virtual_terminal.h"
 #include "terminal/cp437.h"
 #include "terminal/frame_encoder.h"
@@ -41,14 +40,6 @@ void expect_cursor(const virtual_terminal& vt, const cursor_request& cursor) {
         EXPECT_EQ(vt.row, cursor.row);
         EXPECT_EQ(vt.column, cursor.column);
     }
-}
-
-screen_image random_image(std::mt19937& rng) {
-    screen_image image;
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (text_cell& cell : image)
-        cell = {static_cast<std::uint8_t>(byte(rng)), static_cast<std::uint8_t>(byte(rng))};
-    return image;
 }
 
 // A changed screen as programs change it: a few runs of cells, some in the
