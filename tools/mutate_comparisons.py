@@ -46,7 +46,7 @@ def main():
                     tried += 1
                     run = subprocess.run([os.path.join(build, "tests", "unit_tests"),
                                           "--gtest_filter=" + gtest_filter, "--gtest_brief=1"],
-                                         capture_output=True, timeout=300)
+                                         capture_output=True, timeout=20)
                     if run.returncode != 0:
                         caught += 1
                     else:
