@@ -39,10 +39,14 @@ void PrintTo(const trace& t, std::ostream* os) {
 }
 
 // The pages: few distinct keys, so that most comparisons meet equal keys.
+// Each page is followed by guard cells that the routine is not given: low
+// ones catch a scan that runs off the page's end looking for a smaller key,
+// high ones a sift that takes a child past the end for the greater.
 struct page_maker {
     const char* name;
     std::vector<std::string> (*pages)();
     std::uint8_t (*attribute)(int cell);
+    std::uint8_t guard;  // character and attribute of the four guard cells
 };
 
 // 300 cells of three characters.
@@ -53,15 +57,31 @@ std::vector<std::string> three_characters() {
     return {chars};
 }
 
-// Every page of five cells over A, B and C: 243 small pages whose equal keys
-// stand at every pair of places, the ends a partition stops at among them.
-std::vector<std::string> all_short_pages() {
+// Every page of `length` cells over A, B and C.
+std::vector<std::string> every_page(int length) {
     std::vector<std::string> pages;
-    for (int n = 0; n < 243; ++n) {
+    int total = 1;
+    for (int i = 0; i < length; ++i) total *= 3;
+    for (int n = 0; n < total; ++n) {
         std::string chars;
-        for (int k = n, i = 0; i < 5; ++i, k /= 3) chars.push_back(static_cast<char>('A' + k % 3));
+        for (int k = n, i = 0; i < length; ++i, k /= 3)
+            chars.push_back(static_cast<char>('A' + k % 3));
         pages.push_back(chars);
     }
+    return pages;
+}
+
+// 243 pages whose equal keys stand at every pair of places, the ends a
+// partition stops at among them.
+std::vector<std::string> every_page_of_five() {
+    return every_page(5);
+}
+
+// The smallest pages, where a routine's first range is too short to split.
+std::vector<std::string> every_page_of_one_to_four() {
+    std::vector<std::string> pages;
+    for (int length = 1; length <= 4; ++length)
+        for (std::string& chars : every_page(length)) pages.push_back(std::move(chars));
     return pages;
 }
 
@@ -83,20 +103,22 @@ std::uint8_t tagged(int cell) {
 }
 
 const page_maker page_makers[] = {
-    {"three characters",             three_characters, one_attribute},
-    {"every page of five cells",     all_short_pages,  one_attribute},
-    {"repeated bytes, tagged cells", repeated_bytes,   tagged       },
+    {"three characters",                three_characters,          one_attribute, 0x00},
+    {"every page of five cells",        every_page_of_five,        one_attribute, 0x00},
+    {"repeated bytes, tagged cells",    repeated_bytes,            tagged,        0x7F},
+    {"every page of one to four cells", every_page_of_one_to_four, one_attribute, 0x7F},
 };
 
 // Slow factor 1, so that every checkpoint reaches the headless delay.
 trace run_traced(headless_machine& machine, const algorithm_row& row, const page_maker& maker) {
     trace t;
     for (const std::string& chars : maker.pages()) {
-        test_page page(chars);
-        for (int i = 0; i < page.count(); ++i) page.set_attribute(i, maker.attribute(i));
+        const auto count = static_cast<std::int16_t>(chars.size());
+        test_page page(chars + std::string(4, static_cast<char>(maker.guard)), maker.guard);
+        for (int i = 0; i < count; ++i) page.set_attribute(i, maker.attribute(i));
         step_watch watch(machine);
         watch.on_step = [&](long) { t.fold(page); };
-        row.routine(page.ref(), page.count(), 1);
+        row.routine(page.ref(), count, 1);
         t.checkpoints += watch.calls;
         t.fold(page);
     }
@@ -106,25 +128,25 @@ trace run_traced(headless_machine& machine, const algorithm_row& row, const page
 
 struct pinned_row {
     const char* name;  // the row's menu name, so a row that runs another routine fails
-    trace on[3];       // on each page of page_makers, in order
+    trace on[4];       // on each page of page_makers, in order
 };
 
 // clang-format off
 const pinned_row pinned[] = {
-    {"radix exchange",        {{0x2d25486dd298e016u, 102}, {0x5fcf9d77697625b5u, 2179}, {0x9f856f0c633ca6b4u, 414}}},
-    {"quicksort",             {{0x9fcb0dca04bc278eu, 966}, {0x6649c1e4f8bc9a1fu, 976}, {0x434bc2702f081238u, 372}}},
-    {"quicker quicksort",     {{0x525364163b71b176u, 92}, {0x66fba6a773bdf9ddu, 486}, {0xf2645cb91e32ff24u, 60}}},
-    {"median-of-3 quicksort", {{0x24d79c121ae5dcfeu, 246}, {0x4a5c244dbf9f982cu, 895}, {0x270053e88e271cf4u, 224}}},
-    {"Singleton's algorithm", {{0x9359d6fe64137e8du, 199}, {0x4674900df96b9755u, 729}, {0x39d5664ac6e55d48u, 150}}},
-    {"heapsort",              {{0x7f7d146dd9a2fedu, 449}, {0xdbc2336ec25cd685u, 1458}, {0xb52abef3a74c8b1du, 299}}},
-    {"treesort-3",            {{0x2807549fa0b040f7u, 1971}, {0x3bb5d489c4e25fecu, 3456}, {0xb8604ead7185b90cu, 1807}}},
-    {"Shell's sort #1",       {{0x61bdf3e5812c23f5u, 1594}, {0xa44e9dd911996d34u, 442}, {0x34a07bba24ba0147u, 1827}}},
-    {"Shell's sort #2",       {{0x7f55b473b45bce9du, 237}, {0x63cde73309a62205u, 514}, {0x206728e33c888354u, 962}}},
-    {"simple sifting",        {{0x1779e7e6b72a9c75u, 299}, {0xa4a627104e9ac0adu, 972}, {0x212046eb21ae76edu, 199}}},
-    {"straight insertion",    {{0x997a86b97b62a9cdu, 299}, {0x13cd4691e33dedbdu, 972}, {0xcc02029f2736b24du, 199}}},
-    {"shuttle sort",          {{0x5e364c4da4bb652du, 12705}, {0x8f6bc57e3447baadu, 810}, {0xc3da87245fdcdd68u, 10224}}},
-    {"bubble sort",           {{0x12945305bab88b8du, 12705}, {0xec9cbc17eb126b65u, 810}, {0x3b5546747b248cccu, 10224}}},
-    {"your sort",             {{0xa25c62ebd3c50276u, 0}, {0x6a95c666b466bd8du, 0}, {0xb6c777cb208ca4f4u, 0}}},
+    {"radix exchange",        {{0x71ba38b61b88abf6u, 102}, {0x540cc77e99cbbc35u, 2179}, {0xfdb411f22d741ebcu, 414}, {0xdd7c24aeb668732cu, 949}}},
+    {"quicksort",             {{0x31a2ca13ac80fc6eu, 966}, {0x12291185c4b15d9fu, 976}, {0xdfae497dea855030u, 372}, {0xfd9281ac30a8de8cu, 292}}},
+    {"quicker quicksort",     {{0x4979d10aec40a576u, 92}, {0xc0e92b073847cbbdu, 486}, {0xc5ab287f655b319cu, 60}, {0x4e51a7f2fbd2b115u, 216}}},
+    {"median-of-3 quicksort", {{0xa9d7ea1d876871deu, 246}, {0xa644fb18f37e346cu, 895}, {0x5a6d39e5f0b98d0cu, 224}, {0x8803055f67b322dcu, 279}}},
+    {"Singleton's algorithm", {{0xc2e868682128c50du, 199}, {0x59a59b4405e633d5u, 729}, {0x3eb2269c03fb9150u, 150}, {0x48cbe0231280df07u, 252}}},
+    {"heapsort",              {{0x261ffd90b60cf84du, 449}, {0x4d3622a7e14bc5e5u, 1458}, {0x4765fa3b91fd345du, 299}, {0x3a04c120fe1d9445u, 504}}},
+    {"treesort-3",            {{0x60b85feecf1ad797u, 1971}, {0x8c6e3913f16ada6cu, 3456}, {0x9c22624c2227c52cu, 1807}, {0xeb8fc464fc1674f4u, 1028}}},
+    {"Shell's sort #1",       {{0xd1ff2e2ef29d8295u, 1594}, {0xb6dd684422f3b114u, 442}, {0xe946961d905f9d7u, 1827}, {0x1d31d390a6becb4du, 136}}},
+    {"Shell's sort #2",       {{0xdb1b960737c5f53du, 237}, {0x5eb6a1f826d3bd65u, 514}, {0x7d204084ab83a3bcu, 962}, {0x3a43be219bbc9aedu, 144}}},
+    {"simple sifting",        {{0xb5a1490ce8369eb5u, 299}, {0x343f0a2566f7ea8du, 972}, {0xdb8232cd7b50308du, 199}, {0x343fb1d554857035u, 306}}},
+    {"straight insertion",    {{0x595588a3f04a3d0du, 299}, {0xdfe18db9fc232f9du, 972}, {0xc4479ff9b25b36cdu, 199}, {0xa948eca8ad5306bdu, 306}}},
+    {"shuttle sort",          {{0x7c07a20073cf478du, 12705}, {0x1c869b0de9053d4du, 810}, {0x802c40b3070cb980u, 10224}, {0x799588c9cbe60e7du, 192}}},
+    {"bubble sort",           {{0xc88b59a12e7e39edu, 12705}, {0x46171e7e980c185u, 810}, {0xd5e7df6b5ec3cd64u, 10224}, {0x84a1b7a8a9c4d6edu, 192}}},
+    {"your sort",             {{0x50422c927456d36u, 0}, {0x6f1a995236a531edu, 0}, {0x2a19571ec3aa63ecu, 0}, {0x4150042ca3f4b8f5u, 0}}},
 };
 // clang-format on
 
