@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "sorts/bubble_sort.h"
 #include "sorts/heap_sort.h"
@@ -90,8 +91,8 @@ constexpr algorithm_row algorithm_table[algorithm_count] = {
         ROUTINE(your_sort)),
 };
 // clang-format on
-#undef ROUTINE
-static_assert(algorithm_table[algorithm_count - 1].routine != nullptr, "a row for every routine");
+static_assert(std::string_view(algorithm_table[algorithm_count - 1].code_name).size() > 0,
+              "a row for every routine");
 
 namespace {
 
