@@ -50,7 +50,10 @@ e2e_init() {
     [ -n "$E2E_BIN" ] || e2e_fail "no binary given"
     [ -x "$E2E_BIN" ] || e2e_fail "not executable: $E2E_BIN"
     E2E_BIN=$(cd "$(dirname "$E2E_BIN")" && pwd)/$(basename "$E2E_BIN")
-    command -v tmux >/dev/null || e2e_fail "tmux is not installed"
+    if ! command -v tmux >/dev/null; then
+        echo "skipped: tmux is not installed (Debian: tmux)"
+        exit 77  # CTest's skip code for these tests
+    fi
     E2E_SOCKET="ravelbox-$1-$$-$RANDOM"
     E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/ravelbox-e2e.XXXXXX")
     trap e2e_cleanup EXIT
