@@ -53,7 +53,7 @@ colour_mode terminal_colour_mode() {
     return colour_mode::ansi16;
 }
 
-host_machine::host_machine() {
+host_machine::host_machine(terminal_output output) : output_(output) {
     sigset_t set = handled_set();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     install_fatal_signal_handlers();
@@ -90,7 +90,7 @@ bool host_machine::enter_text_mode() {
         return false;
     }
     if (!enter_raw_mode(STDIN_FILENO, saved_mode_)) return false;
-    output_fd_ = open_terminal_output();
+    output_fd_ = open_terminal_output(output_ == terminal_output::reopened);
     if (output_fd_ < 0) {
         restore_mode(STDIN_FILENO, saved_mode_);
         return false;
