@@ -61,7 +61,4 @@ class host_machine : public machine {
     std::atomic<request> request_{request::none};
 };
 
-// The colours the terminal says it shows (COLORTERM).
-colour_mode terminal_colour_mode();
-
 }  // namespace ravelbox

@@ -81,10 +81,10 @@ TEST_P(stalled_terminal, every_way_out_ends_at_once_and_leaves_the_way_back_last
         seen = terminal.received.load();
         std::this_thread::sleep_for(300ms);
     }
-    for (unsigned short columns : {100, 80}) {
+    for (int columns : {100, 80}) {
         winsize size{};
         size.ws_row = 25;
-        size.ws_col = columns;
+        size.ws_col = static_cast<unsigned short>(columns);
         ioctl(terminal.master, TIOCSWINSZ, &size);
         std::this_thread::sleep_for(50ms);
     }
