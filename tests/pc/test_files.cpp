@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "pc/files.h"
+#include "support/temp_folder.h"
 
 namespace ravelbox {
 namespace {
@@ -21,15 +22,9 @@ namespace fs = std::filesystem;
 
 class files : public ::testing::Test {
   protected:
-    files() {
-        char dir[] = "/tmp/ravelbox-files-XXXXXX";
-        EXPECT_NE(mkdtemp(dir), nullptr);
-        root = dir;
-    }
-    ~files() override { fs::remove_all(root); }
-    std::string path(const char* name) const { return (root / name).string(); }
+    std::string path(const char* name) const { return folder.path(name); }
 
-    fs::path root;
+    temp_folder folder;
 };
 
 // A writer waiting in open(2) on a FIFO goes on only when a reader opens it;
@@ -54,10 +49,7 @@ TEST_F(files, a_fifo_is_refused_without_being_opened) {
 }
 
 TEST_F(files, only_a_regular_file_opens) {
-    const std::string file = path("file");
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    const std::string file = folder.write("file", "");
     fs::create_directory(path("dir"));
     fs::create_symlink(file, path("link"));
 
