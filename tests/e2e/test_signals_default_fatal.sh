@@ -15,19 +15,10 @@ before_stty=$(e2e_stty)
 signals="PIPE USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR SYS TRAP STKFLT RTMIN RTMAX"
 tried=0
 
-start_at_menu() {
-    e2e_type_line "clear; echo marker-$1"
-    e2e_wait_text "marker-$1"
-    e2e_run x
-    e2e_wait_text "radix exchange; random chars"
-    [ "$(e2e_pane_flag alternate_on)" = 1 ] || e2e_fail "$1: not on the alternate screen"
-    pid=$(e2e_pid) || e2e_fail "$1: no program running"
-}
-
 # Slow motion 32: radix exchange pauses 16 ms at every exchange, for many
 # seconds. The keys go a menu at a time (the type-ahead holds fifteen).
 start_in_run() {
-    start_at_menu "$1"
+    e2e_start_at_menu "marker-$1"
     e2e_keys Down Down Down Down Enter
     e2e_wait_text "32"
     e2e_keys Down Down Down Down Down Enter
@@ -42,7 +33,7 @@ start_in_run() {
 for place in menu run; do
     for name in $signals; do
         number=$(kill -l "$name") || e2e_fail "no signal $name here"
-        if [ $place = menu ]; then start_at_menu "$name-$place"; else start_in_run "$name-$place"; fi
+        if [ $place = menu ]; then e2e_start_at_menu "marker-$name-$place"; else start_in_run "$name-$place"; fi
         kill -s "$name" "$pid"
         tried=$((tried + 1))
         code=$(e2e_wait_exit 5)

@@ -149,6 +149,18 @@ inline void fill_page(std::uint32_t seed, int count) {
     }
 }
 
+// The terminal stops reading: returns once the program's writes no longer get
+// through, with what the terminal had received by then.
+inline long stall(pty_terminal& terminal) {
+    terminal.reading = false;
+    long seen = -1;
+    while (terminal.received.load() != seen) {
+        seen = terminal.received.load();
+        std::this_thread::sleep_for(300ms);
+    }
+    return seen;
+}
+
 inline bool same_mode(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;

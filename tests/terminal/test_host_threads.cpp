@@ -130,13 +130,7 @@ TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_re
     terminal.start_draining();
     ASSERT_EQ(report.test_hears(30s), "drawing");
     std::this_thread::sleep_for(200ms);
-    terminal.reading = false;
-    // Until the display's writes no longer get through.
-    long seen = -1;
-    while (terminal.received.load() != seen) {
-        seen = terminal.received.load();
-        std::this_thread::sleep_for(300ms);
-    }
+    stall(terminal);
     kill(pid, SIGABRT);
     std::this_thread::sleep_for(150ms);
     terminal.reading = true;

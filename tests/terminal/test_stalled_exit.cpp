@@ -75,12 +75,7 @@ TEST_P(stalled_terminal, every_way_out_ends_at_once_and_leaves_the_way_back_last
     std::this_thread::sleep_for(200ms);
 
     // The terminal stops reading, and is resized twice meanwhile.
-    terminal.reading = false;
-    long seen = -1;
-    while (terminal.received.load() != seen) {
-        seen = terminal.received.load();
-        std::this_thread::sleep_for(300ms);
-    }
+    const long seen = stall(terminal);
     for (int columns : {100, 80}) {
         winsize size{};
         size.ws_row = 25;
