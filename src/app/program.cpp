@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "pc/console.h"
 #include "pc/machine.h"
@@ -112,7 +113,8 @@ void main_pass() {
 
 }  // namespace
 
-void run_program(int argc, char** /*argv: only the count matters*/) {
+void run_program(int argc, char** argv) {
+    answer_command_line(argc, argv);
     start_up(argc);
     for (;;) main_pass();
 }

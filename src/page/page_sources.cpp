@@ -39,7 +39,8 @@ void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, t
     wanted[carriage_return] = 1;
     wanted[ctrl_z] = 1;
 
-    text_file_reader file(file_name);
+    // Ctrl-Break ends the reading as the end of the file would.
+    text_file_reader file(file_name, text_file_reader::buffer_size, &break_flag);
     int i = 0;
     while (i < count) {
         int c = file.skip_unwanted(wanted) ? file.next() : -1;

@@ -22,8 +22,9 @@ void fill_random(page_ref page, std::uint16_t count, text_filter filter, std::ui
 
 // Reads the file in text mode (CR LF as LF, Ctrl-Z ends it) and puts every
 // admitted byte into the next cell until the page is full. When the file ends
-// first, or cannot be opened, the rest of the page gets the attribute and keeps
-// its characters. Reports nothing.
+// first, or cannot be opened, or a Ctrl-Break stops the reading (at the next
+// block of the file), the rest of the page gets the attribute and keeps its
+// characters. Reports nothing.
 void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, text_filter filter,
                     std::uint8_t attribute);
 

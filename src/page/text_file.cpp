@@ -24,9 +24,11 @@ std::size_t skip_zero_words(const std::uint8_t* bytes, std::size_t pos, std::siz
 
 }  // namespace
 
-text_file_reader::text_file_reader(const char* name, std::size_t block_size)
+text_file_reader::text_file_reader(const char* name, std::size_t block_size,
+                                   const std::atomic<std::uint8_t>* stop)
     : handle_(open_file(name)),
       block_size_(block_size == 0 || block_size > buffer_size ? buffer_size : block_size),
+      stop_(stop),
       ended_(handle_ < 0) {}
 
 text_file_reader::~text_file_reader() {
@@ -73,6 +75,9 @@ int text_file_reader::peek_raw() {
 }
 
 bool text_file_reader::refill() {
+    if (!first_block_ && stop_ != nullptr && stop_->load(std::memory_order_relaxed) != 0)
+        ended_ = true;
+    first_block_ = false;
     if (ended_) return false;
     long n = read_file(handle_, buffer_.data(), block_size_);
     if (n <= 0) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,8 +17,12 @@ class text_file_reader {
     static constexpr std::size_t buffer_size = 65536;
 
     // A file that cannot be opened reads as an empty one. block_size (at most
-    // buffer_size) is how much one read request asks for.
-    explicit text_file_reader(const char* name, std::size_t block_size = buffer_size);
+    // buffer_size) is how much one read request asks for. Once `stop` is
+    // nonzero the file ends at the next block: looked at before every block
+    // but the first, so that a file too long to wait for (or endless) can be
+    // broken off, and a short one reads whole.
+    explicit text_file_reader(const char* name, std::size_t block_size = buffer_size,
+                              const std::atomic<std::uint8_t>* stop = nullptr);
     ~text_file_reader();
     text_file_reader(const text_file_reader&) = delete;
     text_file_reader& operator=(const text_file_reader&) = delete;
@@ -36,7 +41,9 @@ class text_file_reader {
 
     int handle_;
     std::size_t block_size_;
+    const std::atomic<std::uint8_t>* stop_;
     bool ended_;
+    bool first_block_ = true;
     std::size_t pos_ = 0;
     std::size_t length_ = 0;
     std::array<std::uint8_t, buffer_size> buffer_;

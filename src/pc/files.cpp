@@ -9,10 +9,18 @@
 namespace ravelbox {
 
 int open_file(const char* name) {
+    // Looked at before it is opened, so that nothing but a regular file ever
+    // is: opening a FIFO would let a writer waiting on it go on into a broken
+    // pipe, and a device's driver would see an open and a close.
+    struct stat named {};
+    if (::stat(name, &named) != 0 || !S_ISREG(named.st_mode)) return -1;
     int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // And again on what was opened: the name may have been pointed elsewhere
+    // in between.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
         ::close(fd);
         return -1;
     }

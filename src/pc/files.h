@@ -1,6 +1,7 @@
 // DOS file services. A file that can be opened is a regular file that open(2)
 // takes read-only without blocking; directories, FIFOs, devices and sockets
-// cannot be opened, so nothing hangs and nothing reads forever. The name is a
+// cannot be opened, and are never opened to find that out, so nothing hangs,
+// nothing reads forever and nobody on the other side sees an open. The name is a
 // path, never handed to a shell.
 #pragma once
 

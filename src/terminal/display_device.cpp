@@ -1,5 +1,7 @@
 #include "terminal/display_device.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 #include "pc/video.h"
@@ -12,7 +14,10 @@ namespace {
 using clock = std::chrono::steady_clock;
 constexpr auto frame_period = std::chrono::microseconds(16667);
 constexpr auto stall_grace = std::chrono::milliseconds(1000);
-constexpr int max_bells_per_frame = 4;
+// The way back alone, after what the terminal had not read was dropped.
+constexpr auto way_back_grace = std::chrono::milliseconds(200);
+// How often a write that waits in the kernel past its deadline is knocked.
+constexpr auto knock_period = std::chrono::milliseconds(20);
 
 void snapshot(screen_image& back) {
     for (int i = 0; i < screen_cells; ++i) back[i] = {peek_video(2 * i), peek_video(2 * i + 1)};
@@ -28,11 +33,49 @@ cursor_request bios_cursor_request() {
 
 }  // namespace
 
-std::string small_terminal_notice(int columns, int rows) {
-    std::string text = "Please make the terminal at least 80x25 (it is " + std::to_string(columns) +
-                       "x" + std::to_string(rows) + ").";
-    if (static_cast<int>(text.size()) > columns) text.resize(static_cast<std::size_t>(columns));
-    return text;
+namespace {
+
+// Greedy word wrap; a word longer than the width is cut.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() <= width) {
+            line += ' ' + word;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        for (; word.size() > width; word.erase(0, width)) lines.push_back(word.substr(0, width));
+        line = word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> small_terminal_notice(int columns, int rows) {
+    const std::string size =
+        "(it is " + std::to_string(columns) + "x" + std::to_string(rows) + ").";
+    const std::string texts[] = {
+        "Please make the terminal at least 80x25 " + size,
+        "At least 80x25 " + size,
+        "80x25",
+    };
+    const auto width = static_cast<std::size_t>(std::max(columns, 1));
+    const auto height = static_cast<std::size_t>(std::max(rows, 1));
+    std::vector<std::string> lines;
+    for (const std::string& text : texts) {
+        lines = wrapped(text, width);
+        if (lines.size() <= height) return lines;
+    }
+    lines.resize(height);
+    return lines;
 }
 
 void display_device::start(int fd, colour_mode mode) {
@@ -42,18 +85,42 @@ void display_device::start(int fd, colour_mode mode) {
     stop_wanted_ = suspend_wanted_ = suspended_ = false;
     reenter_wanted_ = true;
     redraw_wanted_.store(true);
-    bells_.store(0);
-    thread_ = std::thread([this] { run(); });
+    bells_.take();
+    finished_ = false;
+    install_write_interrupt();
+    thread_ = std::thread([this] {
+        note_display_thread(true);
+        run();
+        note_display_thread(false);
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    });
+}
+
+// Waits until done() or the limit. A write that waits in the kernel (on a
+// blocking descriptor) sees its deadline only when interrupted, so once the
+// deadline has passed the thread is knocked until it is done.
+template <class Done>
+void display_device::wait_knocking(std::unique_lock<std::mutex>& lock, Done done,
+                                   clock::time_point limit) {
+    while (!done() && clock::now() < limit) {
+        changed_.wait_for(lock, knock_period);
+        if (!done() && writer_.deadline_passed())
+            ::pthread_kill(thread_.native_handle(), write_interrupt_signal);
+    }
 }
 
 void display_device::stop() {
     if (!thread_.joinable()) return;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         stop_wanted_ = true;
+        writer_.give_up_after(stall_grace);
+        changed_.notify_all();
+        wait_knocking(
+            lock, [this] { return finished_; }, clock::time_point::max());
     }
-    writer_.give_up_after(stall_grace);
-    changed_.notify_all();
     thread_.join();
 }
 
@@ -63,8 +130,9 @@ void display_device::suspend() {
     suspend_wanted_ = true;
     writer_.give_up_after(stall_grace);
     changed_.notify_all();
-    changed_.wait_for(lock, stall_grace + std::chrono::milliseconds(200),
-                      [this] { return suspended_ || stop_wanted_; });
+    wait_knocking(
+        lock, [this] { return suspended_ || stop_wanted_; },
+        clock::now() + stall_grace + way_back_grace + std::chrono::milliseconds(200));
 }
 
 void display_device::resume() {
@@ -86,7 +154,11 @@ bool display_device::check_size(std::string& out) {
     front_.forget();
     if (too_small_) {
         out += "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
-        out += small_terminal_notice(columns, rows);
+        std::vector<std::string> lines = small_terminal_notice(columns, rows);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) append_cup(static_cast<int>(i), 0, out);
+            out += lines[i];
+        }
     }
     return !too_small_;
 }
@@ -97,8 +169,18 @@ void display_device::draw(std::string& out) {
         snapshot(back_);
         encode_frame(front_, back_, bios_cursor_request(), mode_, out);
     }
-    int bells = bells_.exchange(0, std::memory_order_relaxed);
-    out.append(static_cast<std::size_t>(std::min(bells, max_bells_per_frame)), '\a');
+    out.append(static_cast<std::size_t>(bells_.take()), '\a');
+}
+
+// The way back must reach the terminal even when it has stopped reading for
+// longer than the grace: what it has not read is a screen about to be left,
+// so it is dropped to make room, and the way back waits in its place.
+void display_device::leave_screen(std::string& out) {
+    out += leave_screen_bytes;
+    if (writer_.write_all(out)) return;
+    writer_.discard_unread();
+    writer_.give_up_after(way_back_grace);
+    writer_.write_all(cut_leave_screen_bytes);
 }
 
 void display_device::run() {
@@ -131,13 +213,12 @@ void display_device::run() {
             }
             if (shown) {
                 draw(out);  // the last frame: nothing the program wrote is lost
-                out += leave_screen_bytes;
-                writer_.write_all(out);
+                leave_screen(out);
             }
             return;
         }
         if (suspending) {
-            writer_.write_all(leave_screen_bytes);
+            leave_screen(out);
             std::lock_guard lock(mutex_);
             suspended_ = true;
             changed_.notify_all();

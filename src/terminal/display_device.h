@@ -5,11 +5,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "terminal/bell_count.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/terminal_writer.h"
 
@@ -25,7 +28,7 @@ class display_device {
     // Enters the alternate screen on `fd` and starts drawing.
     void start(int fd, colour_mode mode);
     // The last frame, then the terminal as it was; waits about a second at
-    // most for a stalled terminal.
+    // most for a stalled terminal, which then gets the way back alone.
     void stop();
     // The terminal as it was, drawing paused (for a stop of the process).
     void suspend();
@@ -33,12 +36,16 @@ class display_device {
     void resume();
     // The size may have changed: look again and draw the whole screen.
     void redraw() { redraw_wanted_.store(true, std::memory_order_relaxed); }
-    void ring_bell() { bells_.fetch_add(1, std::memory_order_relaxed); }
+    void ring_bell() { bells_.ring(); }
 
   private:
     void run();
     void draw(std::string& out);
     bool check_size(std::string& out);
+    void leave_screen(std::string& out);
+    template <class Done>
+    void wait_knocking(std::unique_lock<std::mutex>& lock, Done done,
+                       std::chrono::steady_clock::time_point limit);
 
     std::thread thread_;
     terminal_writer writer_;
@@ -50,9 +57,10 @@ class display_device {
     bool suspend_wanted_ = false;
     bool reenter_wanted_ = false;
     bool suspended_ = false;  // acknowledged by the thread
+    bool finished_ = false;   // the thread has written its last
 
     std::atomic<bool> redraw_wanted_{false};
-    std::atomic<int> bells_{0};
+    bell_count bells_;
 
     // The thread's own state.
     terminal_view front_;
@@ -60,7 +68,9 @@ class display_device {
     bool too_small_ = false;
 };
 
-// The notice shown while the terminal is smaller than the screen.
-std::string small_terminal_notice(int columns, int rows);
+// The notice shown while the terminal is smaller than the screen, as lines
+// that fit its width (and, shortened if need be, its height), so that the
+// size it asks for is always seen whole.
+std::vector<std::string> small_terminal_notice(int columns, int rows);
 
 }  // namespace ravelbox

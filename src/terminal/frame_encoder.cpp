@@ -50,6 +50,7 @@ void append_rgb(int selector, rgb c, bool& first, std::string& out) {
 void append_foreground(int colour, colour_mode mode, bool& first, std::string& out) {
     if (mode == colour_mode::truecolor) return append_rgb(38, vga_rgb(colour), first, out);
     int ansi = ansi_colour(colour);
+    if (mode == colour_mode::ansi8) return append_code(30 + ansi % 8, first, out);
     append_code(ansi < 8 ? 30 + ansi : 90 + ansi - 8, first, out);
 }
 
@@ -66,6 +67,10 @@ int background_of(int attribute) {
 }
 bool blinks(int attribute) {
     return (attribute & 0x80) != 0;
+}
+// Text colours 8 to 15, the bright half: bold where only 8 colours show.
+bool bright(int attribute) {
+    return (attribute & 0x08) != 0;
 }
 
 // Bytes of the cheapest move from the tracked cursor to (row, column).
@@ -165,9 +170,15 @@ void append_cup(int row, int column, std::string& out) {
 
 void append_sgr(int previous, std::uint8_t attribute, colour_mode mode, std::string& out) {
     if (previous == attribute) return;
+    const bool bold_colours = mode == colour_mode::ansi8;
+    // Only a reset takes bold off on every 8-colour terminal (SGR 22 is
+    // younger than some of them).
+    if (bold_colours && previous >= 0 && bright(previous) && !bright(attribute)) previous = -1;
     out += "\x1b[";
     bool first = true;
     if (previous < 0) append_code(0, first, out);
+    if (bold_colours && bright(attribute) && (previous < 0 || !bright(previous)))
+        append_code(1, first, out);
     if (previous < 0 || foreground_of(previous) != foreground_of(attribute))
         append_foreground(foreground_of(attribute), mode, first, out);
     if (previous < 0 || background_of(previous) != background_of(attribute))

@@ -15,6 +15,7 @@ namespace ravelbox {
 enum class colour_mode {
     truecolor,  // the VGA palette as 24-bit SGR
     ansi16,     // SGR 30-37, 90-97 and 40-47
+    ansi8,      // SGR 30-37 and 40-47, a bright foreground as bold (SGR 1)
 };
 
 struct text_cell {

@@ -14,6 +14,7 @@
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
+#include "terminal/colour_depth.h"
 #include "terminal/terminal_mode.h"
 
 namespace ravelbox {
@@ -45,15 +46,7 @@ void write_whole(int fd, std::string_view text) {
 
 }  // namespace
 
-colour_mode terminal_colour_mode() {
-    const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm != nullptr &&
-        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-        return colour_mode::truecolor;
-    return colour_mode::ansi16;
-}
-
-host_machine::host_machine() {
+host_machine::host_machine(terminal_output output) : output_(output) {
     sigset_t set = handled_set();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     install_fatal_signal_handlers();
@@ -90,7 +83,7 @@ bool host_machine::enter_text_mode() {
         return false;
     }
     if (!enter_raw_mode(STDIN_FILENO, saved_mode_)) return false;
-    output_fd_ = open_terminal_output();
+    output_fd_ = open_terminal_output(output_ == terminal_output::reopened);
     if (output_fd_ < 0) {
         restore_mode(STDIN_FILENO, saved_mode_);
         return false;

@@ -18,9 +18,14 @@
 
 namespace ravelbox {
 
+// Where the display writes: a descriptor of its own for the terminal, or a
+// duplicate of standard output (which blocks), as when the terminal cannot be
+// opened again because it is another user's.
+enum class terminal_output { reopened, duplicated };
+
 class host_machine : public machine {
   public:
-    host_machine();
+    explicit host_machine(terminal_output output = terminal_output::reopened);
     ~host_machine() override;
     host_machine(const host_machine&) = delete;
     host_machine& operator=(const host_machine&) = delete;
@@ -46,6 +51,7 @@ class host_machine : public machine {
     std::mutex mode_mutex_;
     bool in_text_mode_ = false;
     termios saved_mode_{};
+    terminal_output output_;
     int output_fd_ = -1;
 
     display_device display_;
@@ -54,8 +60,5 @@ class host_machine : public machine {
     std::thread signal_thread_;
     std::atomic<request> request_{request::none};
 };
-
-// The colours the terminal says it shows (COLORTERM).
-colour_mode terminal_colour_mode();
 
 }  // namespace ravelbox

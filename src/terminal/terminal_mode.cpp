@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+
+#include "terminal/terminal_writer.h"
 
 namespace ravelbox {
 
@@ -34,11 +37,27 @@ int fatal_null_fd = -1;
 int fatal_input_fd = -1;
 std::atomic<bool> fatal_armed{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+pthread_t fatal_display_thread{};
+std::atomic<bool> fatal_display_thread_running{false};
 
-constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+// Default action: end the process (with or without a core). SIGTERM, SIGHUP,
+// SIGQUIT and SIGINT are the signal thread's; SIGUSR1 carries the devices'
+// requests to it; SIGKILL cannot be caught.
+constexpr int fatal_signals[] = {
+    SIGSEGV,   SIGBUS,  SIGFPE,  SIGABRT,   SIGILL,  SIGTRAP, SIGSYS,  SIGPIPE,
+    SIGUSR2,   SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ, SIGPOLL,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 // How long a terminal that is slow to read gets to take the way back.
 constexpr long fatal_grace_ms = 1000;
+// And how long the way back alone gets, once the rest was dropped.
+constexpr long fatal_way_back_ms = 200;
 
 long milliseconds_since(const timespec& start) {
     timespec now{};
@@ -46,9 +65,9 @@ long milliseconds_since(const timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
-// The descriptor is non-blocking: a busy terminal is waited for, a stalled
-// one only for the grace.
-void write_within_grace(int fd, const char* data, std::size_t size) {
+// A busy terminal is waited for, a stalled one only for the grace; false
+// when not all of it went. Only a non-blocking descriptor is waited on.
+bool write_within_grace(int fd, const char* data, std::size_t size, long grace_ms) {
     timespec start{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     while (size > 0) {
@@ -59,36 +78,61 @@ void write_within_grace(int fd, const char* data, std::size_t size) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return;  // gone
-        long left = fatal_grace_ms - milliseconds_since(start);
-        if (left <= 0) return;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;  // gone
+        long left = grace_ms - milliseconds_since(start);
+        if (left <= 0) return false;
         pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return;
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+        if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
     }
+    return true;
 }
 
-// CAN ends whatever sequence a frame cut short left open, so that the
-// terminal reads the way back as such.
-constexpr char fatal_leave_bytes[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
-static_assert(std::string_view(fatal_leave_bytes + 1) == leave_screen_bytes);
+bool blocks(int fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) == 0;
+}
+
+// The way back, whatever the terminal does. A blocking descriptor could hold
+// the handler for as long as the terminal does not read, so there what it
+// has not read is dropped first; a non-blocking one gets the grace before.
+void write_way_back(int fd) {
+    const std::string_view bytes = cut_leave_screen_bytes;
+    if (!blocks(fd) && write_within_grace(fd, bytes.data(), bytes.size(), fatal_grace_ms)) return;
+    ::tcflush(fd, TCOFLUSH);
+    write_within_grace(fd, bytes.data(), bytes.size(), fatal_way_back_ms);
+}
 
 extern "C" void restore_on_fatal_signal(int signal_number) {
     int saved_errno = errno;
     if (fatal_armed.exchange(false)) {
         // The display thread may be in the middle of a frame, or start one
-        // before the process dies: from here on its writes go nowhere.
+        // before the process dies: from here on its writes go nowhere, and
+        // one that waits in the kernel is interrupted.
         int fd = fatal_display_fd;
         if (fatal_own_fd >= 0 && fatal_null_fd >= 0) {
             ::dup2(fatal_null_fd, fatal_display_fd);
             fd = fatal_own_fd;
         }
-        write_within_grace(fd, fatal_leave_bytes, sizeof fatal_leave_bytes - 1);
+        if (fatal_display_thread_running.load() &&
+            !::pthread_equal(fatal_display_thread, ::pthread_self()))
+            ::pthread_kill(fatal_display_thread, write_interrupt_signal);
+        write_way_back(fd);
         ::tcsetattr(fatal_input_fd, TCSANOW, &fatal_saved_mode);
     }
     ::signal(signal_number, SIG_DFL);
     errno = saved_errno;
     ::raise(signal_number);  // delivered once the handler returns
+}
+
+// Every real-time signal but the ones the C library keeps for itself.
+template <class Each>
+void for_each_fatal_signal(Each each) {
+    for (int signal_number : fatal_signals) each(signal_number);
+#ifdef SIGRTMIN
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        each(signal_number);
+#endif
 }
 
 }  // namespace
@@ -127,7 +171,27 @@ void install_fatal_signal_handlers() {
     action.sa_handler = restore_on_fatal_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    for (int signal_number : fatal_signals) ::sigaction(signal_number, &action, nullptr);
+    for_each_fatal_signal([&](int signal_number) {
+        // One left ignored by whoever started the program (nohup) stays so.
+        struct sigaction before {};
+        if (::sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            return;
+        ::sigaction(signal_number, &action, nullptr);
+    });
+}
+
+int fatal_signal_list(int* signals, int capacity) {
+    int count = 0;
+    for_each_fatal_signal([&](int signal_number) {
+        if (count < capacity) signals[count] = signal_number;
+        ++count;
+    });
+    return count;
+}
+
+void note_display_thread(bool running) {
+    if (running) fatal_display_thread = ::pthread_self();
+    fatal_display_thread_running.store(running);
 }
 
 void arm_fatal_restore(int output_fd, int input_fd, const termios& saved) {

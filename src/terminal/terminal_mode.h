@@ -13,6 +13,10 @@ namespace ravelbox {
 constexpr std::string_view enter_screen_bytes = "\x1b[?1049h\x1b[?25l";
 // Ends a frame cut short, then default colours, cursor on, main screen.
 constexpr std::string_view leave_screen_bytes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+// The same after output was dropped unread: CAN first ends whatever escape
+// sequence the drop cut short, so that the terminal reads the rest as meant.
+constexpr std::string_view cut_leave_screen_bytes = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+static_assert(cut_leave_screen_bytes.substr(1) == leave_screen_bytes);
 
 // Saves the terminal's mode into `saved` and sets raw mode: no echo, no line
 // editing, no signal keys (Ctrl-C arrives as a byte), no flow control, no
@@ -25,13 +29,21 @@ void restore_mode(int fd, const termios& saved);
 // Terminal size; false when the terminal does not say.
 bool terminal_size(int fd, int& columns, int& rows);
 
-// Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL) restore the
-// terminal with async-signal-safe calls only, then die of the signal: the
-// display's descriptor is silenced first, and a terminal slow to read gets a
-// second to take the way back. The handlers are installed once; arm() gives
+// Every signal whose default ends the process and that the program does not
+// handle on its signal thread (SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL,
+// SIGPIPE, SIGUSR2, SIGALRM, SIGXCPU, the real-time signals, ...) restores
+// the terminal with async-signal-safe calls only, then ends the process by
+// that signal: the display's descriptor is silenced first, a write of it
+// waiting in the kernel interrupted, and what the terminal has not read yet
+// is dropped if need be, so that the way back reaches even a terminal that
+// reads nothing for a while. The handlers are installed once; arm() gives
 // them the terminal to restore.
 void install_fatal_signal_handlers();
 void arm_fatal_restore(int output_fd, int input_fd, const termios& saved);
 void disarm_fatal_restore();
+// Called by the display thread itself as it starts (true) and ends (false).
+void note_display_thread(bool running);
+// The signals install_fatal_signal_handlers() catches, for the tests.
+int fatal_signal_list(int* signals, int capacity);
 
 }  // namespace ravelbox

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,8 @@ std::int64_t now_ns() {
 }
 
 constexpr int poll_slice_ms = 50;
+
+extern "C" void on_write_interrupt(int) {}
 
 }  // namespace
 
@@ -38,11 +41,12 @@ bool terminal_writer::write_all(std::string_view data) {
         ssize_t n = ::write(fd_, data.data(), data.size());
         if (n > 0) {
             data.remove_prefix(static_cast<std::size_t>(n));
-            continue;
+            if (data.empty()) break;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return false;  // EIO: gone
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;  // EIO: gone
         if (deadline_passed()) return false;
+        if (n > 0 || errno == EINTR) continue;
         pollfd p{fd_, POLLOUT, 0};
         if (::poll(&p, 1, poll_slice_ms) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
             return false;
@@ -50,8 +54,20 @@ bool terminal_writer::write_all(std::string_view data) {
     return true;
 }
 
-int open_terminal_output() {
-    if (const char* name = ::ttyname(STDOUT_FILENO)) {
+void terminal_writer::discard_unread() {
+    ::tcflush(fd_, TCOFLUSH);
+}
+
+void install_write_interrupt() {
+    struct sigaction action {};
+    action.sa_handler = on_write_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the write returns
+    ::sigaction(write_interrupt_signal, &action, nullptr);
+}
+
+int open_terminal_output(bool reopen) {
+    if (const char* name = reopen ? ::ttyname(STDOUT_FILENO) : nullptr) {
         int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) return fd;
     }

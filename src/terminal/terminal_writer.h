@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <string_view>
 
@@ -21,24 +22,36 @@ class terminal_writer {
     int fd() const { return fd_; }
 
     // Writes all of data (looping on partial writes); false when the terminal
-    // is gone or the deadline passed first.
+    // is gone or the deadline passed first. On a blocking descriptor a write
+    // that waits in the kernel sees the deadline only when it is interrupted
+    // (write_interrupt_signal).
     bool write_all(std::string_view data);
 
     // From any thread: writes still waiting give up `grace` from now.
     void give_up_after(std::chrono::milliseconds grace);
     // Back to waiting as long as it takes.
     void wait_forever();
-
-  private:
     bool deadline_passed() const;
 
+    // Drops what the terminal has not read yet (nothing on a pipe): for the
+    // way back, when what waits is a screen about to be left anyway.
+    void discard_unread();
+
+  private:
     int fd_ = -1;
     std::atomic<std::int64_t> deadline_ns_{INT64_MAX};
 };
 
+// Sent to a thread to make a write that waits in the kernel return early;
+// the signal is otherwise ignored, as by default. Its handler does nothing
+// and is installed once, without SA_RESTART.
+constexpr int write_interrupt_signal = SIGURG;
+void install_write_interrupt();
+
 // A descriptor of its own for the terminal on standard output, non-blocking,
-// so that the shell's descriptor keeps its flags; a plain duplicate when the
-// terminal cannot be opened again. -1 on failure.
-int open_terminal_output();
+// so that the shell's descriptor keeps its flags; with `reopen` false, or
+// when the terminal cannot be opened again (another user's terminal), a
+// plain duplicate of standard output, which blocks. -1 on failure.
+int open_terminal_output(bool reopen = true);
 
 }  // namespace ravelbox

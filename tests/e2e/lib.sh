@@ -9,6 +9,8 @@
 #   e2e_wait_text TEXT [SECS]    wait until TEXT is on the screen
 #   e2e_wait_exit [SECS]         wait for the binary to end; prints its exit code
 #   e2e_type_line LINE           type a shell command line and Enter
+#   e2e_start_at_menu MARKER     MARKER on a cleared main screen, then the
+#                                program at its first menu; its pid in $pid
 #   e2e_expect_restored STTY     main screen, cursor on, termios as STTY
 #   e2e_keys KEYS...             tmux send-keys to the pane
 #   e2e_screen / e2e_screen_colours   capture-pane -p / -p -e
@@ -50,7 +52,10 @@ e2e_init() {
     [ -n "$E2E_BIN" ] || e2e_fail "no binary given"
     [ -x "$E2E_BIN" ] || e2e_fail "not executable: $E2E_BIN"
     E2E_BIN=$(cd "$(dirname "$E2E_BIN")" && pwd)/$(basename "$E2E_BIN")
-    command -v tmux >/dev/null || e2e_fail "tmux is not installed"
+    if ! command -v tmux >/dev/null; then
+        echo "skipped: tmux is not installed (Debian: tmux)"
+        exit 77  # CTest's skip code for these tests
+    fi
     E2E_SOCKET="ravelbox-$1-$$-$RANDOM"
     E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/ravelbox-e2e.XXXXXX")
     trap e2e_cleanup EXIT
@@ -98,6 +103,15 @@ e2e_run() { e2e_run_env "" "$@"; }
 e2e_type_line() {
     e2e_tmux send-keys -t e2e -l "$1"
     e2e_tmux send-keys -t e2e Enter
+}
+
+e2e_start_at_menu() {
+    e2e_type_line "clear; echo $1"
+    e2e_wait_text "$1"
+    e2e_run x
+    e2e_wait_text "radix exchange; random chars"
+    [ "$(e2e_pane_flag alternate_on)" = 1 ] || e2e_fail "$1: not on the alternate screen"
+    pid=$(e2e_pid) || e2e_fail "$1: no program running"
 }
 
 # tmux's view of the pane: alternate_on, cursor_flag, cursor_x, ...

@@ -1,14 +1,14 @@
-# A monkey at the keyboard: for MONKEY_SECONDS (120 unless set) random keys,
-# escape sequences, raw bytes, Ctrl-C and resizes go into the running
-# program, mixed with walks through the menus that perform sorts at random
-# settings. Reproducible: MONKEY_SEED (1 unless set) fixes every choice.
+# A monkey at the keyboard: for MONKEY_SECONDS (15 unless set; CI runs 120)
+# random keys, escape sequences, raw bytes, Ctrl-C and resizes go into the
+# running program, mixed with walks through the menus that perform sorts at
+# random settings. Reproducible: MONKEY_SEED (1 unless set) fixes every choice.
 # The program must never die but through EXIT (code 0, the terminal put
 # back; it is then started again), its memory must not grow, and at the end
 # EXIT must still work.
 E2E_BIN=$1
 . "$(dirname "$0")/lib.sh"
 e2e_init monkey
-seconds=${MONKEY_SECONDS:-120}
+seconds=${MONKEY_SECONDS:-15}
 seed=${MONKEY_SEED:-1}
 RANDOM=$seed
 echo "monkey: seed $seed, $seconds s"

@@ -1,6 +1,7 @@
-# Resizing: smaller than 80x25 shows a notice asking for a larger terminal;
-# back at 80x25 or more the whole screen is drawn again, nothing lost; on a
-# larger terminal the screen stands at the top left with nothing beside it.
+# Resizing: smaller than 80x25 shows a notice asking for a larger terminal,
+# wrapped within its width; back at 80x25 or more the whole screen is drawn
+# again, nothing lost; on a larger terminal the screen stands at the top left
+# with nothing beside it.
 E2E_BIN=$1
 . "$(dirname "$0")/lib.sh"
 e2e_init resize
@@ -14,6 +15,10 @@ e2e_screen > "$E2E_DIR/before"
 
 e2e_resize 60 20
 e2e_wait_text "Please make the terminal at least 80x25"
+# Narrower than the notice: it wraps, and the size it asks for stays whole.
+e2e_resize 20 10
+e2e_wait_text "80x25 (it is 20x10)."
+e2e_screen | head -2 | grep -qx "terminal at least *" || e2e_fail "the notice is not wrapped"
 e2e_resize 80 25
 e2e_wait_text "bubble sort"
 sleep 0.2

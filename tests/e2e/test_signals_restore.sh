@@ -12,14 +12,7 @@ e2e_type_line "ulimit -c 0"
 sleep 0.2
 before_stty=$(e2e_stty)
 
-start_at_menu() {
-    e2e_type_line "clear; echo marker-main-screen-$1"
-    e2e_wait_text "marker-main-screen-$1"
-    e2e_run x
-    e2e_wait_text "radix exchange; random chars"
-    [ "$(e2e_pane_flag alternate_on)" = 1 ] || e2e_fail "not on the alternate screen"
-    pid=$(e2e_pid) || e2e_fail "no program running"
-}
+start_at_menu() { e2e_start_at_menu "marker-main-screen-$1"; }
 
 # signal name, number
 for entry in "TERM 15" "HUP 1" "QUIT 3" "SEGV 11" "ABRT 6"; do

@@ -1,5 +1,6 @@
 // A tiny terminal for tests: replays the bytes the frame encoder sends (CUP,
-// CUF, SGR with 16 and 24-bit colours, ED, the private modes for the cursor,
+// CUF, SGR with 8, 16 and 24-bit colours (bold shows a palette colour 0-7 in
+// its bright half, as an 8-colour terminal does), ED, the private modes for the cursor,
 // the alternate screen and synchronized update, UTF-8 text) into a grid of
 // cells, and notes what a real terminal would not need to be told.
 #pragma once
@@ -107,7 +108,8 @@ class virtual_terminal {
             }
         }
         vt_cell& cell = cells_[index(row, column)];
-        cell = {cp, fg_, bg_, blink_};
+        cell = {cp, bold_ && fg_.kind == 1 && fg_.value < 8 ? index_of(fg_.value + 8) : fg_, bg_,
+                blink_};
         if (column == columns_ - 1)
             pending_wrap_ = true;
         else
@@ -200,13 +202,16 @@ class virtual_terminal {
     void sgr(const std::vector<int>& p) {
         colour fg = fg_, bg = bg_;
         bool blink = blink_;
+        bool bold = bold_;
         bool reset = false;
         for (std::size_t k = 0; k < p.size(); ++k) {
             int code = p[k] < 0 ? 0 : p[k];
             if (code == 0) {
                 fg = bg = colour{};
-                blink = false;
+                blink = bold = false;
                 reset = true;
+            } else if (code == 1 || code == 22) {
+                bold = code == 1;
             } else if (code == 5 || code == 25) {
                 blink = code == 5;
             } else if (code >= 30 && code <= 37) {
@@ -223,7 +228,8 @@ class virtual_terminal {
                 ADD_FAILURE() << "unexpected SGR " << code;
             }
         }
-        if (!reset && fg == fg_ && bg == bg_ && blink == blink_) ++needless_sgr;
+        if (!reset && fg == fg_ && bg == bg_ && blink == blink_ && bold == bold_) ++needless_sgr;
+        bold_ = bold;
         fg_ = fg;
         bg_ = bg;
         blink_ = blink;
@@ -234,6 +240,7 @@ class virtual_terminal {
     std::vector<vt_cell> cells_;
     colour fg_, bg_;
     bool blink_ = false;
+    bool bold_ = false;
     bool pending_wrap_ = false;
     bool fresh_ = true;
 };

@@ -112,10 +112,11 @@ TEST_P(encoder_random, partial_updates_end_as_a_full_redraw) {
 INSTANTIATE_TEST_SUITE_P(frame_encoder, encoder_random,
                          ::testing::Values(terminal_shape{colour_mode::truecolor, 80, 25},
                                            terminal_shape{colour_mode::ansi16, 80, 25},
+                                           terminal_shape{colour_mode::ansi8, 80, 25},
                                            terminal_shape{colour_mode::ansi16, 120, 40}));
 
 TEST(frame_encoder, the_rest_of_a_larger_terminal_is_black) {
-    for (colour_mode mode : {colour_mode::truecolor, colour_mode::ansi16}) {
+    for (colour_mode mode : {colour_mode::truecolor, colour_mode::ansi16, colour_mode::ansi8}) {
         virtual_terminal vt(100, 30);
         terminal_view front;
         screen_image image;
@@ -240,6 +241,15 @@ const sgr_case sgr_cases[] = {
     {0xC7, 0x47, colour_mode::ansi16,    "\x1b[25m"},
     {0x47, 0x47, colour_mode::ansi16,    ""},
     {0x47, 0x41, colour_mode::truecolor, "\x1b[38;2;0;0;170m"},
+    // Eight colours: the bright half is bold, and only a reset ends bold.
+    {-1,   0x47, colour_mode::ansi8,     "\x1b[0;37;41m"},
+    {-1,   0x0E, colour_mode::ansi8,     "\x1b[0;1;33;40m"},
+    {-1,   0x9E, colour_mode::ansi8,     "\x1b[0;1;33;44;5m"},
+    {0x47, 0x4F, colour_mode::ansi8,     "\x1b[1;37m"},
+    {0x4F, 0x4E, colour_mode::ansi8,     "\x1b[33m"},
+    {0x4F, 0x1F, colour_mode::ansi8,     "\x1b[44m"},
+    {0x4F, 0x47, colour_mode::ansi8,     "\x1b[0;37;41m"},
+    {0xCF, 0x47, colour_mode::ansi8,     "\x1b[0;37;41m"},
 };
 // clang-format on
 

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "terminal/colour_depth.h"
+
+namespace ravelbox {
+namespace {
+
+constexpr colour_mode c24 = colour_mode::truecolor;
+constexpr colour_mode c16 = colour_mode::ansi16;
+constexpr colour_mode c8 = colour_mode::ansi8;
+
+TEST(colour_depth, follows_what_the_terminal_says) {
+    struct case_ {
+        const char* colorterm;
+        const char* term;
+        int terminfo;
+        colour_mode mode;
+    };
+    // clang-format off
+    const case_ cases[] = {
+        {"truecolor", "linux",          8,                 c24},
+        {"24bit",     "vt100",          -1,                c24},
+        {"yes",       "linux",          8,                 c8},   // COLORTERM that says no depth
+        {nullptr,     "xterm-256color", 256,               c16},
+        {nullptr,     "nsterm-16color", 16,                c16},
+        {nullptr,     "something",      88,                c16},
+        {nullptr,     "linux",          8,                 c8},
+        {nullptr,     "vt100",          -1,                c8},   // no colours in its entry
+        {nullptr,     "ansi",           8,                 c8},
+        {nullptr,     "xterm",          8,                 c16},  // the entry says 8, xterm shows 16
+        {nullptr,     "screen",         8,                 c16},
+        {nullptr,     "screen.xterm-256color", 8,          c16},
+        {nullptr,     "tmux",           no_terminfo_entry, c16},  // without terminfo: the name
+        {nullptr,     "rxvt-unicode-256color", no_terminfo_entry, c16},
+        {nullptr,     "foot",           no_terminfo_entry, c16},
+        {nullptr,     "st-256color",    no_terminfo_entry, c16},
+        {nullptr,     "myterm-256color", no_terminfo_entry, c16},
+        {nullptr,     "sterm",          no_terminfo_entry, c8},   // not st
+        {nullptr,     "xtermish",       no_terminfo_entry, c8},   // not xterm
+        {nullptr,     "vt220",          no_terminfo_entry, c8},
+        {nullptr,     "linux",          no_terminfo_entry, c8},
+    };
+    // clang-format on
+    for (const case_& c : cases)
+        EXPECT_EQ(choose_colour_mode(c.colorterm, c.term, c.terminfo), c.mode)
+            << (c.colorterm ? c.colorterm : "-") << " " << c.term << " " << c.terminfo;
+}
+
+// The terminfo reader itself, where the program has one: entries that every
+// ncurses installation carries.
+TEST(colour_depth, reads_the_terminfo_entry) {
+    if (terminfo_colours("xterm-256color") == no_terminfo_entry)
+        GTEST_SKIP() << "built without the terminfo library";
+    EXPECT_EQ(terminfo_colours("xterm-256color"), 256);
+    EXPECT_EQ(terminfo_colours("linux"), 8);
+    EXPECT_EQ(terminfo_colours("vt100"), -1);
+    EXPECT_EQ(terminfo_colours("no-such-terminal-anywhere"), no_terminfo_entry);
+    EXPECT_EQ(terminfo_colours(nullptr), no_terminfo_entry);
+    EXPECT_EQ(terminfo_colours("linux"), 8) << "a second lookup reads the same";
+}
+
+}  // namespace
+}  // namespace ravelbox

@@ -1,0 +1,70 @@
+// Two small parts of the display: the bell count and the notice shown while
+// the terminal is too small.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "terminal/bell_count.h"
+#include "terminal/display_device.h"
+
+namespace ravelbox {
+namespace {
+
+// A terminal that does not read leaves bells unsent for as long as it likes,
+// and every key at a menu rings one: the count must stay what one frame sends
+// however many come, from however many threads.
+TEST(bell_count, saturates_at_what_one_frame_sends) {
+    bell_count bells;
+    std::vector<std::thread> ringers;
+    for (int t = 0; t < 4; ++t)
+        ringers.emplace_back([&bells] {
+            for (int i = 0; i < 100000; ++i) bells.ring();
+        });
+    for (std::thread& r : ringers) r.join();
+    EXPECT_EQ(bells.pending(), bell_count::per_frame);
+    EXPECT_EQ(bells.take(), bell_count::per_frame);
+    EXPECT_EQ(bells.take(), 0);
+    bells.ring();
+    bells.ring();
+    EXPECT_EQ(bells.take(), 2);
+}
+
+// Wrapped within the width and cut to the height, so that the size asked for,
+// "80x25", is always whole on one line, and what the terminal is, when it fits.
+TEST(small_terminal_notice, wraps_within_the_terminal_and_keeps_the_size_whole) {
+    struct case_ {
+        int columns;
+        int rows;
+        std::vector<std::string> lines;
+    };
+    const case_ cases[] = {
+        {79, 25, {"Please make the terminal at least 80x25 (it is 79x25)."}           },
+        {20, 10, {"Please make the", "terminal at least", "80x25 (it is 20x10)."}     },
+        {12, 5,  {"Please make", "the terminal", "at least", "80x25 (it is", "12x5)."}},
+        {12, 4,  {"At least", "80x25 (it is", "12x4)."}                               },
+        {6,  2,  {"80x25"}                                                            },
+        {5,  1,  {"80x25"}                                                            },
+        {3,  2,  {"80x", "25"}                                                        },
+    };
+    for (const case_& c : cases) {
+        std::vector<std::string> lines = small_terminal_notice(c.columns, c.rows);
+        EXPECT_EQ(lines, c.lines) << c.columns << "x" << c.rows;
+    }
+    for (int columns = 5; columns < 80; ++columns) {
+        for (int rows = 1; rows < 25; ++rows) {
+            std::vector<std::string> lines = small_terminal_notice(columns, rows);
+            ASSERT_LE(lines.size(), static_cast<std::size_t>(rows));
+            bool size_shown = false;
+            for (const std::string& line : lines) {
+                ASSERT_LE(line.size(), static_cast<std::size_t>(columns)) << line;
+                size_shown = size_shown || line.find("80x25") != std::string::npos;
+            }
+            EXPECT_TRUE(size_shown) << columns << "x" << rows;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ravelbox
