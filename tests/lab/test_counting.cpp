@@ -127,10 +127,26 @@ TEST(counted_run, a_page_in_order_costs_the_insertion_sorts_n_minus_1_comparison
     }
     EXPECT_EQ(count_run(routine("shuttle_sort"), image_of(chars), 500).checkpoints, 0);
     EXPECT_EQ(count_run(routine("simple_sifting"), image_of(chars), 500).checkpoints, 499);
-    // Shell's sort #1 stores every cell from h on back into itself, each gap.
+    // Shell's sort #1 compares and stores every cell from h on once a gap.
     const run_counts shell = count_run(routine("shell_sort_1"), image_of(chars), 500);
     EXPECT_EQ(shell.stores, 4 * 500 - 15);
+    EXPECT_EQ(shell.comparisons, 4 * 500 - 15);
     EXPECT_EQ(shell.checkpoints, 0);
+    // Shell's sort #2 compares cell i with cell i + h once, for each gap h.
+    long long compared = 0;
+    for (int h = 500 / 2; h != 0; h /= 2) compared += 500 - h;
+    EXPECT_EQ(count_run(routine("shell_sort_2"), image_of(chars), 500).comparisons, compared);
+}
+
+TEST(counted_run, straight_insertion_compares_every_cell_of_every_pass) {
+    // Pass m scans cells m down to 0: (n - 1)(n + 2) / 2 comparisons, one
+    // checkpoint and one exchange a pass, whatever the page.
+    for (const std::string& chars : {random_chars(300, 5), sorted(random_chars(300, 6))}) {
+        const run_counts c = count_run(routine("straight_insertion"), image_of(chars), 300);
+        EXPECT_EQ(c.comparisons, 299 * 302 / 2);
+        EXPECT_EQ(c.checkpoints, 299);
+        EXPECT_EQ(c.exchanges, 299);
+    }
 }
 
 TEST(counted_run, stacks_hold_what_the_routines_promise) {
@@ -146,6 +162,14 @@ TEST(counted_run, stacks_hold_what_the_routines_promise) {
     for (int c = 0; c < 200; ++c) ascending.push_back(static_cast<char>(c));
     EXPECT_EQ(count_run(routine("quicksort"), image_of(ascending), 200).stack, 200);
     EXPECT_EQ(count_run(routine("bubble_sort"), page, page_cells).stack, -1);
+    // Pages whose one stored part is the upper part, and the lower part, of
+    // their first partition (found with a model of the routine).
+    EXPECT_EQ(count_run(routine("quicker_quicksort"), image_of("OLSXRXOPVHKWFTIYPJJZWQRQQUTSN"), 29)
+                  .stack,
+              1);
+    EXPECT_EQ(
+        count_run(routine("quicker_quicksort"), image_of("RSFCZRZIBVCCAOAYYIHIDZTFLJC"), 27).stack,
+        1);
     // A stack that never needed an entry still says it is there.
     EXPECT_EQ(count_run(routine("quicker_quicksort"), image_of("BA"), 2).stack, 0);
     // Singleton's algorithm stores a part at every partition.
