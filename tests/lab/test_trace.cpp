@@ -92,6 +92,13 @@ replayed replay(std::istream& in) {
     return r;
 }
 
+// The two routines whose pending ranges still move cells after a break
+// (radix exchange's first exchange of each, median-of-3's three-cell order).
+bool moves_after_a_break(const algorithm_row& row) {
+    return row.routine == find_algorithm("radix_exchange")->routine ||
+           row.routine == find_algorithm("median_of_3_quicksort")->routine;
+}
+
 class traces : public pc_test {
   protected:
     std::string trace_text(const trace_request& request, const page_image& page) {
@@ -156,18 +163,21 @@ TEST_F(traces, replay_to_the_programs_pages_for_every_routine_on_two_pages) {
             const long k = std::uniform_int_distribution<long>(
                 1, static_cast<long>(program.at_step.size()))(rng);
             EXPECT_EQ(r.at_checkpoint[k - 1], program.at_step[k - 1]) << "checkpoint " << k;
+            const std::string broken_page = run_on_screen(row, r.start, k).finished;
             trace_request broken = request;
             broken.break_at = k;
-            EXPECT_EQ(replay_trace(broken, page).finished, run_on_screen(row, r.start, k).finished)
-                << "break at " << k;
+            EXPECT_EQ(replay_trace(broken, page).finished, broken_page) << "break at " << k;
+            if (!moves_after_a_break(row)) {
+                EXPECT_EQ(r.at_checkpoint[k - 1], broken_page) << "break at " << k;
+            }
         }
     }
 }
 
 // Radix exchange goes on into its pending ranges after a break, making the
 // first exchange of each before it sees the break: there the broken page is
-// not the page at the checkpoint, and only a trace made with the break shows
-// it.
+// not always the page at the checkpoint, and only a trace made with the break
+// shows it.
 TEST_F(traces, a_break_traced_shows_the_moves_made_after_it) {
     page_image page;
     ASSERT_TRUE(load_page({}, page));
