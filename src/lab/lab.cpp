@@ -12,6 +12,11 @@
 #include "lab/record.h"
 #include "lab/trace.h"
 
+// The project's version, as the program has it.
+#ifndef RAVELBOX_VERSION
+#define RAVELBOX_VERSION "unknown"
+#endif
+
 namespace ravelbox::lab {
 
 namespace {
@@ -100,7 +105,7 @@ int run_lab(int argc, const char* const* argv) {
     const std::string wrong = parse_arguments(argc, argv, o);
     if (!wrong.empty()) return complain(wrong, exit_usage);
     if (o.version) {
-        std::printf("ravelbox-lab %s\n", lab_version);
+        std::printf("ravelbox-lab %s\n", RAVELBOX_VERSION);
         return exit_done;
     }
     if (o.help) {

@@ -4,8 +4,6 @@
 
 namespace ravelbox::lab {
 
-constexpr const char* lab_version = "1.0";
-
 // The whole tool; returns the exit status: 0 done, 1 a file could not be
 // read or written, 2 a bad command line.
 int run_lab(int argc, const char* const* argv);

@@ -15,7 +15,7 @@ std::string parse(std::vector<const char*> args, lab_options& o) {
     return parse_arguments(static_cast<int>(args.size()), args.data(), o);
 }
 
-TEST(command_line, takes_each_commands_options) {
+TEST(lab_command_line, takes_each_commands_options) {
     lab_options o;
     ASSERT_EQ(parse({"compare", "--routine", "bubble sort", "--routine=heap_sort", "--page", "3",
                      "--filter", "numeric", "--count=100", "--format", "json", "-o", "out.json"},
@@ -90,7 +90,7 @@ const refusal refusals[] = {
 };
 // clang-format on
 
-TEST(command_line, refuses_mistakes_with_a_message_that_says_what_is_wrong) {
+TEST(lab_command_line, refuses_mistakes_with_a_message_that_says_what_is_wrong) {
     for (const refusal& r : refusals) {
         lab_options o;
         const std::string message = parse(r.args, o);
@@ -102,7 +102,7 @@ TEST(command_line, refuses_mistakes_with_a_message_that_says_what_is_wrong) {
     }
 }
 
-TEST(command_line, lists_every_routine_after_a_wrong_name) {
+TEST(lab_command_line, lists_every_routine_after_a_wrong_name) {
     lab_options o;
     const std::string message = parse({"record", "heap", "-o", "x.cast"}, o);
     for (const algorithm_row& row : algorithm_table) {
@@ -111,7 +111,7 @@ TEST(command_line, lists_every_routine_after_a_wrong_name) {
     }
 }
 
-TEST(command_line, help_and_version_win_over_the_rest) {
+TEST(lab_command_line, help_and_version_win_over_the_rest) {
     lab_options o;
     EXPECT_EQ(parse({"--help"}, o), "");
     EXPECT_TRUE(o.help);
