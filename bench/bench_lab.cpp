@@ -68,8 +68,10 @@ void lab_command(benchmark::State& state, std::vector<std::string> args, const c
         struct stat info {};
         if (stat(file.c_str(), &info) != 0) return fail(state, "no output file");
         state.counters["file_MB"] = static_cast<double>(info.st_size) / 1e6;
-        unlink(file.c_str());
     }
+    // Every scratch file the command was given (its output, a plot) goes.
+    for (const std::string& a : args)
+        if (a.rfind(scratch(""), 0) == 0) unlink(a.c_str());
 }
 
 const bool registered = [] {
