@@ -22,7 +22,8 @@ def main():
     build = sys.argv[1]
     gtest_filter = sys.argv[2] if len(sys.argv) > 2 else "routine_traces*"
     folder = "src/sorts"
-    skip = {"sort_contract.h", "page_view.h", "algorithm_table.h", "signed_index.h", "tick_break.h"}
+    skip = {"sort_contract.h", "page_view.h", "observed_view.h", "algorithm_table.h", "signed_index.h",
+            "tick_break.h"}
     tried = caught = 0
     survivors = []
     for name in sorted(os.listdir(folder)):

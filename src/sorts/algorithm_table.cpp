@@ -32,7 +32,8 @@ namespace {
 constexpr std::uint8_t algorithm_color = 0x97;
 
 template <class Sort>
-constexpr algorithm_row row(const char* name, const char* help, const char* code_name, Sort) {
+constexpr algorithm_row row(const char* name, sort_key key, const char* help, const char* code_name,
+                            Sort) {
     return {name,
             help,
             algorithm_color,
@@ -40,53 +41,57 @@ constexpr algorithm_row row(const char* name, const char* help, const char* code
                 on_screen(Sort{}, page, count, slow);
             },
             [](std::uint8_t* bytes, std::int16_t count) { Sort{}(plain_view{bytes}, count, 0); },
-            code_name};
+            code_name,
+            [](observed_view page, std::int16_t count, std::int16_t slow) {
+                Sort{}(page, count, slow);
+            },
+            key};
 }
 
 }  // namespace
 
 // clang-format off
 constexpr algorithm_row algorithm_table[algorithm_count] = {
-    row("radix exchange",
+    row("radix exchange", sort_key::bits_6_to_0,
         "Sort on bits in keys.  R. Sedgewick, \"Algorithms\", page 117.",
         ROUTINE(radix_exchange)),
-    row("quicksort",
+    row("quicksort", sort_key::cell,
         "C. A. R. Hoare, 1961.  H. Lorin, \"Sorting and Sort Systems\", page A-11.",
         ROUTINE(quicksort)),
-    row("quicker quicksort",
+    row("quicker quicksort", sort_key::character,
         "R. S. Scowen, 1965.  H. Lorin, \"Sorting and Sort Systems\", page A-38.",
         ROUTINE(quicker_quicksort)),
-    row("median-of-3 quicksort",
+    row("median-of-3 quicksort", sort_key::cell,
         "Variant of QUICKSORT.  R. Sedgewick, \"Quicksort\", page 206, program 8.1.",
         ROUTINE(median_of_3_quicksort)),
-    row("Singleton's algorithm",
+    row("Singleton's algorithm", sort_key::character,
         "R. C. Singleton, 1968.  H. Lorin, \"Sorting and Sort Systems\", page A-42.",
         ROUTINE(singleton_sort)),
-    row("heapsort",
+    row("heapsort", sort_key::character,
         "J. W. J. Williams, 1964.  Knuth, \"Art of Computer Programming\" III, p. 145.",
         ROUTINE(heap_sort)),
-    row("treesort-3",
+    row("treesort-3", sort_key::character,
         "R. W. Floyd, 1964.  H. Lorin, \"Sorting and Sort Systems\", page A-28.",
         ROUTINE(treesort_3)),
-    row("Shell's sort #1",
+    row("Shell's sort #1", sort_key::character,
         "D. L. Shell, 1959.  Knuth, \"Art of Computer Programming\" III, p. 84.",
         ROUTINE(shell_sort_1)),
-    row("Shell's sort #2",
+    row("Shell's sort #2", sort_key::character,
         "J. Boothroyd, 1963.  H. Lorin, \"Sorting and Sort Systems\", page A-22.",
         ROUTINE(shell_sort_2)),
-    row("simple sifting",
+    row("simple sifting", sort_key::character,
         "SIMPLE SIFTING algorithm, provenance uncertain.",
         ROUTINE(simple_sifting)),
-    row("straight insertion",
+    row("straight insertion", sort_key::character,
         "STRAIGHT INSERTION SORT.  Knuth, \"Art of Computer Programming\" III, p. 80.",
         ROUTINE(straight_insertion)),
-    row("shuttle sort",
+    row("shuttle sort", sort_key::character,
         "C. J. Shaw, T. N. Trimble, 1963.  Lorin, \"Sorting and Sort Systems\", p. A-20.",
         ROUTINE(shuttle_sort)),
-    row("bubble sort",
+    row("bubble sort", sort_key::character,
         "BUBBLE SORT.  The algorithm we all rewrite at least twice a year.",
         ROUTINE(bubble_sort)),
-    row("your sort",
+    row("your sort", sort_key::none,
         "I know your sort.",
         ROUTINE(your_sort)),
 };

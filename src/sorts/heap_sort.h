@@ -12,7 +12,7 @@ template <class View>
 struct heap_positions {
     View page;
 
-    std::int8_t key(std::int16_t p) const { return page.char_key(p - 1); }
+    auto key(std::int16_t p) const { return page.char_key(p - 1); }
     std::uint8_t chr(std::int16_t p) const { return page.chr(p - 1); }
     void set_chr(std::int16_t p, std::uint8_t c) const { page.set_chr(p - 1, c); }
 };
@@ -42,7 +42,7 @@ void heap_sort(View page, std::int16_t count, std::int16_t slow) {
                 return;
             }
         }
-        const auto x_key = static_cast<std::int8_t>(x);
+        const auto x_key = page.key_of(x);
         std::int16_t i = l;
         std::int16_t j = i16(2 * l);
         while (j <= r) {

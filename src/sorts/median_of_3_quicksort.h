@@ -11,6 +11,7 @@ namespace ravelbox {
 
 template <class View>
 void median_of_3_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t slow) {
+    const auto range = page.open_range();
     if (hi - lo < 2) {
         // The median of three needs three cells; a pair is put in order here
         // so that a finished page holds no pair out of order.
@@ -29,7 +30,7 @@ void median_of_3_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t
 
     // Cell lo + 1 (the middle key) stops the first upward scan, cell lo the
     // downward ones, and every exchange leaves a stop for each next scan.
-    const std::int16_t v = page.cell_key(lo);
+    const auto v = page.cell_key(lo);
     std::int16_t i = lo;
     std::int16_t j = static_cast<std::int16_t>(hi + 1);
     for (;;) {

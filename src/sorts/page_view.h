@@ -6,7 +6,10 @@
 // Each chr, char_key and cell_key call is a load of its own: the screen's
 // bytes are atomics, which the compiler never merges, so a routine that uses
 // one character twice (compares it, then shifts it) reads it once into a
-// local, as a plain array's code would.
+// local, as a plain array's code would, and takes its key with key_of.
+//
+// The lab's observed_view (sorts/observed_view.h) keeps the same interface;
+// open_range and note_pending are there for it alone and cost nothing here.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +19,13 @@
 
 namespace ravelbox {
 
+// A routine's note of its pending ranges, which only an observer reads. Like
+// the observer's, it is a scope (the destructor says so), so that the routine
+// may hold it in a local that it never uses.
+struct unobserved_range {
+    ~unobserved_range() {}
+};
+
 struct screen_view {
     page_ref page;
 
@@ -23,9 +33,12 @@ struct screen_view {
     void set_chr(int cell, std::uint8_t c) const { set_page_byte(page, cell_offset(cell), c); }
     std::int8_t char_key(int cell) const { return ravelbox::char_key(page, cell); }
     std::int16_t cell_key(int cell) const { return ravelbox::cell_key(page, cell); }
+    std::int8_t key_of(std::uint8_t c) const { return static_cast<std::int8_t>(c); }
     void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b) const { ravelbox::swap_chars(page, a, b); }
     void swap_cells(std::int16_t i, std::int16_t j) const { ravelbox::swap_cells(page, i, j); }
     std::uint16_t step(std::int16_t slow) const { return ravelbox::step(slow); }
+    unobserved_range open_range() const { return {}; }
+    void note_pending(int) const {}
 };
 
 // The real page for an unslowed run: the same checkpoints, each only the load
@@ -55,6 +68,7 @@ struct plain_view {
         return static_cast<std::int16_t>(bytes[cell_offset(cell)] | bytes[cell_offset(cell) + 1]
                                                                         << 8);
     }
+    std::int8_t key_of(std::uint8_t c) const { return static_cast<std::int8_t>(c); }
     void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b) const {
         std::uint8_t kept = bytes[a];
         bytes[a] = bytes[b];
@@ -65,6 +79,8 @@ struct plain_view {
         swap_chars(cell_offset(i) + 1, cell_offset(j) + 1);
     }
     std::uint16_t step(std::int16_t) const { return 0; }
+    unobserved_range open_range() const { return {}; }
+    void note_pending(int) const {}
 };
 
 }  // namespace ravelbox

@@ -27,7 +27,7 @@ template <class View>
 void insertion_pass(View page, std::int16_t count) {
     for (std::int16_t i = 1; i < count; ++i) {
         const std::uint8_t c = page.chr(i);
-        const auto key = static_cast<std::int8_t>(c);
+        const auto key = page.key_of(c);
         std::int16_t j = static_cast<std::int16_t>(i - 1);
         while (j >= 0 && page.char_key(j) > key) {
             page.set_chr(j + 1, page.chr(j));
@@ -41,6 +41,7 @@ template <class View>
 void quicker_quicksort(View page, std::int16_t count, std::int16_t slow) {
     pending_range stack[range_stack_size];
     int pending = 0;
+    page.note_pending(pending);
     std::int16_t lo = 0;
     std::int16_t hi = static_cast<std::int16_t>(count - 1);
 
@@ -61,7 +62,7 @@ void quicker_quicksort(View page, std::int16_t count, std::int16_t slow) {
 
         // Cell hi (largest of the three) stops the first upward scan, cell
         // lo + 1 (v) the downward ones; every exchange leaves a stop for each.
-        const std::int8_t v = page.char_key(next);
+        const auto v = page.char_key(next);
         std::int16_t i = next;
         std::int16_t j = hi;
         for (;;) {
@@ -90,6 +91,7 @@ void quicker_quicksort(View page, std::int16_t count, std::int16_t slow) {
                 lo = above;
             } else {
                 stack[pending++] = {above, hi};
+                page.note_pending(pending);
                 hi = below;
             }
         } else {
@@ -99,6 +101,7 @@ void quicker_quicksort(View page, std::int16_t count, std::int16_t slow) {
                 hi = below;
             } else {
                 stack[pending++] = {lo, below};
+                page.note_pending(pending);
                 lo = above;
             }
         }

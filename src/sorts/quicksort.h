@@ -15,8 +15,9 @@ namespace ravelbox {
 template <class View>
 void quicksort_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t slow,
                      std::int16_t end) {
+    const auto range = page.open_range();
     if (hi <= lo) return;
-    const std::int16_t v = page.cell_key(lo);
+    const auto v = page.cell_key(lo);
     std::int16_t i = lo;
     std::int16_t j = static_cast<std::int16_t>(hi + 1);
     for (;;) {

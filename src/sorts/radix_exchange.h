@@ -14,6 +14,7 @@ namespace ravelbox {
 template <class View>
 void radix_exchange_range(View page, std::int16_t l, std::int16_t r, std::int16_t b,
                           std::int16_t slow) {
+    const auto range = page.open_range();
     if (r <= l || b < 0) return;
     const auto mask = static_cast<std::uint8_t>(1 << b);
     auto bit_set = [&](std::int16_t k) { return (page.chr(k - 1) & mask) != 0; };

@@ -14,12 +14,12 @@ void shell_sort_1(View page, std::int16_t count, std::int16_t slow) {
     for (std::int16_t h = 8; h >= 1; h = i16(h / 2)) {
         for (std::int16_t i = h; i <= count - 1; i = i16(i + 1)) {
             const std::uint8_t x = page.chr(i);
-            const auto x_key = static_cast<std::int8_t>(x);
+            const auto x_key = page.key_of(x);
             std::int16_t d = i16(i - h);
             // Each character is read once: it is compared and then shifted.
             // (The page's bytes are atomics, so the compiler would read twice.)
             std::uint8_t y = page.chr(d);
-            while (static_cast<std::int8_t>(y) > x_key) {
+            while (page.key_of(y) > x_key) {
                 if (page.step(slow) == 1) return;
                 page.set_chr(d + h, y);
                 d = i16(d - h);

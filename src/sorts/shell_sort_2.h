@@ -20,7 +20,7 @@ void shell_sort_2(View page, std::int16_t count, std::int16_t slow) {
                 // atomic bytes again would cost the loop a third of its time.
                 const std::uint8_t low = page.chr(d);
                 const std::uint8_t high = page.chr(d + h);
-                if (!(static_cast<std::int8_t>(high) < static_cast<std::int8_t>(low))) break;
+                if (!(page.key_of(high) < page.key_of(low))) break;
                 if (page.step(slow) == 1) return;
                 page.set_chr(d, high);
                 page.set_chr(d + h, low);

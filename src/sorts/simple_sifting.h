@@ -14,12 +14,12 @@ void simple_sifting(View page, std::int16_t count, std::int16_t slow) {
     for (std::int16_t i = 1; i <= count - 1; i = i16(i + 1)) {
         if (page.step(slow) == 1) return;
         const std::uint8_t x = page.chr(i);
-        const auto x_key = static_cast<std::int8_t>(x);
+        const auto x_key = page.key_of(x);
         std::int16_t j = i16(i - 1);
         // Each character is read once: it is compared and then shifted.
         // (The page's bytes are atomics, so the compiler would read twice.)
         std::uint8_t y = page.chr(j);
-        while (static_cast<std::int8_t>(y) > x_key) {
+        while (page.key_of(y) > x_key) {
             page.set_chr(j + 1, y);
             j = i16(j - 1);
             if (j < 0) break;

@@ -18,7 +18,7 @@ template <class View>
 struct numbered_from_1 {
     View page;
 
-    std::int8_t key(std::int16_t k) const { return page.char_key(k - 1); }
+    auto key(std::int16_t k) const { return page.char_key(k - 1); }
     std::uint8_t chr(std::int16_t k) const { return page.chr(k - 1); }
     void set_chr(std::int16_t k, std::uint8_t c) const { page.set_chr(k - 1, c); }
     void exchange(std::int16_t a, std::int16_t b) const {
@@ -34,6 +34,7 @@ void singleton_sort(View view, std::int16_t count, std::int16_t slow) {
     std::int16_t lower[bound_stack_size];
     std::int16_t upper[bound_stack_size];
     int m = 1;  // 1: both stacks empty
+    view.note_pending(m - 1);
     std::int16_t i = 1;
     std::int16_t j = count;
     for (;;) {
@@ -42,22 +43,22 @@ void singleton_sort(View view, std::int16_t count, std::int16_t slow) {
             std::int16_t k = i;
             const std::int16_t mid = static_cast<std::int16_t>((i + j) / 2);
             std::uint8_t t = cells.chr(mid);
-            if (cells.key(i) > static_cast<std::int8_t>(t)) {
+            if (cells.key(i) > view.key_of(t)) {
                 cells.exchange(i, mid);
                 t = cells.chr(mid);
             }
             std::int16_t l = j;
-            if (cells.key(j) < static_cast<std::int8_t>(t)) {
+            if (cells.key(j) < view.key_of(t)) {
                 cells.exchange(j, mid);
                 t = cells.chr(mid);
-                if (cells.key(i) > static_cast<std::int8_t>(t)) {
+                if (cells.key(i) > view.key_of(t)) {
                     cells.exchange(i, mid);
                     t = cells.chr(mid);
                 }
             }
             // key(i) <= t <= key(j): the first scans stop at cells i and j,
             // each later one at the cells just exchanged.
-            const auto tk = static_cast<std::int8_t>(t);
+            const auto tk = view.key_of(t);
             for (;;) {
                 --l;
                 while (cells.key(l) > tk) --l;
@@ -78,6 +79,7 @@ void singleton_sort(View view, std::int16_t count, std::int16_t slow) {
                 j = l;
             }
             ++m;
+            view.note_pending(m - 1);
         } else {
             --m;
             if (m == 0) return;

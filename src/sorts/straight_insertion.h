@@ -22,7 +22,7 @@ void straight_insertion(View page, std::int16_t count, std::int16_t slow) {
         // conditional move that every comparison would wait on. Its index
         // runs from m down to -1 and never wraps, so a natural-width index
         // gives the same cells as a 16-bit one.
-        std::int8_t greatest = page.char_key(b);
+        auto greatest = page.char_key(b);
         int s = m;
         for (;;) {
             while (s >= 0) {

@@ -16,7 +16,7 @@ template <class View>
 bool tree_sift(View page, std::int16_t p, std::int16_t limit, std::int16_t count,
                std::int16_t slow) {
     const std::uint8_t x = page.chr(p);
-    const auto x_key = static_cast<std::int8_t>(x);
+    const auto x_key = page.key_of(x);
     for (;;) {
         if (page.step(slow) == 1) return true;
         std::int16_t k = i16(2 * p);
@@ -26,12 +26,12 @@ bool tree_sift(View page, std::int16_t p, std::int16_t limit, std::int16_t count
         std::uint8_t y = page.chr(k);
         if (k + 1 < count) {
             const std::uint8_t right = page.chr(k + 1);
-            if (static_cast<std::int8_t>(right) > static_cast<std::int8_t>(y)) {
+            if (page.key_of(right) > page.key_of(y)) {
                 k = i16(k + 1);
                 y = right;
             }
         }
-        if (!(static_cast<std::int8_t>(y) > x_key)) break;
+        if (!(page.key_of(y) > x_key)) break;
         page.set_chr(p, y);
         p = k;
     }

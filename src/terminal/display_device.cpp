@@ -19,19 +19,19 @@ constexpr auto way_back_grace = std::chrono::milliseconds(200);
 // How often a write that waits in the kernel past its deadline is knocked.
 constexpr auto knock_period = std::chrono::milliseconds(20);
 
-void snapshot(screen_image& back) {
-    for (int i = 0; i < screen_cells; ++i) back[i] = {peek_video(2 * i), peek_video(2 * i + 1)};
+}  // namespace
+
+void snapshot_screen(screen_image& image) {
+    for (int i = 0; i < screen_cells; ++i) image[i] = {peek_video(2 * i), peek_video(2 * i + 1)};
 }
 
-cursor_request bios_cursor_request() {
+cursor_request screen_cursor() {
     cursor_request c;
     c.row = bios_cursor.row.load(std::memory_order_relaxed);
     c.column = bios_cursor.column.load(std::memory_order_relaxed);
     c.visible = bios_cursor.visible() && c.row < screen_rows && c.column < screen_columns;
     return c;
 }
-
-}  // namespace
 
 namespace {
 
@@ -166,8 +166,8 @@ bool display_device::check_size(std::string& out) {
 void display_device::draw(std::string& out) {
     if (redraw_wanted_.exchange(false, std::memory_order_relaxed)) check_size(out);
     if (!too_small_) {
-        snapshot(back_);
-        encode_frame(front_, back_, bios_cursor_request(), mode_, out);
+        snapshot_screen(back_);
+        encode_frame(front_, back_, screen_cursor(), mode_, out);
     }
     out.append(static_cast<std::size_t>(bells_.take()), '\a');
 }

@@ -73,4 +73,9 @@ class display_device {
 // size it asks for is always seen whole.
 std::vector<std::string> small_terminal_notice(int columns, int rows);
 
+// The screen buffer as a frame shows it, and where the frame puts the cursor:
+// at the BIOS cursor, if it is on.
+void snapshot_screen(screen_image& image);
+cursor_request screen_cursor();
+
 }  // namespace ravelbox

@@ -359,6 +359,7 @@ struct counting_view {
         bytes[2 * cell] = c;
     }
     std::int8_t char_key(int cell) const { return static_cast<std::int8_t>(bytes[2 * cell]); }
+    std::int8_t key_of(std::uint8_t c) const { return static_cast<std::int8_t>(c); }
     std::uint16_t step(std::int16_t) const {
         ++*steps;
         return 0;

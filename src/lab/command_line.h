@@ -1,0 +1,47 @@
+// The lab's command line: a command and its options, checked whole before
+// any work starts, so that a mistake costs nothing and says what is wrong.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lab/compare.h"
+#include "lab/lab_page.h"
+#include "lab/plot.h"
+#include "lab/trace.h"
+#include "sorts/algorithm_table.h"
+
+namespace ravelbox::lab {
+
+enum class lab_command { none, compare, growth, trace, record };
+
+struct lab_options {
+    lab_command command = lab_command::none;
+    bool help = false;
+    bool version = false;
+    std::vector<const algorithm_row*> routines;  // none named: all fourteen
+    page_choice choice;
+    int count = page_cells;
+    std::vector<int> counts;  // growth; empty: the default counts
+    figures_format format = figures_format::table;
+    trace_format trace_as = trace_format::json_lines;
+    std::string output;  // empty: standard output
+    std::string plot;
+    growth_measure measure = growth_measure::comparisons;
+    long long limit = 0;
+    long long break_at = 0;
+    int label = 1;
+    double max_seconds = 0;
+};
+
+// Empty when the arguments are good; otherwise what is wrong, for standard
+// error and exit status 2.
+std::string parse_arguments(int argc, const char* const* argv, lab_options& options);
+
+// 16, 32, 64, ... up to the page, and the whole page.
+std::vector<int> default_counts();
+
+// --help: of the lab, or of one command.
+std::string help_text(lab_command command);
+
+}  // namespace ravelbox::lab

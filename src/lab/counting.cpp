@@ -1,0 +1,101 @@
+#include "lab/counting.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "sorts/observed_view.h"
+
+namespace ravelbox::lab {
+
+namespace {
+
+class counting_observer final : public page_observer {
+  public:
+    explicit counting_observer(long long break_at) : break_at_(break_at) {}
+
+    run_counts counts;
+
+    void read(int, std::uint8_t) override { ++counts.reads, ++counts.events; }
+    void read_cell(int, std::uint8_t, std::uint8_t) override { ++counts.reads, ++counts.events; }
+    void compared(compared_key, relation, compared_key, bool) override {
+        ++counts.comparisons, ++counts.events;
+    }
+    void stored(int, std::uint8_t) override { ++counts.stores, ++counts.events; }
+    void exchanged(int, int, bool) override {
+        ++counts.exchanges, ++counts.events;
+        counts.reads += 2;
+        counts.stores += 2;
+    }
+    std::uint16_t checkpoint() override {
+        ++counts.checkpoints, ++counts.events;
+        return break_at_ != 0 && counts.checkpoints >= break_at_ ? 1 : 0;
+    }
+    void range_opened() override { hold(++open_); }
+    void range_closed() override { --open_; }
+    void ranges_pending(int entries) override { hold(entries); }
+
+  private:
+    void hold(int ranges) { counts.stack = std::max(counts.stack, ranges); }
+
+    long long break_at_;
+    int open_ = 0;
+};
+
+int key_of(sort_key key, const std::uint8_t* cell) {
+    switch (key) {
+        case sort_key::bits_6_to_0:
+            return cell[0] & 0x7F;
+        case sort_key::cell:
+            return static_cast<std::int16_t>(cell[0] | cell[1] << 8);
+        case sort_key::character:
+            return static_cast<std::int8_t>(cell[0]);
+        case sort_key::none:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+run_counts count_run(const algorithm_row& row, const page_image& page, int count,
+                     long long break_at) {
+    page_image bytes = page;
+    counting_observer observer(break_at);
+    row.observed(observed_view{bytes.data(), &observer}, static_cast<std::int16_t>(count), 0);
+    observer.counts.in_order = in_order(row.key, bytes.data(), count);
+    return observer.counts;
+}
+
+bool in_order(sort_key key, const std::uint8_t* bytes, int count) {
+    for (int i = 1; i < count; ++i)
+        if (key_of(key, bytes + 2 * i) < key_of(key, bytes + 2 * (i - 1))) return false;
+    return true;
+}
+
+double slowed_seconds(long long checkpoints, int label) {
+    return static_cast<double>(checkpoints) * (label / 2) / 1000.0;
+}
+
+double plain_time_us(const algorithm_row& row, const page_image& page, int count) {
+    using clock = std::chrono::steady_clock;
+    // Enough runs for a steady median, fewer for the slow routines.
+    constexpr int least_runs = 7;
+    constexpr int most_runs = 101;
+    constexpr auto enough = std::chrono::milliseconds(15);
+    std::vector<double> times;
+    page_image bytes;
+    const auto begin = clock::now();
+    while (times.size() < least_runs ||
+           (times.size() < most_runs && clock::now() - begin < enough)) {
+        bytes = page;
+        const auto t0 = clock::now();
+        row.plain(bytes.data(), static_cast<std::int16_t>(count));
+        const auto t1 = clock::now();
+        times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace ravelbox::lab

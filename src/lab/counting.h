@@ -1,0 +1,44 @@
+// A routine's run on the observed page, counted: comparisons of two keys,
+// reads and stores of cells (an exchange reads two and stores two), the
+// exchanges the routine makes through the exchange primitives, the step calls,
+// the most ranges the routine held at once, and whether the result is in
+// order by the routine's own key.
+#pragma once
+
+#include <cstdint>
+
+#include "lab/lab_page.h"
+#include "sorts/algorithm_table.h"
+
+namespace ravelbox::lab {
+
+struct run_counts {
+    long long comparisons = 0;
+    long long reads = 0;
+    long long stores = 0;
+    long long exchanges = 0;
+    long long checkpoints = 0;
+    long long events = 0;  // the operations a trace of this run lists
+    // Entries on the routine's own range stack, or calls of a recursive
+    // routine open at once; -1 for a routine that keeps no stack.
+    int stack = -1;
+    bool in_order = false;
+};
+
+// Runs `row` on a copy of the page's first `count` cells. break_at: step
+// returns 1 from that checkpoint on, as after a Ctrl-Break there (0: never).
+run_counts count_run(const algorithm_row& row, const page_image& page, int count,
+                     long long break_at = 0);
+
+// True when cells 0 to count - 1 of `bytes` ascend by `key`.
+bool in_order(sort_key key, const std::uint8_t* bytes, int count);
+
+// The routine's slow-motion pauses, in seconds, at a slow motion label
+// (1, 2, 4, 8, 16 or 32; label L pauses L / 2 ms at every checkpoint).
+double slowed_seconds(long long checkpoints, int label);
+
+// Median time of the routine's plain twin on the page's first `count` cells,
+// in microseconds, over repeated runs.
+double plain_time_us(const algorithm_row& row, const page_image& page, int count);
+
+}  // namespace ravelbox::lab

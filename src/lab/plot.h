@@ -1,0 +1,28 @@
+// The growth plot: one measure against the count of cells, both on log
+// scales, one labelled line per routine in a colour of its own, as an SVG
+// picture that reads well on its white background and inside the README.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lab/compare.h"
+
+namespace ravelbox::lab {
+
+enum class growth_measure { comparisons, stores, checkpoints, time };
+
+// The lines' colours, one per row of the algorithm table, each dark enough to
+// read on white (a contrast of at least 3 to 1).
+extern const char* const line_colours[algorithm_count];
+
+// The measure's name as the option takes it, and the other way round.
+const char* measure_name(growth_measure measure);
+bool find_measure(const std::string& name, growth_measure& measure);
+
+double measured(const routine_figures& f, growth_measure measure);
+
+std::string growth_svg(const std::vector<routine_figures>& figures, const page_choice& choice,
+                       growth_measure measure);
+
+}  // namespace ravelbox::lab
