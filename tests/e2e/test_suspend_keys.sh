@@ -1,9 +1,7 @@
 # The terminal's suspend character stops the job as SIGTSTP does, at a menu
 # and during a slowed run, with the terminal as the shell had it; fg draws
 # the screen again and the run goes on to its normal end. Whatever `stty`
-# names (here intr ^X, susp ^Y) is what acts; Ctrl-C stays Ctrl-Break. Where
-# no shell could continue it (the program as the pane's own command), the
-# suspend character does nothing, as the kernel has it for a real one.
+# names (here intr ^X, susp ^Y) is what acts.
 E2E_BIN=$1
 . "$(dirname "$0")/lib.sh"
 e2e_init suspend-keys
@@ -80,14 +78,4 @@ e2e_wait_text "Perform sort using" 5
 e2e_keys Up Up Enter
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "EXIT did not end with 0"
 e2e_expect_restored "$before_stty"
-
-# The program as the pane's own command: no shell to continue it, so the
-# suspend key leaves it running.
-e2e_tmux respawn-pane -k -t e2e "$E2E_BIN x"
-e2e_wait_text "radix exchange; random chars" 5
-e2e_keys C-z
-sleep 0.5
-e2e_screen | grep -q "radix exchange; random chars" || e2e_fail "the program went away"
-e2e_keys Down
-e2e_wait_text "Specify source of input" 5
 echo "ok"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct decoder_case {
     std::vector<key_event> expected;
     signal_characters signals = {};
 };
+
+// gtest names a failing case by this rather than by its bytes.
+void PrintTo(const decoder_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 key_event key(key_word k) {
     return {k, key_action::key};
