@@ -49,7 +49,7 @@ inline void key_decoder_case(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!whole.pending());
     FUZZ_CHECK(whole_keys.size() <= bytes + 1);
     for (const key_event& e : whole_keys) {
-        if (e.ctrl_break) FUZZ_CHECK(e.key == 0);
+        if (e.action != key_action::key) FUZZ_CHECK(e.key == 0);
     }
 
     // After a silence, plain keys and sequences decode exactly again.
@@ -57,12 +57,12 @@ inline void key_decoder_case(const std::uint8_t* data, std::size_t size) {
     whole.feed("a\x1b[A\x1bOB\x1b[5~\x03z", after);
     whole.timeout(after);
     const std::vector<key_event> expected = {
-        {'a',                         false},
-        {extended_key(scan::up),      false},
-        {extended_key(scan::down),    false},
-        {extended_key(scan::page_up), false},
-        {0,                           true },
-        {'z',                         false},
+        {'a',                         key_action::key       },
+        {extended_key(scan::up),      key_action::key       },
+        {extended_key(scan::down),    key_action::key       },
+        {extended_key(scan::page_up), key_action::key       },
+        {0,                           key_action::ctrl_break},
+        {'z',                         key_action::key       },
     };
     FUZZ_CHECK(after == expected);
 }

@@ -44,6 +44,7 @@ class recording_machine final : public machine {
     bool enter_text_mode() override { return true; }
     void leave_text_mode() override {}
     key_word wait_key() override;
+    void discard_keys() override {}  // nothing is typed: every wait is answered at once
     void ring_bell() override {}
     void delay(int units) override;
     void write_message(std::string_view) override {}

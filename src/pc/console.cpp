@@ -23,6 +23,15 @@ int read_key() {
     return ascii;
 }
 
+void wait_any_key() {
+    if (read_key() == 0) read_key();
+}
+
+void discard_typed_keys() {
+    pending_scan = -1;
+    pc().discard_keys();
+}
+
 void read_line(char* buf, std::size_t size) {
     if (size == 0) return;
     std::size_t length = 0;

@@ -33,6 +33,8 @@ class machine {
 
     // The next key word from the type-ahead buffer, waiting for one.
     virtual key_word wait_key() = 0;
+    // Forgets every key typed so far (DOS's flush of the keyboard buffer).
+    virtual void discard_keys() = 0;
 
     virtual void ring_bell() = 0;
 

@@ -59,7 +59,7 @@ void perform_sort(page_input input_source, std::int8_t algorithm, std::int16_t s
     clear_screen();
     fill_page(input_source, file_name, filter, page, attribute, text);
     show_status(slow, file_name, filter, input_source, name, ": ENTER to start");
-    read_key();  // any key starts the run
+    wait_any_key();  // any key starts the run, an extended one whole
     clear_row(24, 0);
 
     if (slow == 0) tick_counter.store(0, std::memory_order_relaxed);
@@ -77,7 +77,7 @@ void perform_sort(page_input input_source, std::int8_t algorithm, std::int16_t s
     }
     std::strncat(text, "; ENTER to continue", sizeof text - std::strlen(text) - 1);
     show_status(slow, file_name, filter, input_source, name, text);
-    read_key();  // any key returns to the menus
+    wait_any_key();  // any key returns to the menus
 }
 
 }  // namespace ravelbox

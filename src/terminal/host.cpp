@@ -90,8 +90,10 @@ bool host_machine::enter_text_mode() {
     }
     arm_fatal_restore(output_fd_, STDIN_FILENO, saved_mode_);
     display_.start(output_fd_, terminal_colour_mode());
-    keyboard_.start(
-        STDIN_FILENO, [this] { display_.ring_bell(); }, [this] { post(request::input_ended); });
+    keyboard_.start(STDIN_FILENO, signal_characters_of(saved_mode_),
+                    {.bell = [this] { display_.ring_bell(); },
+                     .input_ended = [this] { post(request::input_ended); },
+                     .suspend = [] { ::kill(::getpid(), SIGTSTP); }});
     in_text_mode_ = true;
     return true;
 }
@@ -109,7 +111,9 @@ void host_machine::leave_text_mode() {
 }
 
 key_word host_machine::wait_key() {
-    return keyboard_buffer.pop_wait();
+    key_word key = keyboard_buffer.pop_wait();
+    keyboard_.refill();
+    return key;
 }
 
 void host_machine::delay(int units) {
@@ -194,19 +198,24 @@ void host_machine::stop_for_suspend() {
             restore_mode(STDIN_FILENO, saved_mode_);
         }
     }
-    // The whole process group stops, as for the terminal's suspend key, so
-    // that the shell sees the job stopped and can continue it. kill returns
-    // before the stop has taken hold of every thread, so the continue is
-    // known only by the SIGCONT that comes with it.
+    // The whole process group gets the stop, as from the terminal's suspend
+    // key, so that the shell sees the job stopped and can continue it. This
+    // thread takes its own SIGTSTP by the default action: the kernel stops
+    // the process there, or discards the stop where no shell could ever
+    // continue it (an orphaned process group), and the program goes on.
     sigset_t cont;
     sigemptyset(&cont);
     sigaddset(&cont, SIGCONT);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
     timespec no_wait{};
     while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
     }
-    ::kill(0, SIGSTOP);
-    int signal_number = 0;
-    while (sigwait(&cont, &signal_number) != 0) {
+    ::kill(0, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until continued
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
     }
     continue_after_stop();
 }

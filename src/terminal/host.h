@@ -34,6 +34,7 @@ class host_machine : public machine {
     bool enter_text_mode() override;
     void leave_text_mode() override;
     key_word wait_key() override;
+    void discard_keys() override { keyboard_.discard(); }
     void ring_bell() override { display_.ring_bell(); }
     void delay(int units) override;
     void write_message(std::string_view text) override;

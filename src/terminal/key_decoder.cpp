@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "terminal/cp437.h"
+#include "pc/cp437.h"
 
 namespace ravelbox {
 
@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::uint8_t esc = 0x1B;
 constexpr std::uint8_t bel = 0x07;
+constexpr std::uint8_t ctrl_c = 0x03;
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr int x10_mouse_bytes = 3;  // button, column, row, each a raw byte
 
 key_word ascii_key(std::uint8_t c) {
     return c;
@@ -61,6 +64,34 @@ constexpr std::array<tilde_key_row, 20> tilde_keys = {{
     {23, scan::f11},
     {24, scan::f12},
 }};
+
+// ESC O and a final byte that stands for an ASCII key: the keypad in
+// application mode.
+struct keypad_key_row {
+    char final_byte;
+    char ascii;
+};
+constexpr std::array<keypad_key_row, 19> keypad_keys = {{
+    {'M', '\r'},
+    {'I', '\t'},
+    {'X', '='},
+    {'j', '*'},
+    {'k', '+'},
+    {'l', ','},
+    {'m', '-'},
+    {'n', '.'},
+    {'o', '/'},
+    {'p', '0'},
+    {'q', '1'},
+    {'r', '2'},
+    {'s', '3'},
+    {'t', '4'},
+    {'u', '5'},
+    {'v', '6'},
+    {'w', '7'},
+    {'x', '8'},
+    {'y', '9'},
+}};
 // clang-format on
 
 constexpr std::uint8_t scan_shift_tab = 0x0F;
@@ -74,6 +105,12 @@ int scan_for_final(std::uint8_t final_byte) {
 int scan_for_tilde(int number) {
     for (const tilde_key_row& row : tilde_keys)
         if (row.number == number) return row.scan_code;
+    return -1;
+}
+
+int keypad_ascii(std::uint8_t final_byte) {
+    for (const keypad_key_row& row : keypad_keys)
+        if (row.final_byte == final_byte) return row.ascii;
     return -1;
 }
 
@@ -94,6 +131,24 @@ void key_decoder::feed(std::string_view bytes, std::vector<key_event>& out) {
 }
 
 void key_decoder::feed(std::uint8_t byte, std::vector<key_event>& out) {
+    if (state_ == state::x10_mouse) {  // raw bytes, whatever their values
+        if (--mouse_bytes_left_ == 0) state_ = state::ground;
+        return;
+    }
+    // As the terminal's line discipline would: the signal characters act
+    // wherever they come, inside a sequence too, and are no part of it.
+    if (byte == ctrl_c || byte == signals_.interrupt) {
+        out.push_back({0, key_action::ctrl_break});
+        return;
+    }
+    if (byte == signals_.suspend) {
+        out.push_back({0, key_action::suspend});
+        return;
+    }
+    sequence_byte(byte, out);
+}
+
+void key_decoder::sequence_byte(std::uint8_t byte, std::vector<key_event>& out) {
     switch (state_) {
         case state::ground:
             return ground(byte, out);
@@ -108,6 +163,8 @@ void key_decoder::feed(std::uint8_t byte, std::vector<key_event>& out) {
             return;
         case state::ss3:
             return ss3(byte, out);
+        case state::x10_mouse:  // taken by feed
+            return;
         case state::text_string:
             if (byte == bel) state_ = state::ground;
             if (byte == esc) state_ = state::string_escape;
@@ -132,8 +189,8 @@ void key_decoder::timeout(std::vector<key_event>& out) {
 void key_decoder::ground(std::uint8_t byte, std::vector<key_event>& out) {
     if (byte == esc) {
         state_ = state::escape;
-    } else if (byte == 0x03) {
-        out.push_back({0, true});
+    } else if (byte == line_feed) {
+        out.push_back({ascii_key('\r')});  // Ctrl-J, and keypad Enter under tmux
     } else if (byte == 0x7F || byte == 0x08) {
         out.push_back({ascii_key('\b')});
     } else if (byte == 0x00) {
@@ -175,7 +232,7 @@ void key_decoder::escape(std::uint8_t byte, std::vector<key_event>& out) {
 void key_decoder::csi(std::uint8_t byte, std::vector<key_event>& out) {
     if (is_param_byte(byte) || is_intermediate_byte(byte)) {
         if (param_count_ < max_params) params_[param_count_] = static_cast<char>(byte);
-        ++param_count_;
+        if (param_count_ <= max_params) ++param_count_;
         return;
     }
     if (byte == '[' && param_count_ == 0) {
@@ -185,10 +242,15 @@ void key_decoder::csi(std::uint8_t byte, std::vector<key_event>& out) {
     state_ = state::ground;
     if (is_final_byte(byte)) return finish_csi(byte, out);
     // Not part of any sequence: the sequence ends unfinished, the byte is input.
-    feed(byte, out);
+    sequence_byte(byte, out);
 }
 
 void key_decoder::finish_csi(std::uint8_t final_byte, std::vector<key_event>& out) {
+    if (final_byte == 'M' && param_count_ == 0) {  // an old-style mouse report
+        state_ = state::x10_mouse;
+        mouse_bytes_left_ = x10_mouse_bytes;
+        return;
+    }
     if (param_count_ > max_params) return;
     for (int i = 0; i < param_count_; ++i)  // private or intermediate forms name no key here
         if (!(params_[i] >= '0' && params_[i] <= '9') && params_[i] != ';') return;
@@ -213,13 +275,14 @@ void key_decoder::finish_csi(std::uint8_t final_byte, std::vector<key_event>& ou
 void key_decoder::ss3(std::uint8_t byte, std::vector<key_event>& out) {
     if (is_param_byte(byte) || is_intermediate_byte(byte)) return;  // modifiers
     state_ = state::ground;
-    if (!is_final_byte(byte)) return feed(byte, out);
-    if (byte == 'M') {
-        out.push_back({ascii_key('\r')});  // keypad Enter in application mode
+    if (!is_final_byte(byte)) return sequence_byte(byte, out);
+    int scan_code = scan_for_final(byte);
+    if (scan_code >= 0) {
+        out.push_back({extended_key(static_cast<std::uint8_t>(scan_code))});
         return;
     }
-    int scan_code = scan_for_final(byte);
-    if (scan_code >= 0) out.push_back({extended_key(static_cast<std::uint8_t>(scan_code))});
+    int ascii = keypad_ascii(byte);
+    if (ascii >= 0) out.push_back({ascii_key(static_cast<std::uint8_t>(ascii))});
 }
 
 void key_decoder::start_utf8(std::uint8_t byte) {
@@ -244,14 +307,20 @@ void key_decoder::start_utf8(std::uint8_t byte) {
 void key_decoder::utf8(std::uint8_t byte, std::vector<key_event>& out) {
     if ((byte & 0xC0) != 0x80) {  // broken character: dropped, the byte starts afresh
         state_ = state::ground;
-        return feed(byte, out);
+        return sequence_byte(byte, out);
     }
     code_point_ = code_point_ << 6 | (byte & 0x3F);
     if (--continuation_left_ > 0) return;
     state_ = state::ground;
     if (code_point_ < utf8_minimum_) return;  // overlong form
+    if (code_point_ > 0x10FFFF || (code_point_ >= 0xD800 && code_point_ <= 0xDFFF))
+        return;  // no character at all
     int cp437 = cp437_byte_of(code_point_);
-    if (cp437 > 0) out.push_back({ascii_key(static_cast<std::uint8_t>(cp437))});
+    if (cp437 < 0) {
+        out.push_back({0, key_action::not_in_cp437});
+        return;
+    }
+    out.push_back({ascii_key(static_cast<std::uint8_t>(cp437))});
 }
 
 }  // namespace ravelbox

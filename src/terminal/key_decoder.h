@@ -1,7 +1,7 @@
 // Turns the bytes a terminal sends into PC keys: ASCII as itself, escape
 // sequences as extended keys (0 and a scan code), UTF-8 as code page 437,
-// Ctrl-C as Ctrl-Break. Pure: fed bytes and timeouts, tested without a
-// terminal.
+// Ctrl-C and the terminal's own interrupt and suspend characters as what
+// they mean. Pure: fed bytes and timeouts, tested without a terminal.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +12,37 @@
 
 namespace ravelbox {
 
+enum class key_action : std::uint8_t {
+    key,           // a PC key for the type-ahead buffer
+    ctrl_break,    // raises interrupt 1Bh, never queued
+    suspend,       // the terminal's suspend character: stop the job
+    not_in_cp437,  // a character the PC cannot hold: the bell, nothing queued
+};
+
 struct key_event {
     key_word key = 0;
-    bool ctrl_break = false;  // Ctrl-C: raises interrupt 1Bh, never queued
+    key_action action = key_action::key;
     friend bool operator==(const key_event&, const key_event&) = default;
+};
+
+// The terminal's signal characters (stty intr, stty susp) as the saved mode
+// had them; -1 where there is none. Ctrl-C is Ctrl-Break whatever they are.
+struct signal_characters {
+    int interrupt = -1;
+    int suspend = -1;
 };
 
 class key_decoder {
   public:
-    // A lone Escape is told from the start of a sequence by this much silence.
-    static constexpr int escape_timeout_ms = 40;
+    // A lone Escape is told from the start of a sequence by this much
+    // silence: long enough for a sequence whose bytes come over a slow link.
+    static constexpr int escape_timeout_ms = 100;
+    // Parameter and intermediate bytes of a control sequence that are kept;
+    // no key needs more. A longer sequence is read to its end and ignored.
+    static constexpr int max_params = 16;
+
+    key_decoder() = default;
+    explicit key_decoder(signal_characters signals) : signals_(signals) {}
 
     void feed(std::uint8_t byte, std::vector<key_event>& out);
     void feed(std::string_view bytes, std::vector<key_event>& out);
@@ -41,11 +62,13 @@ class key_decoder {
         csi,            // ESC [
         linux_fkey,     // ESC [ [ (the Linux console's F1-F5)
         ss3,            // ESC O
+        x10_mouse,      // ESC [ M: three raw bytes follow
         text_string,    // OSC, DCS, APC, PM, SOS: up to BEL or ESC backslash
         string_escape,  // ESC inside a string
         utf8,
     };
 
+    void sequence_byte(std::uint8_t byte, std::vector<key_event>& out);
     void ground(std::uint8_t byte, std::vector<key_event>& out);
     void escape(std::uint8_t byte, std::vector<key_event>& out);
     void csi(std::uint8_t byte, std::vector<key_event>& out);
@@ -54,14 +77,16 @@ class key_decoder {
     void finish_csi(std::uint8_t final_byte, std::vector<key_event>& out);
     void start_utf8(std::uint8_t byte);
 
+    signal_characters signals_;
     state state_ = state::ground;
-    // Parameter bytes of the sequence being read; the first few are enough to
-    // recognise every key, so longer ones are only counted.
-    static constexpr int max_params = 16;
     char params_[max_params]{};
-    int param_count_ = 0;
+    // Every counter is narrow and stops at its limit, so no run of bytes,
+    // however long, can carry it past the arrays it guards: param_count_
+    // stops at max_params + 1 ("too long").
+    std::uint8_t param_count_ = 0;
+    std::uint8_t mouse_bytes_left_ = 0;
+    std::uint8_t continuation_left_ = 0;
     char32_t code_point_ = 0;
-    int continuation_left_ = 0;
     char32_t utf8_minimum_ = 0;
 };
 

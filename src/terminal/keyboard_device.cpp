@@ -8,20 +8,39 @@
 #include <vector>
 
 #include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "terminal/key_decoder.h"
 
 namespace ravelbox {
 
-void keyboard_device::start(int fd, std::function<void()> bell, std::function<void()> input_ended) {
+signal_characters signal_characters_of(const termios& mode) {
+    signal_characters signals;
+    if ((mode.c_lflag & ISIG) == 0) return signals;
+    auto character = [](cc_t c) { return c == _POSIX_VDISABLE ? -1 : static_cast<int>(c); };
+    signals.interrupt = character(mode.c_cc[VINTR]);
+    signals.suspend = character(mode.c_cc[VSUSP]);
+    return signals;
+}
+
+bool bell_limiter::allow(clock::time_point now) {
+    if (rung_ && now - last_ < interval) return false;
+    rung_ = true;
+    last_ = now;
+    return true;
+}
+
+void keyboard_device::start(int fd, signal_characters signals, events on) {
     stop();
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     wake_read_ = pipe_fds[0];
     wake_write_ = pipe_fds[1];
     fd_ = fd;
-    bell_ = std::move(bell);
-    input_ended_ = std::move(input_ended);
+    signals_ = signals;
+    on_ = std::move(on);
+    bells_ = bell_limiter{};
+    {
+        std::lock_guard lock(queue_mutex_);
+        queue_head_ = queue_size_ = 0;
+    }
     thread_ = std::thread([this] { run(); });
 }
 
@@ -39,8 +58,57 @@ void keyboard_device::stop() {
     wake_read_ = wake_write_ = -1;
 }
 
+void keyboard_device::refill() {
+    std::lock_guard lock(queue_mutex_);
+    move_up();
+}
+
+void keyboard_device::discard() {
+    std::lock_guard lock(queue_mutex_);
+    queue_head_ = queue_size_ = 0;
+    keyboard_buffer.clear();
+}
+
+void keyboard_device::move_up() {
+    while (queue_size_ > 0 && keyboard_buffer.push(queue_[queue_head_])) {
+        queue_head_ = (queue_head_ + 1) % queue_capacity;
+        --queue_size_;
+    }
+}
+
+void keyboard_device::queue_key(key_word key) {
+    std::lock_guard lock(queue_mutex_);
+    if (queue_size_ == queue_capacity) {
+        move_up();  // the program may have made room meanwhile
+        if (queue_size_ == queue_capacity) {
+            ring_bell();
+            return;
+        }
+    }
+    queue_[(queue_head_ + queue_size_) % queue_capacity] = key;
+    ++queue_size_;
+    move_up();
+}
+
+void keyboard_device::ring_bell() {
+    if (bells_.allow(bell_limiter::clock::now())) on_.bell();
+}
+
+void keyboard_device::act_on(const key_event& key) {
+    switch (key.action) {
+        case key_action::key:
+            return queue_key(key.key);
+        case key_action::ctrl_break:
+            return raise_interrupt(interrupt::ctrl_break);
+        case key_action::suspend:
+            return on_.suspend();
+        case key_action::not_in_cp437:
+            return ring_bell();
+    }
+}
+
 void keyboard_device::run() {
-    key_decoder decoder;
+    key_decoder decoder(signals_);
     std::vector<key_event> keys;
     unsigned char bytes[256];
     for (;;) {
@@ -52,7 +120,7 @@ void keyboard_device::run() {
         int ready = ::poll(fds, 2, timeout);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) {  // the terminal cannot be waited on: as good as gone
-            input_ended_();
+            on_.input_ended();
             return;
         }
         if (fds[1].revents != 0) return;
@@ -63,17 +131,12 @@ void keyboard_device::run() {
             ssize_t n = ::read(fd_, bytes, sizeof bytes);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) {  // end of input, or EIO: the terminal is gone
-                input_ended_();
+                on_.input_ended();
                 return;
             }
             for (ssize_t i = 0; i < n; ++i) decoder.feed(bytes[i], keys);
         }
-        for (const key_event& key : keys) {
-            if (key.ctrl_break)
-                raise_interrupt(interrupt::ctrl_break);
-            else if (!keyboard_buffer.push(key.key))
-                bell_();
-        }
+        for (const key_event& key : keys) act_on(key);
     }
 }
 

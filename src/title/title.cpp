@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "pc/console.h"
 #include "pc/heap.h"
 #include "pc/machine.h"
 #include "sorts/tick_break.h"
@@ -137,6 +138,9 @@ void play_title() {
     heap_free(image_buffer);
     image_buffer = nullptr;
     wait_ticks(50);
+    // Nothing interrupts the title, so what was typed meanwhile was typed
+    // unseen: it must not act on the first menu.
+    discard_typed_keys();
 }
 
 }  // namespace ravelbox

@@ -53,7 +53,7 @@ TEST_F(command_line, help_and_version_answer_without_the_screen) {
 TEST_F(command_line, the_usage_names_the_keys_the_exit_codes_and_the_manual) {
     const std::string usage = usage_text;
     for (const char* part :
-         {"Usage: ravelbox", "Up, Down", "Enter", "Ctrl-C", "Exit status",
+         {"Usage: ravelbox", "Up, Down", "Enter", "Ctrl-C", "Ctrl-Z", "Exit status",
           "Requires EGA or VGA display.", "Can't set video mode 3.", "128+N", "man ravelbox"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     for (std::size_t line = 0, end = 0; line < usage.size(); line = end + 1) {

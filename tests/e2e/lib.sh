@@ -16,6 +16,7 @@
 #   e2e_screen / e2e_screen_colours   capture-pane -p / -p -e
 #   e2e_stty                     stty -g of the pane's terminal
 #   e2e_pid / e2e_state PID      the program's pid; a process's state letter
+#   e2e_count_bells / e2e_bells  count the pane's bells from now on / so far
 #   e2e_parse_screen             cells of the screen into E2E_CH/E2E_FG/E2E_BG
 #   e2e_expect_cells ROW COL TEXT FG BG   check a run of cells
 #   e2e_fail MESSAGE             report and exit 1
@@ -158,6 +159,14 @@ e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
 
 e2e_pane_tty() { e2e_tmux display-message -p -t e2e '#{pane_tty}'; }
 e2e_stty() { stty -g < "$(e2e_pane_tty)"; }
+
+# Bells rung in the pane, one line each in a file. tmux merges bells that
+# come close together, so a count says "none" or "some", not how many.
+e2e_count_bells() {
+    : > "$E2E_DIR/bells"
+    e2e_tmux set-hook -g alert-bell "run-shell 'echo bell >> $E2E_DIR/bells'"
+}
+e2e_bells() { wc -l < "$E2E_DIR/bells"; }
 
 # The pid of the program started by e2e_run.
 e2e_pid() {

@@ -45,8 +45,7 @@ open_prompt() {
     e2e_keys Up Up Up Up Up Up Down Enter Up Up Down Enter
     e2e_wait_text "name: "
 }
-# Typed ten keys at a time: the type-ahead buffer holds fifteen, and a key
-# that finds it full is dropped, as on the PC.
+# Typed ten keys at a time, as a person types.
 type_name() {
     local name=$1
     while [ -n "$name" ]; do

@@ -25,12 +25,9 @@ e2e_wait_text "keyboard"
 e2e_keys Down Enter
 e2e_wait_text "ENTER sans filename = random input."
 e2e_wait_text "name: "
-# Typed as a person types: a burst longer than the type-ahead buffer's 15 keys
-# would lose the rest, as on the PC.
-for ((i = 0; i < ${#input}; i += 8)); do
-    e2e_tmux send-keys -t e2e -l "${input:i:8}"
-    sleep 0.05
-done
+# In one burst, as a paste sends it: the keyboard holds far more than the
+# type-ahead buffer's 15 keys.
+e2e_tmux send-keys -t e2e -l "$input"
 e2e_keys Enter
 # Longer than 79 characters: the line keeps its end.
 e2e_wait_text "...x exchange; input file $input; slowed by 32"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The title at start-up, in a real terminal: without an argument the sorted
 # image shows, then the finished title, then the menus; with an argument the
-# menus come at once and the title never shows.
+# menus come at once and the title never shows. Keys typed while the title
+# plays are forgotten when it ends: the first menu stands on "EXIT" and waits.
 set -euo pipefail
 
 binary=${1:?usage: test_title.sh BINARY}
@@ -50,6 +51,7 @@ wait_text() {
 # No argument: sorted, then the title (with its credit), then the menus.
 start "$binary"
 wait_row 15 10 "$sorted_row" || { screen >&2; fail "the sorted image did not show"; }
+tmux_ send-keys -t "run$session" Enter Down Down Enter  # typed unseen, during the title
 screen | grep -Fq "$menu_text" && fail "menus while the sorted image shows"
 wait_row 0 60 "$title_row" || { screen >&2; fail "the title did not come back"; }
 for r in 8 16; do
@@ -59,6 +61,11 @@ done
 screen | grep -Fq "$menu_text" && fail "menus while the finished title stands"
 wait_text 10 "$menu_text" || { screen >&2; fail "no menus after the title"; }
 row 0 | grep -Eq -- "$title_row" && fail "the title was not cleared for the menus"
+sleep 1
+[ "$(tmux_ display-message -p -t "run$session" '#{pane_dead}')" = 0 ] ||
+    fail "a key typed during the title ended the program"
+[[ "$(row 23)" == "Return to DOS."* ]] || { screen >&2; fail "the first menu is not on EXIT"; }
+screen | head -n 23 | grep -Fq "random chars" && fail "a key typed during the title opened a menu"
 
 # With an argument: the menus at once, and nothing of the title before them.
 start "$binary" skip

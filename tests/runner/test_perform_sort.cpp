@@ -18,6 +18,7 @@
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
 #include "pc/console.h"
+#include "pc/keyboard.h"
 #include "runner/perform_sort.h"
 #include "sorts/algorithm_table.h"
 #include "support/pc_fixture.h"
@@ -233,15 +234,37 @@ TEST_F(sort_run, keyboard_input_gives_a_blank_page_and_a_time) {
         EXPECT_EQ(peek_video(2 * i + 1), 0x07) << "the cleared screen's blanks, cell " << i;
 }
 
-TEST_F(sort_run, an_extended_key_at_the_start_satisfies_the_final_wait) {
+// Each prompt takes one key press, both halves of an extended key, so the
+// result line waits for a key of its own.
+TEST_F(sort_run, an_extended_key_at_either_prompt_is_one_key_press) {
+    for (std::uint8_t scan_code : {scan::down, scan::f1, scan::home}) {
+        SCOPED_TRACE(int(scan_code));
+        at_end.clear();
+        machine.then([this] { at_start = status_row(); });
+        machine.press(extended_key(scan_code));
+        machine.then([this] { at_end = status_row(); });  // reached only if the wait waits
+        machine.press(extended_key(scan_code));
+        perform_sort(page_input::random_chars, 13, 0, "", text_filter::none, screen_page(), 0x70);
+        EXPECT_EQ(at_start, "your sort; random chars: ENTER to start");
+        EXPECT_EQ(at_end, "your sort; random chars; 0.0 sec; ENTER to continue");
+        machine.press('k');
+        EXPECT_EQ(read_key(), 'k');  // nothing left over
+    }
+}
+
+// As on the PC, what is typed while a run goes on waits in the type-ahead
+// buffer: here it answers the final wait.
+TEST_F(sort_run, keys_typed_during_a_run_stay_typed) {
+    machine.on_delay = [](int) {
+        if (keyboard_buffer.empty()) keyboard_buffer.push('t');
+    };
     machine.then([this] { at_start = status_row(); });
-    machine.press(extended_key(scan::f1));
-    // Nothing more is scripted: the final wait takes the key's second code.
-    perform_sort(page_input::random_chars, 13, 0, "", text_filter::none, screen_page(), 0x70);
-    EXPECT_EQ(at_start, "your sort; random chars: ENTER to start");
-    EXPECT_EQ(status_row(), "your sort; random chars; 0.0 sec; ENTER to continue");
-    machine.press('k');
-    EXPECT_EQ(read_key(), 'k');  // nothing left over
+    machine.press(' ');
+    perform_sort(page_input::random_chars, 5, 1, "", text_filter::none, screen_page(), 0x70);
+    machine.on_delay = nullptr;
+    EXPECT_EQ(at_start, "heapsort; random chars; slowed by 2: ENTER to start");
+    EXPECT_EQ(status_row(), "heapsort; random chars; slowed by 2; ENTER to continue");
+    EXPECT_TRUE(keyboard_buffer.empty()) << "the key typed during the run was taken";
 }
 
 // Files for the runs that read one.

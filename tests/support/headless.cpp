@@ -75,6 +75,12 @@ key_word headless_machine::wait_key() {
     }
 }
 
+// What the test pushed into the type-ahead buffer was typed; the script is
+// what comes later.
+void headless_machine::discard_keys() {
+    keyboard_buffer.clear();
+}
+
 void headless_machine::delay(int units) {
     delay_units += units;
     if (on_delay) on_delay(units);

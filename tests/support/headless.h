@@ -58,6 +58,7 @@ class headless_machine : public machine {
     bool enter_text_mode() override;
     void leave_text_mode() override;
     key_word wait_key() override;
+    void discard_keys() override;
     void ring_bell() override { ++bells; }
     void delay(int units) override;
     void write_message(std::string_view text) override { output.append(text); }

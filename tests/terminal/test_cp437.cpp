@@ -2,8 +2,10 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "terminal/cp437.h"
+#include "terminal/key_decoder.h"
 #include "terminal/palette.h"
 
 namespace ravelbox {
@@ -43,6 +45,25 @@ TEST(cp437, every_byte_has_its_own_glyph_and_maps_back) {
         EXPECT_FALSE(cp437_glyph(static_cast<std::uint8_t>(b)).empty());
     }
     EXPECT_EQ(cp437_byte_of(0x20AC), -1);  // the euro sign is not in code page 437
+}
+
+// A name typed at the prompt is held in code page 437 and opened as UTF-8:
+// every character the keyboard can type goes back to the bytes the terminal
+// sent for it, so the name shown is the name opened.
+TEST(cp437, names_go_back_to_the_utf8_that_was_typed) {
+    EXPECT_EQ(cp437_to_utf8("caf\x82.txt"), "caf\xC3\xA9.txt");
+    EXPECT_EQ(cp437_to_utf8("/tmp/a b"), "/tmp/a b");
+    EXPECT_EQ(cp437_to_utf8("\xE1\xFF\x01"), "\xC3\x9F\xC2\xA0\xE2\x98\xBA");
+    EXPECT_EQ(cp437_to_utf8(""), "");
+    for (int b = 0x20; b < 256; ++b) {
+        const std::string typed = cp437_to_utf8(std::string(1, static_cast<char>(b)));
+        key_decoder decoder;
+        std::vector<key_event> keys;
+        decoder.feed(typed, keys);
+        ASSERT_EQ(keys.size(), 1u) << b;
+        EXPECT_EQ(keys[0].key, b) << b;
+        EXPECT_EQ(keys[0].action, key_action::key) << b;
+    }
 }
 
 struct colour_case {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,61 +61,216 @@ bool eventually(Condition condition) {
 
 using keyboard_device_test = pc_test;
 
+// A keyboard device on a pipe, counting what it reports.
+struct keyboard_on_pipe {
+    pipe_pair input;
+    std::atomic<int> bells{0};
+    std::atomic<int> ends{0};
+    std::atomic<int> suspends{0};
+    keyboard_device keyboard;
+
+    explicit keyboard_on_pipe(signal_characters signals = {}) {
+        keyboard.start(input.read_end, signals,
+                       {.bell = [this] { bells.fetch_add(1); },
+                        .input_ended = [this] { ends.fetch_add(1); },
+                        .suspend = [this] { suspends.fetch_add(1); }});
+    }
+    ~keyboard_on_pipe() { keyboard.stop(); }
+
+    // What the program does for a key: take it from the type-ahead buffer,
+    // and the device moves the next one up.
+    bool take(key_word& key) {
+        if (!keyboard_buffer.pop_wait_for_ms(key, 2000)) return false;
+        keyboard.refill();
+        return true;
+    }
+    // Waits until the device has read everything sent so far.
+    void wait_read_all() const {
+        ASSERT_TRUE(eventually([this] {
+            int waiting = 0;
+            return ::ioctl(input.read_end, FIONREAD, &waiting) == 0 && waiting == 0;
+        }));
+        std::this_thread::sleep_for(100ms);  // the last read's keys are queued
+    }
+};
+
 TEST_F(keyboard_device_test, keys_reach_the_buffer_and_ctrl_c_raises_1bh) {
     breaks.store(0);
     vector_of(interrupt::ctrl_break).store(count_break);
-    pipe_pair input;
-    std::atomic<int> bells{0};
-    std::atomic<bool> ended{false};
-    keyboard_device keyboard;
-    keyboard.start(
-        input.read_end, [&] { bells.fetch_add(1); }, [&] { ended.store(true); });
-    input.send("a\x1b[B\x03");
-    input.send("\x1b");  // a lone Escape, told by the silence after it
+    keyboard_on_pipe k;
+    k.input.send("a\x1b[B\x03");
+    k.input.send("\x1b");  // a lone Escape, told by the silence after it
     ASSERT_TRUE(eventually([] { return breaks.load() == 1; }));
     key_word key = 0;
-    ASSERT_TRUE(keyboard_buffer.pop_wait_for_ms(key, 2000));
+    ASSERT_TRUE(k.take(key));
     EXPECT_EQ(key, 'a');
-    ASSERT_TRUE(keyboard_buffer.pop_wait_for_ms(key, 2000));
+    ASSERT_TRUE(k.take(key));
     EXPECT_EQ(key, extended_key(scan::down));
-    ASSERT_TRUE(keyboard_buffer.pop_wait_for_ms(key, 2000));
+    ASSERT_TRUE(k.take(key));
     EXPECT_EQ(key, 27);
     EXPECT_TRUE(keyboard_buffer.empty());
-    EXPECT_EQ(bells.load(), 0);
-    EXPECT_FALSE(ended.load());
-    keyboard.stop();
+    EXPECT_EQ(k.bells.load(), 0);
+    EXPECT_EQ(k.ends.load(), 0);
 }
 
-TEST_F(keyboard_device_test, a_full_buffer_drops_the_key_with_the_bell) {
-    pipe_pair input;
-    std::atomic<int> bells{0};
-    keyboard_device keyboard;
-    keyboard.start(
-        input.read_end, [&] { bells.fetch_add(1); }, [] {});
-    input.send(std::string(type_ahead_buffer::capacity + 2, 'k'));
-    ASSERT_TRUE(eventually([&] { return bells.load() == 2; }));
-    keyboard.stop();
-    int held = 0;
+// A paste far larger than the 15-key buffer, taken at the program's pace:
+// every key, in order, and no bell.
+TEST_F(keyboard_device_test, a_paste_of_the_queue_and_the_buffer_arrives_whole_in_order) {
+    keyboard_on_pipe k;
+    const int keys = keyboard_device::queue_capacity + type_ahead_buffer::capacity;
+    std::string paste;
+    for (int i = 0; i < keys; ++i) paste.push_back(static_cast<char>('!' + i % 90));
+    paste[100] = '\n';  // a line feed inside it is Enter
+    k.input.send(paste);
+    k.wait_read_all();
+    EXPECT_EQ(k.bells.load(), 0);
+    for (int i = 0; i < keys; ++i) {
+        key_word key = 0;
+        ASSERT_TRUE(k.take(key)) << "key " << i << " lost";
+        ASSERT_EQ(key, i == 100 ? '\r' : '!' + i % 90) << "key " << i;
+    }
+    EXPECT_TRUE(keyboard_buffer.empty());
+}
+
+TEST_F(keyboard_device_test, past_the_queue_keys_are_dropped_with_one_bell_a_frame) {
+    keyboard_on_pipe k;
+    const int held = keyboard_device::queue_capacity + type_ahead_buffer::capacity;
+    k.input.send(std::string(static_cast<std::size_t>(held), 'k') + std::string(20, 'd'));
+    k.wait_read_all();
+    EXPECT_EQ(k.bells.load(), 1) << "twenty keys dropped at once ring once";
+    for (int i = 0; i < held; ++i) {
+        key_word key = 0;
+        ASSERT_TRUE(k.take(key));
+        ASSERT_EQ(key, 'k') << "key " << i;
+    }
+    EXPECT_TRUE(keyboard_buffer.empty()) << "the dropped keys are gone";
+    k.input.send("z");  // room again: the next key is taken
     key_word key = 0;
-    while (keyboard_buffer.try_pop(key)) ++held;
-    EXPECT_EQ(held, type_ahead_buffer::capacity);
+    ASSERT_TRUE(k.take(key));
+    EXPECT_EQ(key, 'z');
+}
+
+// A megabyte at once: the device keeps reading (a Ctrl-C behind it still
+// breaks), holds what it can, rings about once a frame, and the key after the
+// flood is answered.
+TEST_F(keyboard_device_test, a_flood_of_a_megabyte_stays_bounded_and_the_next_key_is_taken) {
+    breaks.store(0);
+    vector_of(interrupt::ctrl_break).store(count_break);
+    keyboard_on_pipe k;
+    ::fcntl(k.input.write_end, F_SETFL, O_NONBLOCK);
+    const std::string block(4096, 'f');
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t sent = 0; sent < (1u << 20);) {
+        ssize_t n = ::write(k.input.write_end, block.data(), block.size());
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else
+            std::this_thread::sleep_for(1ms);  // the pipe is full: the device is reading
+    }
+    ::fcntl(k.input.write_end, F_SETFL, 0);
+    k.input.send("\x03");
+    ASSERT_TRUE(eventually([] { return breaks.load() == 1; }));
+    const auto flood_time = std::chrono::steady_clock::now() - start;
+    const long frames = static_cast<long>(flood_time / bell_limiter::interval) + 1;
+    EXPECT_GE(k.bells.load(), 1);
+    EXPECT_LE(k.bells.load(), frames);
+    k.input.send("z");
+    k.wait_read_all();
+    key_word key = 0;
+    for (int i = 0; i < keyboard_device::queue_capacity + type_ahead_buffer::capacity; ++i) {
+        ASSERT_TRUE(k.take(key));
+        ASSERT_EQ(key, 'f') << "key " << i;
+    }
+    EXPECT_TRUE(keyboard_buffer.empty()) << "the queue was full when z came: it is dropped too";
+    k.input.send("y");
+    ASSERT_TRUE(k.take(key));
+    EXPECT_EQ(key, 'y') << "after the flood a key is answered";
+}
+
+TEST_F(keyboard_device_test, the_signal_characters_break_and_suspend_and_others_ring) {
+    breaks.store(0);
+    vector_of(interrupt::ctrl_break).store(count_break);
+    keyboard_on_pipe k(signal_characters{0x18, 0x1A});  // stty intr ^X susp ^Z
+    k.input.send(
+        "a\x18"
+        "b\x1a"
+        "c\xc5\x82"
+        "d");  // l stroke: not in code page 437
+    ASSERT_TRUE(eventually([&] { return breaks.load() == 1 && k.suspends.load() == 1; }));
+    std::string taken;
+    key_word key = 0;
+    while (taken.size() < 4 && k.take(key)) taken.push_back(static_cast<char>(key));
+    EXPECT_EQ(taken, "abcd");
+    EXPECT_EQ(k.bells.load(), 1);
+}
+
+TEST_F(keyboard_device_test, discard_forgets_the_queue_and_the_buffer) {
+    keyboard_on_pipe k;
+    k.input.send(std::string(100, 'q'));
+    k.wait_read_all();
+    k.keyboard.discard();
+    EXPECT_TRUE(keyboard_buffer.empty());
+    k.keyboard.refill();
+    EXPECT_TRUE(keyboard_buffer.empty()) << "nothing is left in the queue to move up";
+    k.input.send("n");
+    key_word key = 0;
+    ASSERT_TRUE(k.take(key));
+    EXPECT_EQ(key, 'n');
+}
+
+// Escape sequences whose bytes come 60 ms apart, as over a slow link, read
+// whole; a lone Escape is still told by the silence after it.
+TEST_F(keyboard_device_test, a_sequence_split_by_60_ms_reads_whole) {
+    keyboard_on_pipe k;
+    k.input.send("\x1b");
+    std::this_thread::sleep_for(60ms);
+    k.input.send("[");
+    std::this_thread::sleep_for(60ms);
+    k.input.send("B\x1b");
+    key_word key = 0;
+    ASSERT_TRUE(k.take(key));
+    EXPECT_EQ(key, extended_key(scan::down));
+    ASSERT_TRUE(k.take(key));
+    EXPECT_EQ(key, 27);
 }
 
 TEST_F(keyboard_device_test, end_of_input_is_reported_once_and_reading_stops) {
-    pipe_pair input;
-    std::atomic<int> ended{0};
-    keyboard_device keyboard;
-    keyboard.start(
-        input.read_end, [] {}, [&] { ended.fetch_add(1); });
-    input.send("z");
-    input.close_write();
-    ASSERT_TRUE(eventually([&] { return ended.load() == 1; }));
+    keyboard_on_pipe k;
+    k.input.send("z");
+    k.input.close_write();
+    ASSERT_TRUE(eventually([&] { return k.ends.load() == 1; }));
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(ended.load(), 1);
-    keyboard.stop();
+    EXPECT_EQ(k.ends.load(), 1);
     key_word key = 0;
-    ASSERT_TRUE(keyboard_buffer.try_pop(key));
+    ASSERT_TRUE(k.take(key));
     EXPECT_EQ(key, 'z');
+}
+
+TEST(bell_limiter, rings_at_most_once_an_interval) {
+    bell_limiter limiter;
+    const auto t = bell_limiter::clock::time_point{} + std::chrono::hours(1);
+    EXPECT_TRUE(limiter.allow(t));
+    EXPECT_FALSE(limiter.allow(t));
+    EXPECT_FALSE(limiter.allow(t + bell_limiter::interval - 1ns));
+    EXPECT_TRUE(limiter.allow(t + bell_limiter::interval));
+    EXPECT_FALSE(limiter.allow(t + bell_limiter::interval + 1ms));
+    EXPECT_TRUE(limiter.allow(t + 10s));
+}
+
+TEST(signal_characters, from_the_saved_mode) {
+    termios mode{};
+    mode.c_lflag = ISIG;
+    mode.c_cc[VINTR] = 0x18;
+    mode.c_cc[VSUSP] = 0x1A;
+    signal_characters s = signal_characters_of(mode);
+    EXPECT_EQ(s.interrupt, 0x18);
+    EXPECT_EQ(s.suspend, 0x1A);
+    mode.c_cc[VSUSP] = _POSIX_VDISABLE;  // stty susp undef
+    EXPECT_EQ(signal_characters_of(mode).suspend, -1);
+    mode.c_lflag = 0;  // stty -isig: the terminal made no signals either
+    s = signal_characters_of(mode);
+    EXPECT_EQ(s.interrupt, -1);
+    EXPECT_EQ(s.suspend, -1);
 }
 
 // Reads what the display sends until `wanted` has appeared (or 5 s passed).

@@ -174,5 +174,51 @@ TEST(host_devices, a_terminal_that_goes_away_ends_the_program) {
     EXPECT_LT(end.cpu_seconds, 5.0) << "a busy loop after the terminal went away";
 }
 
+TEST(host_devices, a_paste_and_the_terminal_s_own_signal_characters_reach_the_program) {
+    // The child leads a session of its own, so its process group is orphaned:
+    // no shell could continue it, and its suspend character must not stop it.
+    // The interrupt character is ^X here, as `stty intr ^X` leaves it.
+    pty_terminal terminal;
+    ASSERT_GE(terminal.master, 0);
+    termios mode = terminal.mode();
+    mode.c_cc[VINTR] = 0x18;
+    mode.c_cc[VSUSP] = 0x1A;
+    ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &mode), 0);
+    constexpr int paste_keys = 4000;
+    channel report;
+    pid_t pid = start_child(terminal, [&report] {
+        host_machine host;
+        if (set_video_mode(video_mode_text) == 0) return 10;
+        hook_vectors();
+        report.child_says("ready");
+        for (int i = 0; i < paste_keys; ++i)
+            if (read_key() != 'a' + i % 26) return 20;
+        report.child_says("pasted");
+        report.child_says("key " + std::to_string(read_key()));
+        for (int i = 0; i < 500 && break_flag.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+        if (break_flag.load() != 1) return 30;
+        set_video_mode(video_mode_restore);
+        unhook_vectors();
+        return 0;
+    });
+    report.forked();
+    terminal.start_draining();
+    ASSERT_EQ(report.test_hears(30s), "ready");
+    std::string paste;
+    for (int i = 0; i < paste_keys; ++i) paste.push_back(static_cast<char>('a' + i % 26));
+    terminal.type(paste);  // far faster than the program takes keys
+    EXPECT_EQ(report.test_hears(30s), "pasted");
+    terminal.type("\x1a");
+    std::this_thread::sleep_for(300ms);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG | WUNTRACED), 0) << "stopped for good";
+    terminal.type("z\x18");
+    EXPECT_EQ(report.test_hears(10s), "key " + std::to_string('z'));
+    child_end end = wait_child(pid, 30s);
+    ASSERT_TRUE(end.ended);
+    ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
+    EXPECT_EQ(WEXITSTATUS(end.status), 0);
+}
+
 }  // namespace
 }  // namespace ravelbox

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,31 +9,48 @@
 namespace ravelbox {
 namespace {
 
-// A chunk equal to `silence` stands for the escape timeout passing.
-const std::string silence = "<silence>";
+// A chunk made by pause(ms) stands for that much silence between reads; the
+// keyboard device calls timeout only after escape_timeout_ms of it.
+std::string pause(int ms) {
+    return "<pause " + std::to_string(ms) + ">";
+}
+const std::string silence = pause(key_decoder::escape_timeout_ms);
 
 struct decoder_case {
     const char* name;
     std::vector<std::string> chunks;
     std::vector<key_event> expected;
+    signal_characters signals = {};
 };
 
+// gtest names a failing case by this rather than by its bytes.
+void PrintTo(const decoder_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 key_event key(key_word k) {
-    return {k, false};
+    return {k, key_action::key};
 }
 key_event ext(std::uint8_t scan_code) {
-    return {extended_key(scan_code), false};
+    return {extended_key(scan_code), key_action::key};
 }
-const key_event ctrl_break{0, true};
+const key_event ctrl_break{0, key_action::ctrl_break};
+const key_event suspend{0, key_action::suspend};
+const key_event not_in_cp437{0, key_action::not_in_cp437};
 
-std::vector<key_event> decode(const std::vector<std::string>& chunks) {
-    key_decoder decoder;
+// stty intr ^X, susp ^Z
+const signal_characters ctrl_x_and_z{0x18, 0x1A};
+
+std::vector<key_event> decode(const std::vector<std::string>& chunks,
+                              signal_characters signals = {}) {
+    key_decoder decoder(signals);
     std::vector<key_event> keys;
     for (const std::string& chunk : chunks) {
-        if (chunk == silence)
-            decoder.timeout(keys);
-        else
+        if (chunk.starts_with("<pause ")) {
+            if (std::stoi(chunk.substr(7)) >= key_decoder::escape_timeout_ms) decoder.timeout(keys);
+        } else {
             decoder.feed(chunk, keys);
+        }
     }
     return keys;
 }
@@ -41,7 +59,7 @@ std::vector<key_event> decode(const std::vector<std::string>& chunks) {
 const decoder_case decoder_cases[] = {
     {"printable",              {"aZ5 ~"},                 {key('a'), key('Z'), key('5'), key(' '), key('~')}},
     {"enter_is_cr",            {"\r"},                    {key(13)}},
-    {"line_feed_as_itself",    {"\n"},                    {key(10)}},
+    {"line_feed_is_enter",     {"\n"},                    {key(13)}},
     {"delete_is_backspace",    {"\x7f"},                  {key(8)}},
     {"ctrl_h_is_backspace",    {"\x08"},                  {key(8)}},
     {"tab",                    {"\t"},                    {key(9)}},
@@ -58,6 +76,10 @@ const decoder_case decoder_cases[] = {
     {"arrow_with_modifier",    {"\x1b[1;5A\x1b[1;2D"},    {ext(0x48), ext(0x4B)}},
     {"split_sequence",         {"\x1b", "[", "1;5", "C"}, {ext(0x4D)}},
     {"split_after_escape",     {"\x1b", "OB"},            {ext(0x50)}},
+    {"split_by_60_ms",         {"\x1b", pause(60), "[A"}, {ext(0x48)}},
+    {"split_by_60_ms_twice",   {"\x1b[", pause(60), "1;5", pause(60), "C"}, {ext(0x4D)}},
+    {"ss3_split_by_60_ms",     {"\x1bO", pause(60), "p"},  {key('0')}},
+    {"lone_escape_at_100_ms",  {"\x1b", pause(100), "[A"}, {key(27), key('['), key('A')}},
     {"home_end_csi",           {"\x1b[H\x1b[F"},          {ext(0x47), ext(0x4F)}},
     {"home_end_ss3",           {"\x1bOH\x1bOF"},          {ext(0x47), ext(0x4F)}},
     {"home_end_tilde",         {"\x1b[1~\x1b[7~\x1b[4~\x1b[8~"}, {ext(0x47), ext(0x47), ext(0x4F), ext(0x4F)}},
@@ -75,9 +97,18 @@ const decoder_case decoder_cases[] = {
     {"shift_tab",              {"\x1b[Z"},                {ext(0x0F)}},
     {"tilde_gaps_unknown",     {"\x1b[16~\x1b[22~\x1b[99~x"}, {key('x')}},
     {"unknown_csi_consumed",   {"\x1b[?1;2c" "a"},        {key('a')}},
-    {"mouse_report_consumed",  {"\x1b[<0;12;5M" "b"},     {key('b')}},
+    {"sgr_mouse_consumed",     {"\x1b[<0;12;5M\x1b[<0;12;5m" "b"}, {key('b')}},
+    {"sgr_mouse_far_consumed", {"\x1b[<35;1000;1000M" "b"}, {key('b')}},
+    {"sgr_mouse_split",        {"\x1b[<0;1", pause(60), "2;5M", "b"}, {key('b')}},
+    {"urxvt_mouse_consumed",   {"\x1b[32;10;5M" "b"},     {key('b')}},
+    {"x10_mouse_consumed",     {"\x1b[M !!" "b"},         {key('b')}},
+    {"x10_mouse_raw_bytes",    {"\x1b[M\x1b[A" "b"},      {key('b')}},
+    {"x10_mouse_high_bytes",   {"\x1b[M\x03\x1a\xff" "b"}, {key('b')}, ctrl_x_and_z},
+    {"x10_mouse_split",        {"\x1b[M", pause(60), " ", "!!", "b"}, {key('b')}},
+    {"x10_mouse_cut_short",    {"\x1b[M ", silence, "b"}, {key('b')}},
+    {"focus_reports_consumed", {"\x1b[I\x1b[O" "b"},      {key('b')}},
     {"long_csi_consumed",      {"\x1b[" + std::string(100, '1') + "A" "c"}, {key('c')}},
-    {"unknown_ss3_consumed",   {"\x1bOj" "d"},            {key('d')}},
+    {"unknown_ss3_consumed",   {"\x1bOa" "d"},            {key('d')}},
     {"osc_bel_consumed",       {"\x1b]11;rgb:0000/0000/0000\x07" "e"}, {key('e')}},
     {"osc_st_consumed",        {"\x1b]0;title\x1b\\" "f"}, {key('f')}},
     {"osc_split",              {"\x1b]0;ti", "tle\x07", "g"}, {key('g')}},
@@ -87,19 +118,32 @@ const decoder_case decoder_cases[] = {
     {"csi_cut_by_ctrl_c",      {"\x1b[1\x03"},            {ctrl_break}},
     {"utf8_to_cp437",          {"\xc3\xa9\xe2\x96\x91\xe2\x98\xba"}, {key(0x82), key(0xB0), key(0x01)}},
     {"utf8_split",             {"\xe2\x96", "\x88"},      {key(0xDB)}},
-    {"utf8_without_cp437",     {"\xe2\x82\xac" "j"},      {key('j')}},
+    {"utf8_without_cp437",     {"\xe2\x82\xac" "j"},      {not_in_cp437, key('j')}},
+    {"l_stroke_not_in_cp437",  {"\xc5\x82"},              {not_in_cp437}},
+    {"emoji_not_in_cp437",     {"\xf0\x9f\x98\x80"},      {not_in_cp437}},
+    {"utf8_surrogate_dropped", {"\xed\xa0\x80" "j"},      {key('j')}},
     {"utf8_broken",            {"\xe2\x96" "k"},          {key('k')}},
     {"utf8_stray_continuation",{"\x80\xbf" "l"},          {key('l')}},
     {"utf8_overlong",          {"\xc0\xaf\xe0\x80\xaf" "m"}, {key('m')}},
     {"utf8_unfinished_dropped",{"\xe2", silence, "n"},    {key('n')}},
     {"keypad_enter_ss3",       {"\x1bOM"},                {key(13)}},
+    {"keypad_digits_ss3",      {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy"},
+                                                          {key('0'), key('1'), key('2'), key('3'), key('4'),
+                                                           key('5'), key('6'), key('7'), key('8'), key('9')}},
+    {"keypad_operators_ss3",   {"\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX\x1bOI"},
+                                                          {key('*'), key('+'), key(','), key('-'), key('.'),
+                                                           key('/'), key('='), key('\t')}},
+    {"intr_character_is_break",{"a\x18" "b\x03"},         {key('a'), ctrl_break, key('b'), ctrl_break}, ctrl_x_and_z},
+    {"susp_character_suspends",{"\x1a" "c"},               {suspend, key('c')}, ctrl_x_and_z},
+    {"no_susp_ctrl_z_is_a_key",{"\x1a\x18"},              {key(26), key(24)}},
+    {"signal_inside_sequence", {"\x1b[1\x18;5A" "\x1bO\x1a" "B"}, {ctrl_break, ext(0x48), suspend, ext(0x50)}, ctrl_x_and_z},
 };
 // clang-format on
 
 class decoder_table : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(decoder_table, decodes_to_pc_keys) {
-    EXPECT_EQ(decode(GetParam().chunks), GetParam().expected);
+    EXPECT_EQ(decode(GetParam().chunks, GetParam().signals), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(key_decoder, decoder_table, ::testing::ValuesIn(decoder_cases),

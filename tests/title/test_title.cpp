@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "pc/console.h"
 #include "pc/heap.h"
+#include "pc/keyboard.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "title/title.h"
@@ -351,7 +353,10 @@ TEST_F(title_play, shows_the_sorted_image_then_un_sorts_it_into_the_title) {
         timer_thread timer(machine, std::chrono::microseconds(100), [&] {
             if (!seen_sorted.load() && screen_bytes(0, title_rows) == sorted)
                 seen_sorted.store(true);
-            if (observed.fetch_add(1) == 10) machine.ctrl_break();
+            int tick = observed.fetch_add(1);
+            if (tick == 10) machine.ctrl_break();
+            if (tick == 20) keyboard_buffer.push('\r');  // Enter, typed unseen
+            if (tick == 60) keyboard_buffer.push(extended_key(scan::down));
         });
         std::uint32_t start = tick_counter.load();
         play_title();
@@ -363,6 +368,9 @@ TEST_F(title_play, shows_the_sorted_image_then_un_sorts_it_into_the_title) {
     EXPECT_EQ(screen_bytes(23, 2), blank_rows);
     EXPECT_EQ(log_head, nullptr);
     EXPECT_EQ(break_flag.load(), 1) << "the title leaves the flag to the main loop";
+    EXPECT_TRUE(keyboard_buffer.empty()) << "keys typed during the title are forgotten";
+    machine.press('k');
+    EXPECT_EQ(read_key(), 'k');
 }
 
 // --- Failure exits ---------------------------------------------------------

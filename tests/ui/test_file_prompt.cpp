@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,32 @@ TEST_F(file_prompt, the_echo_is_readable_and_the_line_holds_79) {
     machine.type(std::string(85, 'z') + "\r\r");
     EXPECT_EQ(prompt_file_name(name), 0);  // cannot open, then the empty line
     EXPECT_EQ(machine.bells, 6);           // the keys past 79
+}
+
+// The name is typed and kept in code page 437 (é is 0x82) and opened by its
+// UTF-8 spelling, the one the terminal showed; a file whose name holds the
+// raw byte 0x82 is another file.
+TEST_F(file_prompt, a_name_with_an_accent_opens_the_file_shown) {
+    char dir[] = "/tmp/ravelbox-accent-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string shown = std::string(dir) + "/caf\xC3\xA9.txt";
+    const std::string raw = std::string(dir) + "/raw\x82";
+    for (const std::string& file : {shown, raw}) {
+        int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const std::string typed = std::string(dir) + "/caf\x82.txt";
+    machine.type(typed + "\r");
+    EXPECT_EQ(prompt_file_name(name), 1);
+    EXPECT_EQ(std::string(name), typed);
+
+    machine.type(std::string(dir) + "/raw\x82\r\r");
+    EXPECT_EQ(prompt_file_name(name), 0)
+        << "the name typed ends in an e acute, not in the byte 0x82";
+    ::unlink(shown.c_str());
+    ::unlink(raw.c_str());
+    ::rmdir(dir);
 }
 
 }  // namespace
