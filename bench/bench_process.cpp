@@ -262,6 +262,38 @@ void slowed_run_truth(benchmark::State& state) {
     }
 }
 
+// The title from exec to the first menu: how long each stage stands and the
+// CPU the whole program spends meanwhile.
+void title_length(benchmark::State& state) {
+    // Row 0 of the finished title: the first row of the banner.
+    constexpr std::string_view title_row = "  ABCDEF     GHI    JK   LM  NOPQRST";
+    // Row 15 of the sorted image: where the C run meets the D run.
+    constexpr std::string_view sorted_run = "CCCCCCCCCCDDDDDDDDDD";
+    for (auto _ : state) {
+        pty_session s(program_path(), {});
+        auto sorted = s.wait_for_text(sorted_run, 5s);
+        auto finished = s.wait_for_text(title_row, 60s);
+        process_sample at_title = sample_process(s.pid());
+        auto menu = s.wait_for_text(first_menu_drawn, 10s);
+        process_sample at_menu = sample_process(s.pid());
+        if (!sorted) return fail(state, "the sorted image did not show");
+        if (!finished || !menu) return fail(state, "the title did not play through");
+        double total = seconds_between(s.started(), *menu);
+        state.SetIterationTime(total);
+        state.counters["sorted_shown_s"] = seconds_between(s.started(), *sorted);
+        state.counters["replay_s"] = seconds_between(*sorted, *finished);
+        state.counters["finished_held_s"] = seconds_between(*finished, *menu);
+        state.counters["total_s"] = total;
+        state.counters["cpu_pct"] = 100.0 * at_menu.cpu_seconds / total;
+        state.counters["replay_cpu_pct"] =
+            100.0 * at_title.cpu_seconds / seconds_between(s.started(), *finished);
+        press(s, key_enter);  // "EXIT"
+        exit_status ended = s.wait_exit(5s);
+        if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0)
+            return fail(state, "EXIT did not end with exit code 0");
+    }
+}
+
 }  // namespace
 
 void register_process_benchmarks() {
@@ -286,6 +318,11 @@ void register_process_benchmarks() {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(quick ? 1 : 5);
+    // Eleven seconds or so whatever the mode: a quick title does not exist.
+    benchmark::RegisterBenchmark("process/title", title_length)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(quick ? 1 : 3);
     // Seconds long by nature: the quick mode takes the shorter one only.
     auto* slowed =
         benchmark::RegisterBenchmark("process/slowed_run_straight_insertion", slowed_run_truth)

@@ -4,6 +4,10 @@ namespace ravelbox {
 
 std::atomic<interrupt_handler> vector_table[256]{};
 
+namespace {
+std::atomic<std::uint32_t> interrupts_raised{0};
+}
+
 interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler) {
     return vector_table[(entry / 4) & 0xFF].exchange(handler, std::memory_order_acq_rel);
 }
@@ -11,6 +15,17 @@ interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler) {
 void raise_interrupt(interrupt number) {
     interrupt_handler handler = vector_of(number).load(std::memory_order_acquire);
     if (handler != nullptr) handler();
+    // After the handler: whoever halts sees its work done when it wakes.
+    interrupts_raised.fetch_add(1, std::memory_order_release);
+    interrupts_raised.notify_all();
+}
+
+std::uint32_t interrupt_count() {
+    return interrupts_raised.load(std::memory_order_acquire);
+}
+
+void halt_since(std::uint32_t count) {
+    interrupts_raised.wait(count, std::memory_order_acquire);
 }
 
 }  // namespace ravelbox

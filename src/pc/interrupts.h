@@ -32,7 +32,14 @@ inline std::atomic<interrupt_handler>& vector_of(interrupt number) {
 // Puts handler into the entry at byte offset `entry`; returns what was there.
 interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler);
 
-// Calls the handler of interrupt `number`, if one is installed.
+// Calls the handler of interrupt `number`, if one is installed, and counts
+// the interrupt.
 void raise_interrupt(interrupt number);
+
+// The PC's STI; HLT, so that a wait for a tick need not spin: read the count,
+// look at what the handlers change, then halt with the count read. An
+// interrupt raised in between ends the halt at once.
+std::uint32_t interrupt_count();
+void halt_since(std::uint32_t count);
 
 }  // namespace ravelbox

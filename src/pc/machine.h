@@ -41,6 +41,11 @@ class machine {
     // Waits `units` delay units (1 ms each on the host).
     virtual void delay(int units) = 0;
 
+    // The host's clock, in nanoseconds from some start; it never goes back.
+    virtual std::int64_t now_ns() = 0;
+    // Sleeps until now_ns() has reached `deadline`; at once if it has.
+    virtual void sleep_until_ns(std::int64_t deadline) = 0;
+
     // Standard output, before the screen is set up.
     virtual void write_message(std::string_view text) = 0;
 

@@ -126,6 +126,17 @@ void host_machine::delay(int units) {
     }
 }
 
+std::int64_t host_machine::now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void host_machine::sleep_until_ns(std::int64_t deadline) {
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
+}
+
 void host_machine::write_message(std::string_view text) {
     write_whole(STDOUT_FILENO, text);
 }

@@ -37,6 +37,8 @@ class host_machine : public machine {
     void discard_keys() override { keyboard_.discard(); }
     void ring_bell() override { display_.ring_bell(); }
     void delay(int units) override;
+    std::int64_t now_ns() override;
+    void sleep_until_ns(std::int64_t deadline) override;
     void write_message(std::string_view text) override;
     [[noreturn]] void terminate(int exit_code) override;
 

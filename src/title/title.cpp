@@ -1,5 +1,6 @@
 #include "title/title.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
@@ -7,6 +8,7 @@
 
 #include "pc/console.h"
 #include "pc/heap.h"
+#include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "sorts/tick_break.h"
 #include "title/title_image.h"
@@ -51,14 +53,54 @@ void copy_cells(page_ref to, page_ref from, int cells) {
     for (int i = 0; i < 2 * cells; ++i) set_page_byte(to, i, page_byte(from, i));
 }
 
+// The two counted loops whose speed sets the pace. They keep the shape they
+// have always had, and each starts a cache line of its own, so that their
+// speed does not hang on where the rest of the program puts them.
+
 // A counted wait that the compiler must keep: each pass is one decrement of a
 // counter in memory and one test for zero.
-void busy_wait(std::uint32_t passes) {
+[[gnu::noinline, gnu::aligned(64)]] void busy_wait(std::uint32_t passes) {
     volatile std::uint32_t left = passes;
     while (left != 0) left = left - 1;
 }
 
+// Polls until n ticks have passed since `start` and returns how many passes
+// found fewer. The count lives in memory so that every pass is really made;
+// on a fast processor it stops at the top instead of wrapping round.
+[[gnu::noinline, gnu::aligned(64)]] std::uint32_t poll_ticks(std::uint32_t start, std::uint16_t n) {
+    volatile std::uint32_t count = 0;
+    while (tick_counter.load(std::memory_order_relaxed) - start < n) {
+        std::uint32_t passes = count;
+        if (passes != std::numeric_limits<std::uint32_t>::max()) count = passes + 1;
+    }
+    return count;
+}
+
+// The polling loop is measured over the rest of the tick in which the wait
+// starts, and over the next one too when that rest is too short to tell.
+constexpr std::int64_t shortest_measure_ns = 5'000'000;
+// The first few pauses of the replay are made by busy passes and timed; the
+// fastest of them is the pause, since a pass can only be slowed (a tick,
+// another thread), never sped up.
+constexpr int timed_pauses = 4;
+
 }  // namespace
+
+// In double: 53 bits are far more than the pace needs, and nothing overflows.
+std::uint32_t passes_in(loop_speed speed, std::int64_t ns) {
+    if (speed.ns <= 0 || ns <= 0) return 0;
+    const double passes =
+        static_cast<double>(speed.passes) * static_cast<double>(ns) / static_cast<double>(speed.ns);
+    constexpr double top = std::numeric_limits<std::uint32_t>::max();
+    return passes >= top ? std::numeric_limits<std::uint32_t>::max()
+                         : static_cast<std::uint32_t>(passes);
+}
+
+std::int64_t time_of(loop_speed speed, std::uint64_t passes) {
+    if (speed.passes == 0) return 0;
+    return static_cast<std::int64_t>(static_cast<double>(passes) * static_cast<double>(speed.ns) /
+                                     static_cast<double>(speed.passes));
+}
 
 bool start_log() {
     log_entry* start = new_entry();
@@ -100,15 +142,25 @@ void title_shell_sort(page_ref cells, std::int16_t n) {
 }
 
 std::uint32_t wait_ticks(std::uint16_t n) {
-    // The count lives in memory so that every pass is really made. On a fast
-    // processor it stops at the top instead of wrapping round to a short count.
-    volatile std::uint32_t count = 0;
+    const std::int64_t t0 = pc().now_ns();
     const std::uint32_t start = tick_counter.load(std::memory_order_relaxed);
-    while (tick_counter.load(std::memory_order_relaxed) - start < n) {
-        std::uint32_t passes = count;
-        if (passes != std::numeric_limits<std::uint32_t>::max()) count = passes + 1;
+    // The polling loop itself, for one tick or two.
+    std::uint16_t polled = std::min<std::uint16_t>(n, 1);
+    std::uint32_t passes = poll_ticks(start, polled);
+    std::int64_t polled_ns = pc().now_ns() - t0;
+    if (polled_ns < shortest_measure_ns && polled < n) {
+        polled = 2;
+        passes = poll_ticks(start, polled);
+        polled_ns = pc().now_ns() - t0;
     }
-    return count;
+    // The rest on the clock: halted until each tick comes.
+    for (;;) {
+        const std::uint32_t seen = interrupt_count();
+        if (tick_counter.load(std::memory_order_relaxed) - start >= n) break;
+        halt_since(seen);
+    }
+    if (passes == 0) return 0;  // the ticks had come before the first test
+    return passes_in({passes, polled_ns}, pc().now_ns() - t0);
 }
 
 std::uint32_t replay_pause(std::uint32_t t) {
@@ -119,9 +171,22 @@ std::uint32_t replay_pause(std::uint32_t t) {
 
 void replay_log(page_ref screen, std::uint32_t t) {
     const std::uint32_t pause = replay_pause(t);  // the same before every exchange
+    std::int64_t pause_ns = std::numeric_limits<std::int64_t>::max();
+    int timed = 0;
+    std::int64_t due = pc().now_ns();
     for (const log_entry* entry = log_head; entry != nullptr && entry->older != nullptr;
          entry = entry->older) {
-        busy_wait(pause);
+        if (pause == 0) {
+        } else if (timed < timed_pauses) {
+            const std::int64_t t0 = pc().now_ns();
+            busy_wait(pause);
+            due = pc().now_ns();
+            pause_ns = std::min(pause_ns, due - t0);
+            ++timed;
+        } else {
+            due += pause_ns;
+            pc().sleep_until_ns(due);
+        }
         swap_logged(screen, entry);
     }
     release_log();

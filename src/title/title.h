@@ -33,8 +33,20 @@ void title_shell_sort(page_ref cells, std::int16_t n);
 // Exchanges the two whole cells the entry names.
 void swap_logged(page_ref cells, const log_entry* entry);
 
-// Waits until n ticks have passed and returns how many polling passes found
-// fewer.
+// How fast a counted loop runs here: `passes` made in `ns` nanoseconds.
+struct loop_speed {
+    std::uint64_t passes = 0;
+    std::int64_t ns = 0;
+};
+// The passes the loop makes in `ns`, stopping at the top of 32 bits.
+std::uint32_t passes_in(loop_speed speed, std::int64_t ns);
+// The nanoseconds that `passes` of the loop take.
+std::int64_t time_of(loop_speed speed, std::uint64_t passes);
+
+// Waits until n ticks have passed and returns how many polling passes would
+// have found fewer. The polling loop runs only through the first tick (or
+// two), to learn its speed; the rest of the wait halts until each tick, and
+// the count is that speed times the whole wait.
 std::uint32_t wait_ticks(std::uint16_t n);
 
 // The busy passes to make before each replayed exchange: t x 100 / 84000, the
@@ -42,7 +54,9 @@ std::uint32_t wait_ticks(std::uint16_t n);
 std::uint32_t replay_pause(std::uint32_t t);
 
 // Undoes the logged exchanges on the screen, newest first, pausing before
-// each, and then releases the whole log.
+// each, and then releases the whole log. The first few pauses are busy passes,
+// timed; every later one sleeps as long as the fastest of them took, each to
+// a deadline counted from the last timed one, so late wake-ups do not add up.
 void replay_log(page_ref screen, std::uint32_t t);
 
 // Makes the start entry the log head; false when it cannot be had.

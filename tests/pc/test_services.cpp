@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "pc/console.h"
+#include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/screen_lib.h"
 #include "support/pc_fixture.h"
@@ -57,6 +61,25 @@ TEST_F(platform_basics, read_line_rings_past_the_limit) {
     read_line(line, sizeof line);
     EXPECT_STREQ(line, "abc");
     EXPECT_EQ(machine.bells, 3);
+}
+
+// A halt ends at the first interrupt raised after its count was read, and
+// at once when one came in between: no tick is slept through.
+TEST_F(platform_basics, halt_ends_at_the_next_interrupt_and_never_misses_one) {
+    std::uint32_t seen = interrupt_count();
+    raise_interrupt(interrupt::user_tick);  // no handler: counted all the same
+    EXPECT_NE(interrupt_count(), seen);
+    halt_since(seen);  // returns at once
+
+    seen = interrupt_count();
+    std::atomic<bool> raised{false};
+    std::thread device([&] {
+        raised.store(true);
+        raise_interrupt(interrupt::ctrl_break);
+    });
+    halt_since(seen);
+    EXPECT_TRUE(raised.load());
+    device.join();
 }
 
 }  // namespace

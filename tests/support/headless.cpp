@@ -1,5 +1,8 @@
 #include "support/headless.h"
 
+#include <chrono>
+#include <thread>
+
 #include "pc/console.h"
 #include "pc/heap.h"
 #include "pc/interrupts.h"
@@ -84,6 +87,18 @@ void headless_machine::discard_keys() {
 void headless_machine::delay(int units) {
     delay_units += units;
     if (on_delay) on_delay(units);
+}
+
+std::int64_t headless_machine::now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void headless_machine::sleep_until_ns(std::int64_t deadline) {
+    sleep_deadlines.push_back(deadline);
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
 }
 
 void headless_machine::terminate(int exit_code) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -47,7 +48,8 @@ class headless_machine : public machine {
     int mode_restores = 0;
     int bells = 0;
     long delay_units = 0;
-    std::string output;  // standard output
+    std::vector<std::int64_t> sleep_deadlines;  // every sleep_until_ns
+    std::string output;                         // standard output
 
     // The screen buffer as text.
     static std::string row_text(int row, int column = 0, int length = 80);
@@ -61,6 +63,9 @@ class headless_machine : public machine {
     void discard_keys() override;
     void ring_bell() override { ++bells; }
     void delay(int units) override;
+    // The real clock: the tests that use it run a timer thread of their own.
+    std::int64_t now_ns() override;
+    void sleep_until_ns(std::int64_t deadline) override;
     void write_message(std::string_view text) override { output.append(text); }
     [[noreturn]] void terminate(int exit_code) override;
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -263,6 +264,31 @@ TEST(title_pause, is_one_28th_of_the_30_tick_count_in_64_bits) {
     for (auto [t, pause] : cases) EXPECT_EQ(replay_pause(t), pause) << t;
 }
 
+TEST(title_pace, converts_between_passes_and_time_at_a_measured_speed) {
+    struct speed_case {
+        loop_speed speed;
+        std::int64_t ns;
+        std::uint32_t passes;
+    };
+    const speed_case cases[] = {
+        {{1000, 250},          1000,          4000         }, // 4 passes a nanosecond
+        {{3, 7},               700,           300          },
+        {{1000, 250},          0,             0            },
+        {{0, 0},               1'000'000,     0            }, // never measured
+        {{131072, 30'000},     1'648'000'000, 0xFFFF'FFFF  }, // stops at the top, no wrap
+        {{1'000'000, 545'000}, 1'648'000'000, 3'023'853'211},
+    };
+    for (const speed_case& c : cases) {
+        EXPECT_EQ(passes_in(c.speed, c.ns), c.passes) << c.speed.passes << "/" << c.speed.ns;
+        if (c.speed.passes != 0 && c.passes != 0xFFFF'FFFF) {
+            EXPECT_NEAR(static_cast<double>(time_of(c.speed, c.passes)), static_cast<double>(c.ns),
+                        static_cast<double>(c.speed.ns) / static_cast<double>(c.speed.passes) + 1)
+                << "and back";
+        }
+    }
+    EXPECT_EQ(time_of({4, 1}, 5'113'056), 1'278'264);
+}
+
 // --- Time: a timer thread for the headless machine --------------------------
 
 // Raises the timer interrupt every `period` until destroyed; `observe` runs on
@@ -311,6 +337,53 @@ TEST_F(title_wait, counts_the_polling_passes) {
     }
     EXPECT_GT(count, 0u);
     EXPECT_EQ(wait_ticks(0), 0u);
+}
+
+// The CPU time the calling thread has used.
+std::chrono::nanoseconds thread_cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// The wait polls through its first tick or two and halts for the rest, so the
+// thread spends a small share of the wait on the processor.
+TEST_F(title_wait, polls_only_through_its_first_ticks) {
+    hook_vectors();
+    timer_thread timer(machine, std::chrono::milliseconds(2));
+    const auto wall0 = std::chrono::steady_clock::now();
+    const auto cpu0 = thread_cpu();
+    const std::uint32_t count = wait_ticks(40);
+    const auto cpu = thread_cpu() - cpu0;
+    const auto wall = std::chrono::steady_clock::now() - wall0;
+    EXPECT_GT(count, 0u);
+    EXPECT_LT(cpu * 3, wall) << "busy through the whole wait";
+}
+
+// A replay of a long log: the first pauses busy passes, every later one a
+// sleep to a deadline one same step after the one before.
+TEST_F(title_log, replay_sleeps_its_pauses_on_a_steady_step) {
+    std::string chars(400, 'a');
+    for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>('z' - i % 26);
+    test_page page(chars, 0x1E);
+    title_shell_sort(page.ref(), page.count());
+    const std::size_t exchanges = log_newest_first().size();
+    ASSERT_GT(exchanges, 100u);
+
+    replay_log(page.ref(), 84000 * 1000);  // 100000 busy passes a pause
+    EXPECT_EQ(page.chars(), chars);
+    const std::vector<std::int64_t>& due = machine.sleep_deadlines;
+    ASSERT_EQ(due.size(), exchanges - 4) << "all but the timed pauses sleep";
+    const std::int64_t step = due[1] - due[0];
+    EXPECT_GT(step, 0);
+    for (std::size_t i = 1; i < due.size(); ++i) ASSERT_EQ(due[i] - due[i - 1], step) << i;
+
+    machine.sleep_deadlines.clear();
+    ASSERT_TRUE(start_log());
+    title_shell_sort(page.ref(), page.count());
+    replay_log(page.ref(), 839);  // a pause of 0: no wait at all
+    EXPECT_TRUE(machine.sleep_deadlines.empty());
+    EXPECT_EQ(page.chars(), chars);
 }
 
 // --- The whole animation ---------------------------------------------------
