@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench_common.h"
 #include "pty_session.h"
@@ -126,6 +127,38 @@ void idle_at_menu(benchmark::State& state) {
         state.counters["bytes_sent"] = static_cast<double>(s.bytes_received() - from);
         state.counters["frames"] = static_cast<double>(s.arrivals_of(frame_end, from).size());
         press(s, key_enter);  // "EXIT"
+        exit_status ended = s.wait_exit(5s);
+        if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0)
+            return fail(state, "EXIT did not end with exit code 0");
+    }
+}
+
+// From a key written to the terminal to the end of the frame that answers it:
+// the highlight moving down and up the main menu, one key at a time with a
+// pause between, so that each finds the display idle.
+void key_to_terminal(benchmark::State& state) {
+    const int presses = quick_mode() ? 4 : 200;
+    for (auto _ : state) {
+        pty_session s(program_path(), {"skip-title"});
+        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        std::this_thread::sleep_for(200ms);
+        std::vector<double> ms;
+        for (int i = 0; i < presses; ++i) {
+            std::size_t from = s.bytes_received();
+            auto sent = bench_clock::now();
+            s.send(i % 2 == 0 ? key_down : key_up);
+            auto drawn = s.wait_for_bytes(frame_end, from, 2s);
+            if (!drawn) return fail(state, "a key was not answered");
+            ms.push_back(duration<double, std::milli>(*drawn - sent).count());
+            std::this_thread::sleep_for(quick_mode() ? 20ms : 50ms);
+        }
+        std::sort(ms.begin(), ms.end());
+        state.SetIterationTime(ms[ms.size() / 2] / 1e3);
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["fastest_ms"] = ms.front();
+        state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+        state.counters["slowest_ms"] = ms.back();
+        press(s, key_enter);  // the highlight is back on "EXIT"
         exit_status ended = s.wait_exit(5s);
         if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0)
             return fail(state, "EXIT did not end with exit code 0");
@@ -303,6 +336,10 @@ void register_process_benchmarks() {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(quick ? 1 : 20);
     benchmark::RegisterBenchmark("process/idle_at_menu", idle_at_menu)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("process/key_to_terminal", key_to_terminal)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 
+#include "pc/display_doorbell.h"
 #include "support/pty_terminal.h"
 #include "terminal/display_device.h"
 
@@ -23,6 +25,8 @@ class watched_terminal {
   private:
     pty_terminal terminal_;
     display_device display_;
+    // The benchmark's sorts write the screen without ringing, as a run does.
+    std::optional<screen_watch> watch_;
 };
 
 }  // namespace ravelbox::bench

@@ -1,5 +1,6 @@
 #include "pc/bios.h"
 
+#include "pc/display_doorbell.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 
@@ -37,6 +38,7 @@ void video_interrupt(registers& regs) {
         case 0x01:
             bios_cursor.start_line.store(regs.ch(), std::memory_order_relaxed);
             bios_cursor.end_line.store(regs.cl(), std::memory_order_relaxed);
+            doorbell.ring();
             break;
         case 0x1A:
             if (regs.al() == 0x00) read_display_combination(regs, adapter);

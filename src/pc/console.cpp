@@ -1,5 +1,6 @@
 #include "pc/console.h"
 
+#include "pc/display_doorbell.h"
 #include "pc/machine.h"
 #include "pc/screen_lib.h"
 #include "pc/video.h"
@@ -17,6 +18,7 @@ int read_key() {
         pending_scan = -1;
         return scan_code;
     }
+    doorbell.program_waits();  // what the program drew is complete: the display shows it
     key_word key = pc().wait_key();
     int ascii = key & 0xFF;
     if (ascii == 0) pending_scan = key >> 8;

@@ -1,5 +1,6 @@
 #include "pc/screen_lib.h"
 
+#include "pc/display_doorbell.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 
@@ -31,6 +32,7 @@ void set_text_position(int row, int column) {
     if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) return;
     bios_cursor.row.store(static_cast<std::uint8_t>(row - 1), std::memory_order_relaxed);
     bios_cursor.column.store(static_cast<std::uint8_t>(column - 1), std::memory_order_relaxed);
+    doorbell.ring();
 }
 
 text_position get_text_position() {
@@ -63,6 +65,7 @@ void write_text(const char* text) {
             ++row;
         }
     }
+    doorbell.ring();
     if (row == screen_rows) {  // no scrolling: the position stays in the last cell
         row = screen_rows - 1;
         column = screen_columns - 1;

@@ -1,5 +1,7 @@
 #include "pc/video.h"
 
+#include "pc/display_doorbell.h"
+
 namespace ravelbox {
 
 std::array<screen_byte, 2 * screen_cells> video_ram{};
@@ -12,6 +14,7 @@ void reset_video() {
     }
     bios_cursor.row.store(0, std::memory_order_relaxed);
     bios_cursor.column.store(0, std::memory_order_relaxed);
+    doorbell.ring();
 }
 
 }  // namespace ravelbox

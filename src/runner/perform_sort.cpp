@@ -5,6 +5,7 @@
 
 #include "page/page_sources.h"
 #include "pc/console.h"
+#include "pc/display_doorbell.h"
 #include "pc/screen_lib.h"
 #include "sorts/algorithm_table.h"
 #include "sorts/tick_break.h"
@@ -62,9 +63,13 @@ void perform_sort(page_input input_source, std::int8_t algorithm, std::int16_t s
     wait_any_key();  // any key starts the run, an extended one whole
     clear_row(24, 0);
 
-    if (slow == 0) tick_counter.store(0, std::memory_order_relaxed);
-    algorithm_table[algorithm].routine(page, page_cells, slow);
-    const std::uint32_t ticks = tick_counter.load(std::memory_order_relaxed);
+    std::uint32_t ticks = 0;
+    {
+        screen_watch watch;  // the routine writes the page without ringing
+        if (slow == 0) tick_counter.store(0, std::memory_order_relaxed);
+        algorithm_table[algorithm].routine(page, page_cells, slow);
+        ticks = tick_counter.load(std::memory_order_relaxed);
+    }
     const bool broken = break_flag.load(std::memory_order_relaxed) != 0;
 
     if (slow == 0 && !broken) {

@@ -4,7 +4,9 @@
 
 #include <chrono>
 
+#include "pc/display_doorbell.h"
 #include "pc/video.h"
+#include "terminal/frame_pacer.h"
 #include "terminal/terminal_mode.h"
 
 namespace ravelbox {
@@ -12,7 +14,6 @@ namespace ravelbox {
 namespace {
 
 using clock = std::chrono::steady_clock;
-constexpr auto frame_period = std::chrono::microseconds(16667);
 constexpr auto stall_grace = std::chrono::milliseconds(1000);
 // The way back alone, after what the terminal had not read was dropped.
 constexpr auto way_back_grace = std::chrono::milliseconds(200);
@@ -117,7 +118,7 @@ void display_device::stop() {
         std::unique_lock lock(mutex_);
         stop_wanted_ = true;
         writer_.give_up_after(stall_grace);
-        changed_.notify_all();
+        doorbell.wake();
         wait_knocking(
             lock, [this] { return finished_; }, clock::time_point::max());
     }
@@ -129,7 +130,7 @@ void display_device::suspend() {
     std::unique_lock lock(mutex_);
     suspend_wanted_ = true;
     writer_.give_up_after(stall_grace);
-    changed_.notify_all();
+    doorbell.wake();
     wait_knocking(
         lock, [this] { return suspended_ || stop_wanted_; },
         clock::now() + stall_grace + way_back_grace + std::chrono::milliseconds(200));
@@ -142,7 +143,17 @@ void display_device::resume() {
         suspend_wanted_ = false;
         reenter_wanted_ = true;
     }
-    changed_.notify_all();
+    doorbell.wake();
+}
+
+void display_device::redraw() {
+    redraw_wanted_.store(true, std::memory_order_relaxed);
+    doorbell.wake();
+}
+
+void display_device::ring_bell() {
+    bells_.ring();
+    doorbell.wake();
 }
 
 // False while the terminal is too small; the notice is then in `out` once.
@@ -183,66 +194,77 @@ void display_device::leave_screen(std::string& out) {
     writer_.write_all(cut_leave_screen_bytes);
 }
 
+// The requests of the other threads, taken under the lock.
+display_device::requests display_device::take_requests() {
+    std::lock_guard lock(mutex_);
+    requests r;
+    r.stopping = stop_wanted_;
+    r.suspending = suspend_wanted_ && !suspended_;
+    r.reentering = reenter_wanted_ && !suspend_wanted_;
+    if (r.reentering) {
+        reenter_wanted_ = false;
+        suspended_ = false;
+    }
+    r.suspended = suspended_;
+    return r;
+}
+
 void display_device::run() {
     std::string out;
     out.reserve(64 * 1024);
-    auto next_frame = clock::now();
+    frame_pacer pacer;
     for (;;) {
         out.clear();
-        bool stopping = false;
-        bool suspending = false;
-        bool reentering = false;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait_until(lock, next_frame, [this] {
-                return stop_wanted_ || suspend_wanted_ != suspended_ || reenter_wanted_;
-            });
-            stopping = stop_wanted_;
-            suspending = suspend_wanted_ && !suspended_;
-            reentering = reenter_wanted_ && !suspend_wanted_;
-            if (reentering) {
-                reenter_wanted_ = false;
-                suspended_ = false;
-            }
-        }
-        if (stopping) {
-            bool shown = false;
-            {
-                std::lock_guard lock(mutex_);
-                shown = !suspended_;
-            }
-            if (shown) {
+        // The news first: a request made after it wakes the wait below.
+        const display_news news = doorbell.news();
+        const requests r = take_requests();
+        if (r.stopping) {
+            if (!r.suspended) {
                 draw(out);  // the last frame: nothing the program wrote is lost
                 leave_screen(out);
             }
             return;
         }
-        if (suspending) {
+        if (r.suspending) {
             leave_screen(out);
             std::lock_guard lock(mutex_);
             suspended_ = true;
             changed_.notify_all();
             continue;
         }
-        {
-            std::lock_guard lock(mutex_);
-            if (suspended_) {
-                next_frame = clock::now() + std::chrono::hours(1);
-                continue;
-            }
+        if (r.suspended) {
+            doorbell.wait(news.generation, clock::time_point::max());
+            continue;
         }
-        if (reentering) {
+        if (r.reentering) {
             writer_.wait_forever();
-            out += enter_screen_bytes;
+            writer_.write_all(enter_screen_bytes);
             redraw_wanted_.store(true, std::memory_order_relaxed);
-            next_frame = clock::now();  // not the hour a suspended display waits
+            entering_ = true;
         }
+        const auto now = clock::now();
+        const auto next = next_look(pacer, now, news);
+        if (next > now) {
+            doorbell.wait(news.generation, next);
+            continue;
+        }
+        entering_ = false;
+        doorbell.take_changes();
         draw(out);
         if (!out.empty()) writer_.write_all(out);
-        next_frame += frame_period;
-        auto now = clock::now();
-        if (next_frame < now) next_frame = now + frame_period;  // late: no burst of frames
+        pacer.looked(now, !out.empty());
     }
+}
+
+// Entering, the whole screen is drawn once the program has built it (it waits
+// for a key, or the settle has passed); a resize or the bell is drawn at once.
+frame_pacer::clock::time_point display_device::next_look(frame_pacer& pacer,
+                                                         frame_pacer::clock::time_point now,
+                                                         display_news news) const {
+    news.changed = news.changed || entering_;
+    const bool urgent =
+        (!entering_ && redraw_wanted_.load(std::memory_order_relaxed)) || bells_.pending() > 0;
+    return pacer.next_look(now, news, urgent);
 }
 
 }  // namespace ravelbox

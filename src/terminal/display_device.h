@@ -1,6 +1,7 @@
 // The display: a thread that draws the screen buffer and the BIOS cursor
-// into the terminal at most about 60 times a second, sending only what
-// changed, and nothing while nothing changes. It owns the terminal's output:
+// into the terminal at most 60 times a second, sending only what changed. It
+// sleeps while nothing changes and draws at once when the doorbell
+// (pc/display_doorbell.h) tells it of a change after an idle spell. It owns the terminal's output:
 // frames, the cursor, the bell, entering and leaving the alternate screen.
 #pragma once
 
@@ -12,8 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "pc/display_doorbell.h"
 #include "terminal/bell_count.h"
 #include "terminal/frame_encoder.h"
+#include "terminal/frame_pacer.h"
 #include "terminal/terminal_writer.h"
 
 namespace ravelbox {
@@ -35,10 +38,19 @@ class display_device {
     // The alternate screen again and the whole screen drawn.
     void resume();
     // The size may have changed: look again and draw the whole screen.
-    void redraw() { redraw_wanted_.store(true, std::memory_order_relaxed); }
-    void ring_bell() { bells_.ring(); }
+    void redraw();
+    void ring_bell();
 
   private:
+    struct requests {
+        bool stopping = false;
+        bool suspending = false;
+        bool reentering = false;
+        bool suspended = false;
+    };
+    requests take_requests();
+    frame_pacer::clock::time_point next_look(frame_pacer& pacer, frame_pacer::clock::time_point now,
+                                             display_news news) const;
     void run();
     void draw(std::string& out);
     bool check_size(std::string& out);
@@ -52,7 +64,7 @@ class display_device {
     colour_mode mode_ = colour_mode::ansi16;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable changed_;  // the suspend acknowledged, the thread finished
     bool stop_wanted_ = false;
     bool suspend_wanted_ = false;
     bool reenter_wanted_ = false;
@@ -66,6 +78,7 @@ class display_device {
     terminal_view front_;
     screen_image back_{};
     bool too_small_ = false;
+    bool entering_ = false;  // the alternate screen entered, the first frame not yet drawn
 };
 
 // The notice shown while the terminal is smaller than the screen, as lines

@@ -1,12 +1,14 @@
 #include "title/title.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <new>
 
 #include "pc/console.h"
+#include "pc/display_doorbell.h"
 #include "pc/heap.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
@@ -76,13 +78,24 @@ void copy_cells(page_ref to, page_ref from, int cells) {
     return count;
 }
 
-// The polling loop is measured over the rest of the tick in which the wait
-// starts, and over the next one too when that rest is too short to tell.
-constexpr std::int64_t shortest_measure_ns = 5'000'000;
-// The first few pauses of the replay are made by busy passes and timed; the
-// fastest of them is the pause, since a pass can only be slowed (a tick,
-// another thread), never sped up.
-constexpr int timed_pauses = 4;
+// The polling loop's speed changes while it runs (this processor is shared,
+// and the loop moves between cores), so a wait samples it through one tick
+// in every few, the first among them, and takes the passes of all the samples
+// over their time.
+constexpr int ticks_per_sample = 16;
+// In the replay, one pause in every few is made by busy passes and timed; the
+// middle one of the last few so timed is how long every other pause sleeps.
+constexpr int exchanges_per_timed_pause = 32;
+constexpr int timed_pauses = 5;
+
+// The middle of the first `count` values (the upper middle of an even count).
+template <std::size_t size>
+std::int64_t middle_of(std::array<std::int64_t, size> values, int count) {
+    for (int i = 1; i < count; ++i)  // a handful: straight insertion
+        for (int j = i; j > 0 && values[j - 1] > values[j]; --j)
+            std::swap(values[j - 1], values[j]);
+    return values[static_cast<std::size_t>(count / 2)];
+}
 
 }  // namespace
 
@@ -144,23 +157,21 @@ void title_shell_sort(page_ref cells, std::int16_t n) {
 std::uint32_t wait_ticks(std::uint16_t n) {
     const std::int64_t t0 = pc().now_ns();
     const std::uint32_t start = tick_counter.load(std::memory_order_relaxed);
-    // The polling loop itself, for one tick or two.
-    std::uint16_t polled = std::min<std::uint16_t>(n, 1);
-    std::uint32_t passes = poll_ticks(start, polled);
-    std::int64_t polled_ns = pc().now_ns() - t0;
-    if (polled_ns < shortest_measure_ns && polled < n) {
-        polled = 2;
-        passes = poll_ticks(start, polled);
-        polled_ns = pc().now_ns() - t0;
+    loop_speed polling;
+    for (int tick = 1; tick <= n; ++tick) {
+        if (tick % ticks_per_sample == 1) {  // the polling loop itself, until this tick
+            const std::int64_t s0 = pc().now_ns();
+            polling.passes += poll_ticks(start, static_cast<std::uint16_t>(tick));
+            polling.ns += pc().now_ns() - s0;
+            continue;
+        }
+        for (;;) {  // halted until this tick
+            const std::uint32_t seen = interrupt_count();
+            if (tick_counter.load(std::memory_order_relaxed) - start >= std::uint32_t(tick)) break;
+            halt_since(seen);
+        }
     }
-    // The rest on the clock: halted until each tick comes.
-    for (;;) {
-        const std::uint32_t seen = interrupt_count();
-        if (tick_counter.load(std::memory_order_relaxed) - start >= n) break;
-        halt_since(seen);
-    }
-    if (passes == 0) return 0;  // the ticks had come before the first test
-    return passes_in({passes, polled_ns}, pc().now_ns() - t0);
+    return passes_in(polling, pc().now_ns() - t0);
 }
 
 std::uint32_t replay_pause(std::uint32_t t) {
@@ -171,18 +182,20 @@ std::uint32_t replay_pause(std::uint32_t t) {
 
 void replay_log(page_ref screen, std::uint32_t t) {
     const std::uint32_t pause = replay_pause(t);  // the same before every exchange
-    std::int64_t pause_ns = std::numeric_limits<std::int64_t>::max();
-    int timed = 0;
+    std::array<std::int64_t, timed_pauses> timed{};
+    int timed_count = 0;
+    std::int64_t pause_ns = 0;
     std::int64_t due = pc().now_ns();
+    int exchange = 0;
     for (const log_entry* entry = log_head; entry != nullptr && entry->older != nullptr;
-         entry = entry->older) {
+         entry = entry->older, ++exchange) {
         if (pause == 0) {
-        } else if (timed < timed_pauses) {
+        } else if (timed_count < timed_pauses || exchange % exchanges_per_timed_pause == 0) {
             const std::int64_t t0 = pc().now_ns();
             busy_wait(pause);
             due = pc().now_ns();
-            pause_ns = std::min(pause_ns, due - t0);
-            ++timed;
+            timed[timed_count++ % timed_pauses] = due - t0;
+            pause_ns = middle_of(timed, std::min(timed_count, timed_pauses));
         } else {
             due += pause_ns;
             pc().sleep_until_ns(due);
@@ -197,9 +210,12 @@ void play_title() {
     if (image_buffer == nullptr) leave_title(1);
     if (!start_log()) leave_title(2);
     title_shell_sort(image_buffer, static_cast<std::int16_t>(title_cells));
-    copy_cells(screen_page(), image_buffer, title_cells);
-    const std::uint32_t t = wait_ticks(30);  // the sorted image stays meanwhile
-    replay_log(screen_page(), t);
+    {
+        screen_watch watch;  // the copy and the replay write the screen without ringing
+        copy_cells(screen_page(), image_buffer, title_cells);
+        const std::uint32_t t = wait_ticks(30);  // the sorted image stays meanwhile
+        replay_log(screen_page(), t);
+    }
     heap_free(image_buffer);
     image_buffer = nullptr;
     wait_ticks(50);

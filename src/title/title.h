@@ -44,9 +44,10 @@ std::uint32_t passes_in(loop_speed speed, std::int64_t ns);
 std::int64_t time_of(loop_speed speed, std::uint64_t passes);
 
 // Waits until n ticks have passed and returns how many polling passes would
-// have found fewer. The polling loop runs only through the first tick (or
-// two), to learn its speed; the rest of the wait halts until each tick, and
-// the count is that speed times the whole wait.
+// have found fewer. The polling loop runs only through one tick in every
+// sixteen, the first among them, which measure its speed; the rest of the
+// wait halts until each tick, and the count is that speed times the whole
+// wait.
 std::uint32_t wait_ticks(std::uint16_t n);
 
 // The busy passes to make before each replayed exchange: t x 100 / 84000, the
@@ -54,9 +55,10 @@ std::uint32_t wait_ticks(std::uint16_t n);
 std::uint32_t replay_pause(std::uint32_t t);
 
 // Undoes the logged exchanges on the screen, newest first, pausing before
-// each, and then releases the whole log. The first few pauses are busy passes,
-// timed; every later one sleeps as long as the fastest of them took, each to
-// a deadline counted from the last timed one, so late wake-ups do not add up.
+// each, and then releases the whole log. The first five pauses and one in
+// every 32 after them are busy passes, timed; every other one sleeps as long
+// as the middle one of the last five timed took, to a deadline one pause
+// after the one before, so late wake-ups do not add up.
 void replay_log(page_ref screen, std::uint32_t t);
 
 // Makes the start entry the log head; false when it cannot be had.

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <thread>
 
+#include "pc/bios.h"
 #include "pc/console.h"
+#include "pc/display_doorbell.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/screen_lib.h"
@@ -80,6 +82,41 @@ TEST_F(platform_basics, halt_ends_at_the_next_interrupt_and_never_misses_one) {
     halt_since(seen);
     EXPECT_TRUE(raised.load());
     device.join();
+}
+
+// Everything that changes the screen or the cursor through the PC's services
+// rings the display's doorbell; reading a key says the program waits.
+TEST_F(platform_basics, screen_services_ring_the_display) {
+    struct service {
+        const char* what;
+        void (*use)();
+    };
+    const service services[] = {
+        {"clear screen",      [] { clear_screen(); }         },
+        {"set text position", [] { set_text_position(3, 4); }},
+        {"write text",        [] { write_text("x"); }        },
+        {"cursor shape",
+         [] {
+             registers regs;
+             regs.set_ah(0x01);
+             regs.set_ch(0x20);
+             video_interrupt(regs);
+         }                                                   },
+    };
+    for (const service& s : services) {
+        doorbell.take_changes();
+        s.use();
+        EXPECT_TRUE(doorbell.news().changed) << s.what;
+    }
+    doorbell.take_changes();
+    set_text_position(0, 1);  // out of range: nothing changes
+    EXPECT_FALSE(doorbell.news().changed);
+
+    write_text("y");
+    EXPECT_FALSE(doorbell.news().settled);
+    machine.press('k');
+    read_key();
+    EXPECT_TRUE(doorbell.news().settled) << "the program went to wait for a key";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
 #include "pc/console.h"
+#include "pc/display_doorbell.h"
 #include "pc/keyboard.h"
 #include "runner/perform_sort.h"
 #include "sorts/algorithm_table.h"
@@ -179,12 +180,14 @@ TEST_F(sort_run, a_slowed_run_shows_no_time) {
         machine.on_delay = [&](int units) {
             EXPECT_EQ(units, slow);
             EXPECT_EQ(status_row(), "");  // row 24 stays blank while the routine runs
+            EXPECT_TRUE(doorbell.news().watched) << "the display looks at every frame";
             if (++steps == 10) machine.tick(3);
         };
         run(0, 10, slow, "", 4);
         const std::string expected = "straight insertion; random chars; numeric text; slowed by " +
                                      std::to_string(2 * slow) + "; ENTER to continue";
         EXPECT_EQ(at_end, expected);
+        EXPECT_FALSE(doorbell.news().watched) << "the run has ended";
         EXPECT_EQ(page_at_end, ascending(first_random_page(4)));
         EXPECT_EQ(tick_counter.load(), 780u) << "a slowed run leaves the counter counting";
         EXPECT_GT(steps, 0);

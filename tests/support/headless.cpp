@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "pc/console.h"
+#include "pc/display_doorbell.h"
 #include "pc/heap.h"
 #include "pc/interrupts.h"
 #include "pc/screen_lib.h"
@@ -23,6 +24,7 @@ void reset_pc_state() {
     fail_heap_from(0);
     break_flag.store(0, std::memory_order_relaxed);
     tick_counter.store(0, std::memory_order_relaxed);
+    doorbell.reset();
 }
 
 headless_machine::headless_machine() {

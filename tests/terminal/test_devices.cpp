@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "pc/display_doorbell.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/timer_device.h"
@@ -307,18 +308,53 @@ TEST_F(display_device_test, draws_changes_and_puts_the_terminal_back_on_stop) {
 
     display.ring_bell();
     poke_video(2 * 1000, '!');  // far from the others: nothing bridges to it
+    doorbell.ring();
     seen.clear();
     read_until(output.read_end, "!", seen);
     EXPECT_NE(seen.find('\a'), std::string::npos);
     EXPECT_EQ(seen.find("Hi"), std::string::npos) << "only the changed cell is sent";
 
-    poke_video(6, '?');  // written just before stop: the last frame still shows it
+    poke_video(6, '?');  // written just before stop, unrung: the last frame still shows it
     display.stop();
     seen.clear();
     read_until(output.read_end, leave_screen_bytes, seen);
     EXPECT_NE(seen.find('?'), std::string::npos);
     EXPECT_EQ(seen.size() - seen.rfind(leave_screen_bytes), leave_screen_bytes.size())
         << "the terminal is put back last";
+}
+
+// The display sleeps while nobody rings: a change written without a ring
+// waits for the next ring, and while the screen is watched (a sort run) every
+// change shows without one.
+TEST_F(display_device_test, sleeps_until_rung_or_watched) {
+    pipe_pair output;
+    ::fcntl(output.write_end, F_SETFL, O_NONBLOCK);
+    display_device display;
+    display.start(output.write_end, colour_mode::ansi16);
+    std::string seen;
+    read_until(output.read_end, "\x1b[?2026l", seen);  // the first frame, whole
+    ASSERT_NE(seen.find(enter_screen_bytes), std::string::npos);
+
+    poke_video(2 * 10, 'u');  // unrung
+    std::this_thread::sleep_for(100ms);
+    pollfd p{output.read_end, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "drawn without a ring";
+    doorbell.ring();
+    doorbell.program_waits();
+    seen.clear();
+    EXPECT_NE(read_until(output.read_end, "u", seen).find('u'), std::string::npos);
+
+    {
+        screen_watch watch;
+        for (char c : {'x', 'y', 'z'}) {
+            poke_video(2 * 20, static_cast<std::uint8_t>(c));
+            seen.clear();
+            EXPECT_NE(read_until(output.read_end, std::string(1, c), seen).find(c),
+                      std::string::npos)
+                << "not drawn while watched: " << c;
+        }
+    }
+    display.stop();
 }
 
 // A terminal that stops reading holds up leaving the video mode a second or
@@ -330,6 +366,7 @@ TEST_F(display_device_test, a_stalled_terminal_does_not_hang_stop) {
     display.start(output.write_end, colour_mode::truecolor);
     for (int round = 0; round < 40; ++round) {  // fill the pipe: nobody reads it
         for (int i = 0; i < screen_cells; ++i) poke_video(2 * i, static_cast<std::uint8_t>(round));
+        doorbell.ring();
         std::this_thread::sleep_for(20ms);
     }
     auto start = std::chrono::steady_clock::now();

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "pc/display_doorbell.h"
 #include "pc/video.h"
 #include "support/pc_fixture.h"
 #include "terminal/display_device.h"
@@ -43,6 +44,7 @@ TEST_F(display_after_continue, keeps_drawing_changes) {
     display.start(fds[1], colour_mode::ansi16);
     std::string seen;
     poke_video(0, 'A');
+    doorbell.ring();
     ASSERT_TRUE(read_until(fds[0], "A", seen));
 
     // How long the process stays stopped decides nothing: a stop of a frame
@@ -56,6 +58,7 @@ TEST_F(display_after_continue, keeps_drawing_changes) {
         ASSERT_TRUE(read_until(fds[0], enter_screen_bytes, seen)) << "no redraw on continuing";
         for (char c : {'x', 'y', 'z'}) {  // changes made while the run goes on
             poke_video(2 * 500, static_cast<std::uint8_t>(c));
+            doorbell.ring();
             seen.clear();
             EXPECT_TRUE(read_until(fds[0], std::string(1, c), seen)) << "not drawn: " << c;
         }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "pc/console.h"
+#include "pc/display_doorbell.h"
 #include "pc/screen_lib.h"
 #include "pc/video.h"
 #include "sorts/algorithm_table.h"
@@ -40,6 +41,7 @@ TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
         host_machine host;
         if (set_video_mode(video_mode_text) == 0) return 10;
         hook_vectors();
+        screen_watch watch;  // the routines write the screen without ringing, as in a run
         // Every routine, unslowed, while the display draws what it does.
         for (int a = 0; a < algorithm_count; ++a) {
             fill_page(static_cast<std::uint32_t>(a + 1), page_cells);

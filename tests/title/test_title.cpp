@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/display_doorbell.h"
 #include "pc/heap.h"
 #include "pc/keyboard.h"
 #include "support/pc_fixture.h"
@@ -360,23 +361,27 @@ TEST_F(title_wait, polls_only_through_its_first_ticks) {
     EXPECT_LT(cpu * 3, wall) << "busy through the whole wait";
 }
 
-// A replay of a long log: the first pauses busy passes, every later one a
-// sleep to a deadline one same step after the one before.
+// A replay of a long log: a few pauses are busy passes, timed; the others
+// sleep, each to a deadline one same step after the one before.
 TEST_F(title_log, replay_sleeps_its_pauses_on_a_steady_step) {
     std::string chars(400, 'a');
     for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>('z' - i % 26);
     test_page page(chars, 0x1E);
     title_shell_sort(page.ref(), page.count());
     const std::size_t exchanges = log_newest_first().size();
-    ASSERT_GT(exchanges, 100u);
+    ASSERT_GT(exchanges, 1000u);
 
     replay_log(page.ref(), 84000 * 1000);  // 100000 busy passes a pause
     EXPECT_EQ(page.chars(), chars);
     const std::vector<std::int64_t>& due = machine.sleep_deadlines;
-    ASSERT_EQ(due.size(), exchanges - 4) << "all but the timed pauses sleep";
-    const std::int64_t step = due[1] - due[0];
-    EXPECT_GT(step, 0);
-    for (std::size_t i = 1; i < due.size(); ++i) ASSERT_EQ(due[i] - due[i - 1], step) << i;
+    EXPECT_GT(due.size(), exchanges * 9 / 10) << "most pauses sleep";
+    EXPECT_LT(due.size(), exchanges) << "some are timed";
+    std::size_t steady = 0;
+    for (std::size_t i = 2; i < due.size(); ++i) {
+        ASSERT_GT(due[i] - due[i - 1], 0) << i;
+        steady += due[i] - due[i - 1] == due[i - 1] - due[i - 2];
+    }
+    EXPECT_GT(steady, due.size() * 9 / 10) << "each deadline one step after the one before";
 
     machine.sleep_deadlines.clear();
     ASSERT_TRUE(start_log());
@@ -418,14 +423,17 @@ TEST_F(title_play, shows_the_sorted_image_then_un_sorts_it_into_the_title) {
     const std::vector<std::uint8_t> sorted = sorted_title();
     const std::vector<std::uint8_t> blank_rows = screen_bytes(23, 2);
     std::atomic<bool> seen_sorted{false};
+    std::atomic<bool> watched_while_sorted{false};
     std::atomic<int> observed{0};
     {
         // Before each tick the timer looks at the screen; the sorted image
         // stands for 30 ticks, so it cannot be missed. A Ctrl-Break on the way
         // changes nothing.
         timer_thread timer(machine, std::chrono::microseconds(100), [&] {
-            if (!seen_sorted.load() && screen_bytes(0, title_rows) == sorted)
+            if (!seen_sorted.load() && screen_bytes(0, title_rows) == sorted) {
                 seen_sorted.store(true);
+                watched_while_sorted.store(doorbell.news().watched);
+            }
             int tick = observed.fetch_add(1);
             if (tick == 10) machine.ctrl_break();
             if (tick == 20) keyboard_buffer.push('\r');  // Enter, typed unseen
@@ -436,6 +444,8 @@ TEST_F(title_play, shows_the_sorted_image_then_un_sorts_it_into_the_title) {
         EXPECT_GE(tick_counter.load() - start, 80u) << "30 ticks sorted, 50 finished";
     }
     EXPECT_TRUE(seen_sorted.load());
+    EXPECT_TRUE(watched_while_sorted.load()) << "the display looks at every frame";
+    EXPECT_FALSE(doorbell.news().watched) << "and sleeps again after the title";
     EXPECT_EQ(screen_bytes(0, title_rows),
               std::vector<std::uint8_t>(title_image.begin(), title_image.end()));
     EXPECT_EQ(screen_bytes(23, 2), blank_rows);
