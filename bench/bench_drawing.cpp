@@ -1,27 +1,34 @@
 // Drawing the screen: the frame encoder against two references on the same
-// frame sequences, all writing into the same kind of sink (an in-memory
-// file, so that the bytes are counted exactly and no reader slows anyone).
+// frame sequences, every writer writing into a pseudo-terminal in raw mode
+// (of 80x25, and of 200x60 with the screen at its top left) whose master side
+// a thread drains, so that the bytes are counted as a terminal receives them
+// and every writer pays the same writes.
 // - ravelbox: encode_frame, only the changed cells;
 // - naive_repaint: every one of the 2000 cells every frame, a colour change
 //   only where the attribute differs from the cell before;
-// - ncurses: the same cells handed to ncurses (mvadd_wch of every cell, then
-//   wnoutrefresh and doupdate), which finds the changes itself.
+// - ncurses: the cells that changed since the last frame handed to ncurses
+//   (mvadd_wch), then wnoutrefresh and doupdate, as a curses program that
+//   knows what it changed does; nonl, so that it may move by line feeds.
 // Each iteration replays a whole sequence from a terminal that already shows
 // its first frame.
 #include <curses.h>
-#include <sys/mman.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_common.h"
 #include "first_page.h"
 #include "recorded_runs.h"
+#include "support/pty_terminal.h"
 #include "terminal/cp437.h"
 #include "terminal/frame_encoder.h"
 
@@ -108,28 +115,52 @@ constexpr sequence_row sequences[] = {
 
 // ---- the sink ----
 
-// An in-memory file: every writer's bytes land in it, counted exactly.
-class memory_sink {
+struct terminal_size {
+    const char* name;
+    unsigned short columns;
+    unsigned short rows;
+};
+
+constexpr terminal_size terminal_sizes[] = {
+    {"80x25",  80,  25},
+    {"200x60", 200, 60},
+};
+
+// A pseudo-terminal in raw mode, as the program has it, drained by a thread.
+class pty_sink {
   public:
-    memory_sink() : fd_(memfd_create("frames", MFD_CLOEXEC)) {}
-    ~memory_sink() { close(fd_); }
-    int fd() const { return fd_; }
+    explicit pty_sink(const terminal_size& size) : terminal_(size.columns, size.rows) {
+        termios raw{};
+        tcgetattr(terminal_.slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(terminal_.slave, TCSANOW, &raw);
+        terminal_.start_draining();
+    }
+    int fd() const { return terminal_.slave; }
     void write_all(const std::string& bytes) const {
         std::size_t done = 0;
         while (done < bytes.size()) {
-            ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            ssize_t n = ::write(fd(), bytes.data() + done, bytes.size() - done);
             if (n <= 0) return;
             done += static_cast<std::size_t>(n);
         }
     }
-    long position() const { return static_cast<long>(lseek(fd_, 0, SEEK_CUR)); }
-    void rewind() const {
-        lseek(fd_, 0, SEEK_SET);
-        if (ftruncate(fd_, 0) != 0) return;
+    // The bytes the terminal has received, once it has read all there is.
+    long received() const {
+        long seen = -1;
+        for (int quiet = 0; quiet < 3;) {
+            int unread = 0;
+            ioctl(terminal_.master, FIONREAD, &unread);
+            const long now = terminal_.received.load();
+            quiet = unread == 0 && now == seen ? quiet + 1 : 0;
+            seen = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return seen;
     }
 
   private:
-    int fd_;
+    pty_terminal terminal_;
 };
 
 screen_image to_image(const screen_bytes& bytes) {
@@ -147,7 +178,7 @@ struct writer {
 
 class ravelbox_writer : public writer {
   public:
-    ravelbox_writer(const memory_sink& sink, colour_mode mode) : sink_(sink), mode_(mode) {}
+    ravelbox_writer(const pty_sink& sink, colour_mode mode) : sink_(sink), mode_(mode) {}
     void draw(const screen_bytes& frame) override {
         out_.clear();
         encode_frame(front_, to_image(frame), cursor_request{}, mode_, out_);
@@ -155,7 +186,7 @@ class ravelbox_writer : public writer {
     }
 
   private:
-    const memory_sink& sink_;
+    const pty_sink& sink_;
     colour_mode mode_;
     terminal_view front_;
     std::string out_;
@@ -163,7 +194,7 @@ class ravelbox_writer : public writer {
 
 class naive_writer : public writer {
   public:
-    explicit naive_writer(const memory_sink& sink) : sink_(sink) {}
+    explicit naive_writer(const pty_sink& sink) : sink_(sink) {}
     void draw(const screen_bytes& frame) override {
         out_.clear();
         out_ += "\x1b[?2026h";
@@ -182,19 +213,19 @@ class naive_writer : public writer {
     }
 
   private:
-    const memory_sink& sink_;
+    const pty_sink& sink_;
     std::string out_;
 };
 
 class ncurses_writer : public writer {
   public:
-    explicit ncurses_writer(const memory_sink& sink) {
+    explicit ncurses_writer(const pty_sink& sink) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         out_ = fdopen(dup(sink.fd()), "w");
         in_ = std::fopen("/dev/null", "r");
         screen_ = newterm("xterm-256color", out_, in_);
         set_term(screen_);
-        resizeterm(screen_rows, screen_columns);
+        nonl();
         typeahead(-1);
         curs_set(0);
         start_color();
@@ -226,6 +257,8 @@ class ncurses_writer : public writer {
         for (int row = 0; row < screen_rows; ++row) {
             for (int column = 0; column < screen_columns; ++column) {
                 std::size_t i = 2 * static_cast<std::size_t>(row * screen_columns + column);
+                if (shown_ && frame[i] == (*shown_)[i] && frame[i + 1] == (*shown_)[i + 1])
+                    continue;  // only what changed, as the program would know it
                 wchar_t text[2] = {glyphs_[frame[i]], L'\0'};
                 cchar_t cell;
                 setcchar(&cell, text, 0, static_cast<short>((frame[i + 1] & 0x7F) + 1), nullptr);
@@ -235,9 +268,11 @@ class ncurses_writer : public writer {
         wnoutrefresh(stdscr);
         doupdate();
         std::fflush(out_);
+        shown_ = &frame;
     }
 
   private:
+    const screen_bytes* shown_ = nullptr;  // the sequence's frames outlive the writer
     FILE* out_;
     FILE* in_;
     SCREEN* screen_;
@@ -253,22 +288,22 @@ const std::vector<screen_bytes>& frames_of(const sequence_row& row) {
     return frames;
 }
 
-using writer_factory = std::function<std::unique_ptr<writer>(const memory_sink&)>;
+using writer_factory = std::function<std::unique_ptr<writer>(const pty_sink&)>;
 
-void replay(benchmark::State& state, const sequence_row& sequence, const writer_factory& make) {
+void replay(benchmark::State& state, const sequence_row& sequence, const terminal_size& size,
+            const writer_factory& make) {
     const auto& frames = frames_of(sequence);
-    memory_sink sink;
+    pty_sink sink(size);
     long bytes = 0, drawn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        sink.rewind();
         auto w = make(sink);
         w->draw(frames.front());  // the terminal shows the first frame already
-        long primed = sink.position();
+        long primed = sink.received();
         state.ResumeTiming();
         for (std::size_t f = 1; f < frames.size(); ++f) w->draw(frames[f]);
         state.PauseTiming();
-        bytes += sink.position() - primed;
+        bytes += sink.received() - primed;
         drawn += static_cast<long>(frames.size() - 1);
         w.reset();
         state.ResumeTiming();
@@ -288,15 +323,15 @@ struct writer_row {
 const std::vector<writer_row>& writers() {
     static const std::vector<writer_row> rows = {
         {"ravelbox_16_colours",
-         [](const memory_sink& s) {
+         [](const pty_sink& s) {
              return std::make_unique<ravelbox_writer>(s, colour_mode::ansi16);
-         }                                                                                              },
+         }                                                                                           },
         {"ravelbox_truecolor",
-         [](const memory_sink& s) {
+         [](const pty_sink& s) {
              return std::make_unique<ravelbox_writer>(s, colour_mode::truecolor);
-         }                                                                                              },
-        {"naive_repaint",       [](const memory_sink& s) { return std::make_unique<naive_writer>(s); }  },
-        {"ncurses",             [](const memory_sink& s) { return std::make_unique<ncurses_writer>(s); }},
+         }                                                                                           },
+        {"naive_repaint",       [](const pty_sink& s) { return std::make_unique<naive_writer>(s); }  },
+        {"ncurses",             [](const pty_sink& s) { return std::make_unique<ncurses_writer>(s); }},
     };
     return rows;
 }
@@ -330,12 +365,15 @@ void encode_only(benchmark::State& state, bool every_cell) {
 const bool registered = [] {
     benchmark::RegisterBenchmark("encode/every_cell_changed", encode_only, true);
     benchmark::RegisterBenchmark("encode/nothing_changed", encode_only, false);
-    for (const sequence_row& sequence : sequences)
-        for (const writer_row& w : writers())
-            benchmark::RegisterBenchmark(
-                (std::string("draw/") + sequence.name + "/" + w.name).c_str(),
-                [&sequence, &w](benchmark::State& state) { replay(state, sequence, w.make); })
-                ->Unit(benchmark::kMicrosecond);
+    for (const terminal_size& size : terminal_sizes)
+        for (const sequence_row& sequence : sequences)
+            for (const writer_row& w : writers())
+                benchmark::RegisterBenchmark(
+                    (std::string("draw/") + size.name + "/" + sequence.name + "/" + w.name).c_str(),
+                    [&sequence, &size, &w](benchmark::State& state) {
+                        replay(state, sequence, size, w.make);
+                    })
+                    ->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

@@ -73,39 +73,81 @@ bool bright(int attribute) {
     return (attribute & 0x08) != 0;
 }
 
-// Bytes of the cheapest move from the tracked cursor to (row, column).
+// The ways the cursor is moved, cheapest first when they cost the same.
+enum class move_kind { forward, line_start, position };
+
+struct cursor_move {
+    move_kind kind;
+    int bytes;
+};
+
+int cup_length(int row, int column) {
+    return row == 0 && column == 0 ? 3 : 4 + number_length(row + 1) + number_length(column + 1);
+}
+
+// Line feeds are sent one by one; further down, a cursor position is as short.
+constexpr int max_line_feeds = 3;
+
+// The cheapest move from the tracked cursor to (row, column). A carriage
+// return (not needed at column 0) and line feeds reach the start of the row
+// or one a few below; they need only the row known, so they also follow the
+// last column, where the terminal's column depends on its width and its wrap
+// state. The line feeds never scroll: the screen's rows all lie above the
+// terminal's last one, or on it when it has 25, and they only go down to a
+// row of the screen.
+cursor_move cheapest_move(const terminal_view& front, int row, int column) {
+    cursor_move best{move_kind::position, cup_length(row, column)};
+    if (front.row == row && front.column >= 0 && front.column < column) {
+        const int forward = cuf_length(column - front.column);
+        if (forward <= best.bytes) best = {move_kind::forward, forward};
+    }
+    if (front.row >= 0 && row >= front.row && row - front.row <= max_line_feeds) {
+        const int start = (front.column == 0 ? 0 : 1) + (row - front.row) +
+                          (column == 0 ? 0 : cuf_length(column));
+        if (start < best.bytes) best = {move_kind::line_start, start};
+    }
+    return best;
+}
+
 int move_cost(const terminal_view& front, int row, int column) {
-    int cup = 4 + number_length(row + 1) + number_length(column + 1);
-    if (front.row == row && front.column >= 0 && front.column < column)
-        return std::min(cup, cuf_length(column - front.column));
-    return cup;
+    return cheapest_move(front, row, column).bytes;
+}
+
+void append_cuf(int n, std::string& out) {
+    out += "\x1b[";
+    if (n > 1) append_number(n, out);
+    out.push_back('C');
 }
 
 void move_to(terminal_view& front, int row, int column, std::string& out) {
     if (front.row == row && front.column == column) return;
-    int cup = 4 + number_length(row + 1) + number_length(column + 1);
-    if (front.row == row && front.column >= 0 && front.column < column &&
-        cuf_length(column - front.column) < cup) {
-        out += "\x1b[";
-        if (column - front.column > 1) append_number(column - front.column, out);
-        out.push_back('C');
-    } else {
-        append_cup(row, column, out);
+    switch (cheapest_move(front, row, column).kind) {
+        case move_kind::forward:
+            append_cuf(column - front.column, out);
+            break;
+        case move_kind::line_start:
+            if (front.column != 0) out.push_back('\r');
+            out.append(static_cast<std::size_t>(row - front.row), '\n');
+            if (column > 0) append_cuf(column, out);
+            break;
+        case move_kind::position:
+            append_cup(row, column, out);
+            break;
     }
     front.row = row;
     front.column = column;
 }
 
 // Writes one cell at the tracked cursor, which then moves one to the right.
-// Past the last column the terminal's own cursor position depends on its
-// width and wrap state, so it is no longer known.
+// Past the last column the terminal's own column depends on its width and
+// wrap state, so it is no longer known; the row still is.
 void put_cell(terminal_view& front, int index, const text_cell& cell, colour_mode mode,
               std::string& out) {
     append_sgr(front.attribute, cell.attribute, mode, out);
     front.attribute = cell.attribute;
     out += cp437_glyph(cell.character);
     front.cells[index] = cell;
-    if (++front.column == screen_columns) front.row = front.column = -1;
+    if (++front.column == screen_columns) front.column = -1;
 }
 
 // True when writing the unchanged cells from the cursor up to `column` again

@@ -38,8 +38,8 @@ struct cursor_request {
 struct terminal_view {
     screen_image cells{};
     bool cells_known = false;
-    int row = -1;  // the terminal's cursor, -1 when not known
-    int column = -1;
+    int row = -1;        // the terminal's cursor, -1 when not known
+    int column = -1;     // also -1 past the last column, where the row is still known
     int attribute = -1;  // the SGR state as an attribute byte, -1 when not known
     bool cursor_visible = true;
     bool cursor_known = false;

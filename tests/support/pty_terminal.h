@@ -1,4 +1,4 @@
-// A pseudo-terminal of 80x25 whose master side a thread of the test drains,
+// A pseudo-terminal (80x25 unless told) whose master side a thread drains,
 // as a fast terminal emulator would, unless told to stop reading (a terminal
 // that does not keep up). The slave side is what the program under test gets.
 #pragma once
@@ -18,10 +18,10 @@ namespace ravelbox {
 
 class pty_terminal {
   public:
-    pty_terminal() {
+    explicit pty_terminal(unsigned short columns = 80, unsigned short rows = 25) {
         winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
+        size.ws_row = rows;
+        size.ws_col = columns;
         if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) master = slave = -1;
     }
     ~pty_terminal() {

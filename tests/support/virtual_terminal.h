@@ -1,8 +1,9 @@
-// A tiny terminal for tests: replays the bytes the frame encoder sends (CUP,
-// CUF, SGR with 8, 16 and 24-bit colours (bold shows a palette colour 0-7 in
-// its bright half, as an 8-colour terminal does), ED, the private modes for the cursor,
-// the alternate screen and synchronized update, UTF-8 text) into a grid of
-// cells, and notes what a real terminal would not need to be told.
+// A tiny terminal for tests: replays the bytes the frame encoder sends (CR,
+// LF as in raw mode, CUP, CUF, SGR with 8, 16 and 24-bit colours (bold shows
+// a palette colour 0-7 in its bright half, as an 8-colour terminal does), ED,
+// the private modes for the cursor, the alternate screen and synchronized
+// update, UTF-8 text) into a grid of cells, and notes what a real terminal
+// would not need to be told.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,6 +61,16 @@ class virtual_terminal {
         if (c == 0x1B) return escape(b, i);
         if (c == 0x07) {
             ++bells;
+            return i + 1;
+        }
+        if (c == '\r') {
+            move(row, 0);
+            return i + 1;
+        }
+        if (c == '\n') {  // raw mode: down one row, the column kept
+            if (pending_wrap_) ADD_FAILURE() << "line feed with the column not known";
+            if (row == rows_ - 1) ADD_FAILURE() << "line feed at the bottom scrolls";
+            move(row + 1, column);
             return i + 1;
         }
         if (c < 0x20) {

@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(frame_encoder, encoder_random,
                          ::testing::Values(terminal_shape{colour_mode::truecolor, 80, 25},
                                            terminal_shape{colour_mode::ansi16, 80, 25},
                                            terminal_shape{colour_mode::ansi8, 80, 25},
-                                           terminal_shape{colour_mode::ansi16, 120, 40}));
+                                           terminal_shape{colour_mode::ansi16, 120, 40},
+                                           terminal_shape{colour_mode::ansi16, 200, 60}));
 
 TEST(frame_encoder, the_rest_of_a_larger_terminal_is_black) {
     for (colour_mode mode : {colour_mode::truecolor, colour_mode::ansi16, colour_mode::ansi8}) {
@@ -183,8 +184,16 @@ const update_case update_cases[] = {
                               "\x1b[?2026h\x1b[H\x1b[31;47mab\x1b[?2026l"},
     {"blink_on_and_off",      {{0, {'a', 0x87}}, {1, {'b', 0x07}}},  {},
                               "\x1b[?2026h\x1b[H\x1b[5ma\x1b[25mb\x1b[?2026l"},
-    {"next_row_needs_a_move", {{79, {'a', 0x07}}, {80, {'b', 0x07}}}, {},
-                              "\x1b[?2026h\x1b[1;80Ha\x1b[2;1Hb\x1b[?2026l"},
+    {"next_row_by_cr_lf",     {{79, {'a', 0x07}}, {80, {'b', 0x07}}}, {},
+                              "\x1b[?2026h\x1b[1;80Ha\r\nb\x1b[?2026l"},
+    {"three_rows_down",       {{5, {'a', 0x07}}, {240, {'b', 0x07}}}, {},
+                              "\x1b[?2026h\x1b[1;6Ha\r\n\n\nb\x1b[?2026l"},
+    {"row_start_and_forward", {{5, {'a', 0x07}}, {81, {'b', 0x07}}}, {},
+                              "\x1b[?2026h\x1b[1;6Ha\r\n\x1b[Cb\x1b[?2026l"},
+    {"far_down_by_position",  {{5, {'a', 0x07}}, {405, {'b', 0x07}}}, {},
+                              "\x1b[?2026h\x1b[1;6Ha\x1b[6;6Hb\x1b[?2026l"},
+    {"same_row_back_by_cr",   {{79, {'a', 0x07}}}, {true, 0, 2},
+                              "\x1b[?2026h\x1b[1;80Ha\r\x1b[2C\x1b[?25h\x1b[?2026l"},
     {"cursor_only",           {},                                    {true, 24, 0},
                               "\x1b[?2026h\x1b[25;1H\x1b[?25h\x1b[?2026l"},
     {"cursor_after_text",     {{0, {'a', 0x07}}},                    {true, 0, 1},
