@@ -1,9 +1,12 @@
 // Each sort routine on the first random page: on the screen buffer with
 // step (0) at every checkpoint, as a run does it, against the same routine on
-// a plain byte array with no checkpoints, the limit for that routine. Both are
-// timed in the same iteration on the same page, so the ratio compares like
-// with like. sort_watched/ does the same while the display device draws the
-// screen buffer into a pseudo-terminal.
+// a plain byte array with no checkpoints, the limit for that routine. The two
+// runs take turns in every iteration, each going first in every other one,
+// on the same page, and the figures are the medians of each and their ratio.
+// sort_watched/ does the same while the display device draws the screen
+// buffer into a pseudo-terminal. Both routines start a 64-byte line of their
+// own in every binary (CMakeLists.txt), so what is measured here is what the
+// program runs; the spread over placements is tools/sort_placements.py's.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench_common.h"
 #include "first_page.h"
@@ -24,6 +28,12 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void sort_on_screen_and_bytes(benchmark::State& state, const algorithm_row& row, bool watched) {
     std::optional<watched_terminal> display;
     if (watched) display.emplace();
@@ -33,36 +43,40 @@ void sort_on_screen_and_bytes(benchmark::State& state, const algorithm_row& row,
     alignas(4096) static std::array<std::uint8_t, 4096 + page_byte_count> memory{};
     std::uint8_t* const bytes =
         memory.data() + reinterpret_cast<std::uintptr_t>(screen_page()) % 4096;
-    double screen_total = 0, plain_total = 0, screen_best = 1e9, plain_best = 1e9;
-    for (auto _ : state) {
+    auto on_screen = [&] {
         load_screen_page(page);
         auto t0 = std::chrono::steady_clock::now();
         row.routine(screen_page(), page_cells, 0);
-        double screen = seconds_since(t0);
-
+        return seconds_since(t0);
+    };
+    auto on_bytes = [&] {
         std::memcpy(bytes, page.data(), page.size());
         benchmark::ClobberMemory();
-        t0 = std::chrono::steady_clock::now();
+        auto t0 = std::chrono::steady_clock::now();
         row.plain(bytes, page_cells);
         benchmark::ClobberMemory();
-        double plain = seconds_since(t0);
-
-        state.SetIterationTime(screen);
-        screen_total += screen;
-        plain_total += plain;
-        screen_best = std::min(screen_best, screen);
-        plain_best = std::min(plain_best, plain);
+        return seconds_since(t0);
+    };
+    std::vector<double> screen, plain;
+    bool screen_first = true;
+    for (auto _ : state) {
+        double s = 0, p = 0;
+        if (screen_first) {
+            s = on_screen();
+            p = on_bytes();
+        } else {
+            p = on_bytes();
+            s = on_screen();
+        }
+        screen_first = !screen_first;
+        state.SetIterationTime(s);
+        screen.push_back(s);
+        plain.push_back(p);
     }
-    state.counters["screen_us"] =
-        benchmark::Counter(screen_total * 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["plain_us"] =
-        benchmark::Counter(plain_total * 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = plain_total > 0 ? screen_total / plain_total : 0.0;
-    // The fastest of the runs: on a shared machine the other processes only
-    // ever add time, so the best runs compare the routines' own costs.
-    state.counters["screen_best_us"] = screen_best * 1e6;
-    state.counters["plain_best_us"] = plain_best * 1e6;
-    state.counters["best_ratio"] = plain_best > 0 ? screen_best / plain_best : 0.0;
+    const double screen_median = median_of(screen), plain_median = median_of(plain);
+    state.counters["screen_us"] = screen_median * 1e6;
+    state.counters["plain_us"] = plain_median * 1e6;
+    state.counters["ratio"] = plain_median > 0 ? screen_median / plain_median : 0.0;
     if (display)  // what the display sent meanwhile: proof that it drew
         state.counters["drawn_bytes"] = benchmark::Counter(
             static_cast<double>(display->bytes_drawn()), benchmark::Counter::kAvgIterations);

@@ -4,7 +4,7 @@
 
 namespace ravelbox {
 
-std::array<screen_byte, 2 * screen_cells> video_ram{};
+alignas(64) std::array<screen_byte, 2 * screen_cells> video_ram{};
 bios_cursor_state bios_cursor;
 
 void reset_video() {

@@ -23,6 +23,7 @@ constexpr std::ptrdiff_t cell_offset(int cell) {
 }
 
 // The screen buffer itself. Writes are visible on the terminal at the next frame.
+// It starts a cache line, so every cell can also be read as one word.
 extern std::array<screen_byte, 2 * screen_cells> video_ram;
 
 inline std::uint8_t peek_video(int offset) {

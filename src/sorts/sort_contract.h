@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,10 +32,20 @@ inline void set_page_byte(page_ref page, std::ptrdiff_t offset, std::uint8_t val
 inline std::int8_t char_key(page_ref page, int cell) {
     return static_cast<std::int8_t>(page_byte(page, cell_offset(cell)));
 }
+// The whole cell as one little-endian word, character + 256 x attribute: one
+// load of the cell's width, as a plain array's code reads it, and relaxed
+// atomic like every byte's. Pages start on an even address, so a cell never
+// straddles two words.
+inline std::uint16_t cell_word(page_ref page, int cell) {
+    static_assert(std::endian::native == std::endian::little,
+                  "a cell reads as a little-endian word");
+    using word = std::uint16_t __attribute__((may_alias));
+    return __atomic_load_n(reinterpret_cast<const word*>(page + cell_offset(cell)),
+                           __ATOMIC_RELAXED);
+}
 // Cell key: the whole cell as a signed 16-bit value, character + 256 x attribute.
 inline std::int16_t cell_key(page_ref page, int cell) {
-    return static_cast<std::int16_t>(page_byte(page, cell_offset(cell)) |
-                                     page_byte(page, cell_offset(cell) + 1) << 8);
+    return static_cast<std::int16_t>(cell_word(page, cell));
 }
 
 // Exchanges the bytes at byte offsets a and b (callers pass a cell_offset).
@@ -44,14 +55,15 @@ inline void swap_chars(page_ref page, std::ptrdiff_t a, std::ptrdiff_t b) {
     set_page_byte(page, b, kept);
 }
 
-// Exchanges whole cells i and j.
+// Exchanges whole cells i and j: each read as one word, the four bytes stored
+// one by one, character then attribute, cell i first.
 inline void swap_cells(page_ref page, std::int16_t i, std::int16_t j) {
-    std::uint8_t kept_char = page_byte(page, cell_offset(i));
-    std::uint8_t kept_attr = page_byte(page, cell_offset(i) + 1);
-    set_page_byte(page, cell_offset(i), page_byte(page, cell_offset(j)));
-    set_page_byte(page, cell_offset(i) + 1, page_byte(page, cell_offset(j) + 1));
-    set_page_byte(page, cell_offset(j), kept_char);
-    set_page_byte(page, cell_offset(j) + 1, kept_attr);
+    const std::uint16_t kept = cell_word(page, i);
+    const std::uint16_t other = cell_word(page, j);
+    set_page_byte(page, cell_offset(i), static_cast<std::uint8_t>(other));
+    set_page_byte(page, cell_offset(i) + 1, static_cast<std::uint8_t>(other >> 8));
+    set_page_byte(page, cell_offset(j), static_cast<std::uint8_t>(kept));
+    set_page_byte(page, cell_offset(j) + 1, static_cast<std::uint8_t>(kept >> 8));
 }
 
 using sort_routine = void (*)(page_ref page, std::int16_t count, std::int16_t slow);
