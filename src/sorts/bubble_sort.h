@@ -2,9 +2,6 @@
 
 #include <cstdint>
 
-#include "sorts/signed_index.h"
-#include "sorts/sort_contract.h"
-
 namespace ravelbox {
 
 // Full passes over the whole range until one makes no exchange; the range is
@@ -14,11 +11,21 @@ void bubble_sort(View page, std::int16_t count, std::int16_t slow) {
     std::uint8_t exchanged = 0;
     do {
         exchanged = 0;
-        for (std::int16_t k = 0; k <= count - 2; k = i16(k + 1)) {
-            if (page.char_key(k + 1) < page.char_key(k)) {
-                page.swap_chars(cell_offset(k), cell_offset(k + 1));
+        // The character of cell k is the one compared last, or the one just
+        // stored there: it is known without reading the cell again. Each pair
+        // is compared and exchanged as swap_chars does it (cell k first).
+        // The index runs from 0 up to count - 2 and never wraps, so a
+        // natural-width index gives the same cells as a 16-bit one.
+        std::uint8_t low = count >= 2 ? page.chr(0) : 0;
+        for (int k = 0; k <= count - 2; ++k) {
+            const std::uint8_t high = page.chr(k + 1);
+            if (static_cast<std::int8_t>(high) < static_cast<std::int8_t>(low)) {
+                page.set_chr(k, high);
+                page.set_chr(k + 1, low);
                 if (page.step(slow) == 1) return;
                 exchanged = 1;
+            } else {
+                low = high;
             }
         }
     } while (exchanged != 0);

@@ -29,9 +29,12 @@ void insertion_pass(View page, std::int16_t count) {
         const std::uint8_t c = page.chr(i);
         const auto key = page.key_of(c);
         std::int16_t j = static_cast<std::int16_t>(i - 1);
-        while (j >= 0 && page.char_key(j) > key) {
-            page.set_chr(j + 1, page.chr(j));
-            --j;
+        // Each character is read once: it is compared and then shifted.
+        // (The page's bytes are atomics, so the compiler would read twice.)
+        for (; j >= 0; --j) {
+            const std::uint8_t y = page.chr(j);
+            if (!(static_cast<std::int8_t>(y) > key)) break;
+            page.set_chr(j + 1, y);
         }
         page.set_chr(j + 1, c);
     }

@@ -15,14 +15,15 @@ void simple_sifting(View page, std::int16_t count, std::int16_t slow) {
         if (page.step(slow) == 1) return;
         const std::uint8_t x = page.chr(i);
         const auto x_key = page.key_of(x);
-        std::int16_t j = i16(i - 1);
         // Each character is read once: it is compared and then shifted.
         // (The page's bytes are atomics, so the compiler would read twice.)
+        // The index runs from i - 1 down to -1 at the least and never wraps,
+        // so a natural-width index gives the same cells as a 16-bit one.
+        int j = i - 1;
         std::uint8_t y = page.chr(j);
         while (page.key_of(y) > x_key) {
             page.set_chr(j + 1, y);
-            j = i16(j - 1);
-            if (j < 0) break;
+            if (--j < 0) break;
             y = page.chr(j);
         }
         // Made even when nothing moved: then it rewrites cell i with itself.
