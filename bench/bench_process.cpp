@@ -243,8 +243,11 @@ void frames_slowed_sort(benchmark::State& state) {
     }
 }
 
-// An unslowed bubble sort: how long it runs and how many frames show it.
+// An unslowed bubble sort: how long it runs, from its start key to its result
+// line, and how many frames reach the terminal meanwhile. A rate is given
+// only over two frames or more (from the first to the last), never from one.
 void frames_unslowed_sort(benchmark::State& state) {
+    std::vector<double> walls, counts, rates;
     for (auto _ : state) {
         pty_session s(program_path(), {"skip-title"});
         if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
@@ -256,11 +259,24 @@ void frames_unslowed_sort(benchmark::State& state) {
         if (!shown) return fail(state, "the run did not end");
         double wall = seconds_between(t0, *shown);
         state.SetIterationTime(wall);
-        auto frames = static_cast<double>(s.arrivals_of(frame_end, from).size());
-        state.counters["frames"] = frames;
-        state.counters["fps"] = frames / wall;
+        std::vector<bench_clock::time_point> frames;
+        for (auto t : s.arrivals_of(frame_end, from))
+            if (t <= *shown) frames.push_back(t);
+        walls.push_back(wall * 1e3);
+        counts.push_back(static_cast<double>(frames.size()));
+        if (frames.size() >= 2)
+            rates.push_back(static_cast<double>(frames.size() - 1) /
+                            seconds_between(frames.front(), frames.back()));
         if (!leave_after_run(s)) return fail(state, "no way out after the run");
     }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["run_to_result_ms"] = median(walls);
+    state.counters["frames"] = median(counts);
+    state.counters["runs_with_2_frames"] = static_cast<double>(rates.size());
+    if (!rates.empty()) state.counters["fps_between_frames"] = median(rates);
 }
 
 // A slowed run from its start key to its result line, against step calls x
