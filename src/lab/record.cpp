@@ -73,6 +73,11 @@ void recording_machine::delay(int units) {
         progress_.update(static_cast<double>(now_us_) / static_cast<double>(expected_us_));
 }
 
+void recording_machine::sleep_until_ns(std::int64_t deadline) {
+    const long long t = (deadline + 999) / 1000;
+    if (t > now_us_) now_us_ = t;
+}
+
 // The start prompt and the result line: the frame that shows each, then the
 // key that the run waits for, pressed at once.
 key_word recording_machine::wait_key() {

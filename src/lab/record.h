@@ -47,6 +47,9 @@ class recording_machine final : public machine {
     void discard_keys() override {}  // nothing is typed: every wait is answered at once
     void ring_bell() override {}
     void delay(int units) override;
+    // The run's own clock; the title, the one part that sleeps on it, is not recorded.
+    std::int64_t now_ns() override { return 1000 * now_us_; }
+    void sleep_until_ns(std::int64_t deadline) override;
     void write_message(std::string_view) override {}
     [[noreturn]] void terminate(int exit_code) override;
 

@@ -12,16 +12,14 @@ void bubble_sort(View page, std::int16_t count, std::int16_t slow) {
     do {
         exchanged = 0;
         // The character of cell k is the one compared last, or the one just
-        // stored there: it is known without reading the cell again. Each pair
-        // is compared and exchanged as swap_chars does it (cell k first).
+        // stored there: it is known without reading the cell again.
         // The index runs from 0 up to count - 2 and never wraps, so a
         // natural-width index gives the same cells as a 16-bit one.
         std::uint8_t low = count >= 2 ? page.chr(0) : 0;
         for (int k = 0; k <= count - 2; ++k) {
             const std::uint8_t high = page.chr(k + 1);
-            if (static_cast<std::int8_t>(high) < static_cast<std::int8_t>(low)) {
-                page.set_chr(k, high);
-                page.set_chr(k + 1, low);
+            if (page.key_of(high) < page.key_of(low)) {
+                page.swap_read_chars(k, k + 1, low, high);
                 if (page.step(slow) == 1) return;
                 exchanged = 1;
             } else {

@@ -112,6 +112,12 @@ struct observed_view {
     observed_key<std::int8_t> key_of(std::uint8_t c) const {
         return {static_cast<std::int8_t>(c), held_aside, observer};
     }
+    // Told as the exchange it is.
+    void swap_read_chars(int a, int b, std::uint8_t ca, std::uint8_t cb) const {
+        bytes[cell_offset(a)] = cb;
+        bytes[cell_offset(b)] = ca;
+        observer->exchanged(a, b, false);
+    }
     void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b) const {
         const std::uint8_t kept = bytes[a];
         bytes[a] = bytes[b];

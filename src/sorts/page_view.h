@@ -35,6 +35,13 @@ struct screen_view {
     std::int16_t cell_key(int cell) const { return ravelbox::cell_key(page, cell); }
     std::int8_t key_of(std::uint8_t c) const { return static_cast<std::int8_t>(c); }
     void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b) const { ravelbox::swap_chars(page, a, b); }
+    // The exchange of cells a and b whose characters the routine has just
+    // read (ca, cb): the stores swap_chars makes, in its order, without the
+    // reads (the page's atomic bytes would be read again).
+    void swap_read_chars(int a, int b, std::uint8_t ca, std::uint8_t cb) const {
+        set_chr(a, cb);
+        set_chr(b, ca);
+    }
     void swap_cells(std::int16_t i, std::int16_t j) const { ravelbox::swap_cells(page, i, j); }
     std::uint16_t step(std::int16_t slow) const { return ravelbox::step(slow); }
     unobserved_range open_range() const { return {}; }
@@ -69,6 +76,10 @@ struct plain_view {
                                                                         << 8);
     }
     std::int8_t key_of(std::uint8_t c) const { return static_cast<std::int8_t>(c); }
+    void swap_read_chars(int a, int b, std::uint8_t ca, std::uint8_t cb) const {
+        set_chr(a, cb);
+        set_chr(b, ca);
+    }
     void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b) const {
         std::uint8_t kept = bytes[a];
         bytes[a] = bytes[b];

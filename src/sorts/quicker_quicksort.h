@@ -33,7 +33,7 @@ void insertion_pass(View page, std::int16_t count) {
         // (The page's bytes are atomics, so the compiler would read twice.)
         for (; j >= 0; --j) {
             const std::uint8_t y = page.chr(j);
-            if (!(static_cast<std::int8_t>(y) > key)) break;
+            if (!(page.key_of(y) > key)) break;
             page.set_chr(j + 1, y);
         }
         page.set_chr(j + 1, c);

@@ -106,7 +106,10 @@ TEST(counted_run, bubble_sort_compares_n_minus_1_times_a_pass) {
         EXPECT_EQ(c.comparisons, passes * (n - 1)) << "n " << n;
         EXPECT_EQ(c.exchanges, inversions(chars));
         EXPECT_EQ(c.checkpoints, c.exchanges);  // one after each exchange
-        EXPECT_EQ(c.reads, 2 * c.comparisons + 2 * c.exchanges);
+        // Each comparison reads cell k + 1 alone (cell k holds the character
+        // compared or stored last), each pass reads cell 0 first, and an
+        // exchange counts its two reads.
+        EXPECT_EQ(c.reads, c.comparisons + passes + 2 * c.exchanges);
         EXPECT_EQ(c.stores, 2 * c.exchanges);
         EXPECT_TRUE(c.in_order);
     }
