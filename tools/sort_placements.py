@@ -10,6 +10,7 @@ each, and prints every ratio, the median over the shifts and the grade.
 
     tools/sort_placements.py                      # g++ and clang++, shifts 0 16 32 48
     tools/sort_placements.py --compilers g++ --shifts 0 32 --repetitions 1
+    tools/sort_placements.py --routines 'shell_sort_1|bubble_sort' 
 
 Builds go to build-placements/<compiler>-<shift>/ in the source tree. The
 first build of each compiler also checks that the program and the benchmark
@@ -59,9 +60,9 @@ def check_same_placement(folder):
     return not differ and shared
 
 
-def measure(folder, repetitions):
+def measure(folder, repetitions, routines):
     """Median over the repetitions of each routine's ratio and times."""
-    out = run([os.path.join(folder, "bench", "ravelbox_bench"), "--benchmark_filter=^sort/",
+    out = run([os.path.join(folder, "bench", "ravelbox_bench"), f"--benchmark_filter=^sort/({routines})",
                f"--benchmark_repetitions={repetitions}", "--benchmark_format=json"],
               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     runs = {}
@@ -80,6 +81,7 @@ def main():
     parser.add_argument("--shifts", nargs="+", type=int, default=[0, 16, 32, 48])
     parser.add_argument("--repetitions", type=int, default=3)
     parser.add_argument("--jobs", type=int, default=8)
+    parser.add_argument("--routines", default=".*", help="a regular expression of code names")
     args = parser.parse_args()
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ok = True
@@ -90,7 +92,7 @@ def main():
             folder = build(source, compiler, shift, args.jobs)
             if shift == args.shifts[0]:
                 ok = check_same_placement(folder) and ok
-            results[shift] = measure(folder, args.repetitions)
+            results[shift] = measure(folder, args.repetitions, args.routines)
         goal = GOALS.get(os.path.basename(compiler).split("-")[0], 1.10)
         print(f"\n{compiler}: screen/plain ratio by shift, median over shifts (goal {goal:.2f})")
         print("| routine | " + " | ".join(f"shift {s}" for s in args.shifts) +

@@ -84,17 +84,23 @@ void copy_cells(page_ref to, page_ref from, int cells) {
 // over their time.
 constexpr int ticks_per_sample = 16;
 // In the replay, one pause in every few is made by busy passes and timed; the
-// middle one of the last few so timed is how long every other pause sleeps.
+// others sleep as long as the last few so timed took on average, the longest
+// of them left out: a busy pause takes in whatever slows it now and then (a
+// tick, another thread), but one that was preempted outright says nothing.
 constexpr int exchanges_per_timed_pause = 32;
 constexpr int timed_pauses = 5;
 
-// The middle of the first `count` values (the upper middle of an even count).
+// The mean of the first `count` values without the largest (all of one).
 template <std::size_t size>
-std::int64_t middle_of(std::array<std::int64_t, size> values, int count) {
-    for (int i = 1; i < count; ++i)  // a handful: straight insertion
-        for (int j = i; j > 0 && values[j - 1] > values[j]; --j)
-            std::swap(values[j - 1], values[j]);
-    return values[static_cast<std::size_t>(count / 2)];
+std::int64_t mean_but_longest(const std::array<std::int64_t, size>& values, int count) {
+    if (count == 1) return values[0];
+    std::int64_t sum = 0;
+    std::int64_t longest = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += values[static_cast<std::size_t>(i)];
+        longest = std::max(longest, values[static_cast<std::size_t>(i)]);
+    }
+    return (sum - longest) / (count - 1);
 }
 
 }  // namespace
@@ -195,7 +201,7 @@ void replay_log(page_ref screen, std::uint32_t t) {
             busy_wait(pause);
             due = pc().now_ns();
             timed[timed_count++ % timed_pauses] = due - t0;
-            pause_ns = middle_of(timed, std::min(timed_count, timed_pauses));
+            pause_ns = mean_but_longest(timed, std::min(timed_count, timed_pauses));
         } else {
             due += pause_ns;
             pc().sleep_until_ns(due);

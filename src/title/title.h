@@ -57,8 +57,8 @@ std::uint32_t replay_pause(std::uint32_t t);
 // Undoes the logged exchanges on the screen, newest first, pausing before
 // each, and then releases the whole log. The first five pauses and one in
 // every 32 after them are busy passes, timed; every other one sleeps as long
-// as the middle one of the last five timed took, to a deadline one pause
-// after the one before, so late wake-ups do not add up.
+// as the last five timed took on average (the longest left out), to a
+// deadline one pause after the one before, so late wake-ups do not add up.
 void replay_log(page_ref screen, std::uint32_t t);
 
 // Makes the start entry the log head; false when it cannot be had.
