@@ -26,8 +26,10 @@ namespace {
 
 // A routine template as a value that a row instantiates on every view, and
 // its name in the code.
+// clang-format off
 #define ROUTINE(name) \
-#name, [](auto page, std::int16_t count, std::int16_t slow) { name(page, count, slow); }
+    #name, [](auto page, std::int16_t count, std::int16_t slow) { name(page, count, slow); }
+// clang-format on
 
 constexpr std::uint8_t algorithm_color = 0x97;
 
