@@ -2,20 +2,11 @@
 
 #include <cstdint>
 
+#include "sorts/numbered_from_1.h"
 #include "sorts/signed_index.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
-
-// Heap positions run from 1 to n; position p is cell p - 1.
-template <class View>
-struct heap_positions {
-    View page;
-
-    auto key(std::int16_t p) const { return page.char_key(p - 1); }
-    std::uint8_t chr(std::int16_t p) const { return page.chr(p - 1); }
-    void set_chr(std::int16_t p, std::uint8_t c) const { page.set_chr(p - 1, c); }
-};
 
 // One cycle per checkpoint, building (l from n/2 down to 1) and then
 // selecting; no character is held aside at a checkpoint.
@@ -24,7 +15,7 @@ void heap_sort(View page, std::int16_t count, std::int16_t slow) {
     // With fewer than two cells the page is in order, and the selection cycle
     // would reach position 0, a cell before the page.
     if (count < 2) return;
-    const heap_positions<View> a{page};
+    const numbered_from_1<View> a{page};  // heap position p is cell p - 1
     std::int16_t r = count;
     std::int16_t l = i16(count / 2 + 1);
     for (;;) {

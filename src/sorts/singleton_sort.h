@@ -7,26 +7,13 @@
 
 #include <cstdint>
 
+#include "sorts/numbered_from_1.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
 
 // Pushing the larger part keeps a page of 32767 cells within 15 entries.
 constexpr int bound_stack_size = 16;
-
-template <class View>
-struct numbered_from_1 {
-    View page;
-
-    auto key(std::int16_t k) const { return page.char_key(k - 1); }
-    std::uint8_t chr(std::int16_t k) const { return page.chr(k - 1); }
-    void set_chr(std::int16_t k, std::uint8_t c) const { page.set_chr(k - 1, c); }
-    void exchange(std::int16_t a, std::int16_t b) const {
-        const std::uint8_t kept = chr(a);
-        set_chr(a, chr(b));
-        set_chr(b, kept);
-    }
-};
 
 template <class View>
 void singleton_sort(View view, std::int16_t count, std::int16_t slow) {
