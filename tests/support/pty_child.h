@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -101,6 +102,9 @@ class channel {
 // Runs `program` in a child on the pty's slave side as its controlling
 // terminal; its return value is the exit code.
 inline pid_t start_child(pty_terminal& terminal, const std::function<int()>& program) {
+    // What the test runner has printed but not flushed would otherwise go out
+    // again from the child, onto the terminal, when its way out flushes stdio.
+    std::fflush(nullptr);
     pid_t pid = fork();
     if (pid != 0) return pid;
     setsid();
