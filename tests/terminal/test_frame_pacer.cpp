@@ -96,6 +96,21 @@ TEST(frame_pacer, a_watched_screen_is_looked_at_once_a_period_even_when_woken_la
     EXPECT_EQ(frames, 60);
 }
 
+// A wake-up a whole period late or more counts when it came, not when it was
+// planned: counted at the plan, the next frame would be due at once.
+TEST(frame_pacer, a_look_a_period_late_counts_when_it_came) {
+    for (clock::duration late : {period, period + 1us, 3 * period}) {
+        frame_pacer pacer;
+        pacer.looked(t0, true);
+        const time_point planned = pacer.next_look(t0, news(false, false, true), false);
+        ASSERT_EQ(planned, t0 + period);
+        pacer.looked(planned + late, true);
+        EXPECT_EQ(pacer.next_look(planned + late, news(false, false, true), false),
+                  planned + late + period)
+            << late.count();
+    }
+}
+
 // News at random times (changes, the program waiting, runs starting and
 // ending), the display looking exactly when the pacer says or re-planning
 // when news comes first: no two frames within one period, every change
