@@ -49,9 +49,13 @@ struct screen_view {
 };
 
 // The real page for an unslowed run: the same checkpoints, each only the load
-// of the break flag, so a routine's inner loop carries no delay test.
+// of the break flag, so a routine's inner loop carries no delay test. A break
+// is the rare case: said so here, g++ puts the way out of the routine aside and
+// keeps the loop compact (said inside step, it is lost on the way).
 struct unslowed_screen_view : screen_view {
-    std::uint16_t step(std::int16_t) const { return ravelbox::step(0); }
+    std::uint16_t step(std::int16_t) const {
+        return static_cast<std::uint16_t>(__builtin_expect(ravelbox::step(0), 0));
+    }
 };
 
 // Runs `sort` over the page with the view that fits the slow factor.
