@@ -37,6 +37,26 @@ TEST_F(algorithm_table_rows, the_routine_and_its_plain_twin_leave_the_same_page)
     }
 }
 
+// An unslowed run takes a view of its own, whose checkpoint is only the load
+// of the break flag: a break already up stops it at its first checkpoint,
+// leaving the very page a slowed run leaves, short of the sorted one.
+TEST_F(algorithm_table_rows, an_unslowed_run_stops_at_its_first_checkpoint_as_a_slowed_one) {
+    const std::string chars = random_chars(1920, 8);
+    for (const algorithm_row& row : algorithm_table) {
+        SCOPED_TRACE(row.code_name);
+        test_page sorted(chars, 0x1E), slowed(chars, 0x1E), unslowed(chars, 0x1E);
+        break_flag.store(0);
+        row.routine(sorted.ref(), sorted.count(), 0);
+        break_flag.store(1);
+        row.routine(slowed.ref(), slowed.count(), 1);
+        row.routine(unslowed.ref(), unslowed.count(), 0);
+        break_flag.store(0);
+        EXPECT_EQ(unslowed.chars(), slowed.chars());
+        EXPECT_EQ(unslowed.attributes(), slowed.attributes());
+        if (row.key != sort_key::none) EXPECT_NE(unslowed.chars(), sorted.chars());
+    }
+}
+
 TEST(algorithm_table_lookup, finds_a_row_by_its_menu_name_or_its_code_name) {
     for (const algorithm_row& row : algorithm_table) {
         EXPECT_EQ(find_algorithm(row.name), &row);
