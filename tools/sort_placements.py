@@ -24,6 +24,7 @@ import subprocess
 import sys
 
 GOALS = {"g++": 1.10, "clang++": 1.15}
+NOTHING_TO_TIME_US = 0.1
 
 
 def run(command, **kwargs):
@@ -103,10 +104,16 @@ def main():
             median = statistics.median(ratios)
             screen = statistics.median(results[s][name][1] for s in args.shifts)
             plain = statistics.median(results[s][name][2] for s in args.shifts)
-            met = median <= goal
-            ok = ok and met
+            # A run that does nothing (your sort) times two clock readings:
+            # its ratio is noise, not the routine's.
+            if plain < NOTHING_TO_TIME_US:
+                grade = "nothing to time"
+            else:
+                met = median <= goal
+                ok = ok and met
+                grade = "met" if met else "missed"
             print(f"| `{name}` | " + " | ".join(f"{r:.2f}" for r in ratios) +
-                  f" | {median:.2f} | {screen:.1f} | {plain:.1f} | {'met' if met else 'missed'} |")
+                  f" | {median:.2f} | {screen:.1f} | {plain:.1f} | {grade} |")
     return 0 if ok else 1
 
 
