@@ -53,7 +53,9 @@ TEST_F(algorithm_table_rows, an_unslowed_run_stops_at_its_first_checkpoint_as_a_
         break_flag.store(0);
         EXPECT_EQ(unslowed.chars(), slowed.chars());
         EXPECT_EQ(unslowed.attributes(), slowed.attributes());
-        if (row.key != sort_key::none) EXPECT_NE(unslowed.chars(), sorted.chars());
+        if (row.key != sort_key::none) {
+            EXPECT_NE(unslowed.chars(), sorted.chars());
+        }
     }
 }
 
