@@ -6,10 +6,12 @@ routine's time by far more than most changes to its code do, so one build's
 screen/plain ratio says little. This builds the benchmark once for each
 compiler and each shift of the sort code (RAVELBOX_SORT_SHIFT: every routine
 moved that many bytes into its 64-byte line), runs the sort benchmarks in
-each, and prints every ratio, the median over the shifts and the grade.
+each (several starts of the binary, several repetitions in each: one start
+can run slow or fast throughout), and prints every ratio, the median over
+the shifts and the grade.
 
     tools/sort_placements.py                      # g++ and clang++, shifts 0 16 32 48
-    tools/sort_placements.py --compilers g++ --shifts 0 32 --repetitions 1
+    tools/sort_placements.py --compilers g++ --shifts 0 32 --starts 1 --repetitions 1
     tools/sort_placements.py --routines 'shell_sort_1|bubble_sort' 
 
 Builds go to build-placements/<compiler>-<shift>/ in the source tree. The
@@ -61,17 +63,20 @@ def check_same_placement(folder):
     return not differ and shared
 
 
-def measure(folder, repetitions, routines):
-    """Median over the repetitions of each routine's ratio and times."""
-    out = run([os.path.join(folder, "bench", "ravelbox_bench"), f"--benchmark_filter=^sort/({routines})",
-               f"--benchmark_repetitions={repetitions}", "--benchmark_format=json"],
-              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+def measure(folder, starts, repetitions, routines):
+    """Median over every repetition of every start of each routine's ratio and
+    times. One start of a binary can land on a slow or a fast speed for the
+    whole of its run, so a placement is measured over several starts."""
     runs = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type") != "iteration":
-            continue
-        name = b["name"].split("/")[1]
-        runs.setdefault(name, []).append((b["ratio"], b["screen_us"], b["plain_us"]))
+    for _ in range(starts):
+        out = run([os.path.join(folder, "bench", "ravelbox_bench"), f"--benchmark_filter=^sort/({routines})",
+                   f"--benchmark_repetitions={repetitions}", "--benchmark_format=json"],
+                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("run_type") != "iteration":
+                continue
+            name = b["name"].split("/")[1]
+            runs.setdefault(name, []).append((b["ratio"], b["screen_us"], b["plain_us"]))
     return {name: tuple(statistics.median(v[i] for v in values) for i in range(3))
             for name, values in runs.items()}
 
@@ -80,7 +85,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--compilers", nargs="+", default=["g++", "clang++"])
     parser.add_argument("--shifts", nargs="+", type=int, default=[0, 16, 32, 48])
-    parser.add_argument("--repetitions", type=int, default=3)
+    parser.add_argument("--starts", type=int, default=3, help="runs of the benchmark binary per placement")
+    parser.add_argument("--repetitions", type=int, default=3, help="repetitions within each start")
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--routines", default=".*", help="a regular expression of code names")
     args = parser.parse_args()
@@ -93,7 +99,7 @@ def main():
             folder = build(source, compiler, shift, args.jobs)
             if shift == args.shifts[0]:
                 ok = check_same_placement(folder) and ok
-            results[shift] = measure(folder, args.repetitions, args.routines)
+            results[shift] = measure(folder, args.starts, args.repetitions, args.routines)
         goal = GOALS.get(os.path.basename(compiler).split("-")[0], 1.10)
         print(f"\n{compiler}: screen/plain ratio by shift, median over shifts (goal {goal:.2f})")
         print("| routine | " + " | ".join(f"shift {s}" for s in args.shifts) +
