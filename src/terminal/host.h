@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "pc/machine.h"
+#include "pc/metronome.h"
 #include "pc/timer_device.h"
 #include "terminal/display_device.h"
 #include "terminal/keyboard_device.h"
@@ -60,6 +61,7 @@ class host_machine : public machine {
     display_device display_;
     keyboard_device keyboard_;
     timer_device timer_;
+    metronome pause_ends_;  // the program's thread only
     std::thread signal_thread_;
     std::atomic<request> request_{request::none};
 };
