@@ -9,6 +9,7 @@
 #include "pc/heap.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
+#include "pc/timer_device.h"
 #include "sorts/tick_break.h"
 #include "title/title_image.h"
 
@@ -85,27 +86,23 @@ void copy_cells(page_ref to, page_ref from, int cells) {
 // also has spells in which both loops run slower throughout (a busy sibling
 // core): the fastest of them all is taken.
 constexpr std::uint32_t burst_passes = 1U << 14;
-constexpr int bursts_per_tick = 8;             // in a wait, at the start of every tick
-constexpr int first_busy_bursts = 64;          // before the first replayed exchange
-constexpr int exchanges_per_busy_sample = 64;  // and then a few every so often
-constexpr int busy_bursts = 8;
+constexpr int bursts_per_tick = 8;        // in a wait, at the start of every tick
+constexpr int first_pairs = 64;           // before the first replayed exchange
+constexpr int exchanges_per_sample = 64;  // and then a few every so often
+constexpr int pairs_per_sample = 8;
+constexpr std::uint16_t calibration_ticks = 30;  // what the polling count t counts
 
 // Times `count` bursts of `burst` (which returns the passes it made) and
-// keeps the fastest that ran its full count; true when it is a new fastest.
+// keeps the fastest that ran its full count.
 template <class Burst>
-bool sample_bursts(loop_speed& fastest, int count, Burst burst) {
-    bool faster = false;
+void sample_bursts(loop_speed& fastest, int count, Burst burst) {
     for (int i = 0; i < count; ++i) {
         const std::int64_t t0 = pc().now_ns();
         const std::uint32_t passes = burst();
         const std::int64_t ns = pc().now_ns() - t0;
         if (passes < burst_passes || ns <= 0) continue;  // cut short by the tick
-        if (fastest.passes == 0 || ns < fastest.ns) {
-            fastest = {passes, ns};
-            faster = true;
-        }
+        if (fastest.passes == 0 || ns < fastest.ns) fastest = {passes, ns};
     }
-    return faster;
 }
 
 }  // namespace
@@ -183,23 +180,43 @@ std::uint64_t replay_pause(std::uint64_t t) {
     return t * 100 / 84000;
 }
 
+std::int64_t pause_length(std::uint64_t pause, std::uint64_t t, loop_speed polling,
+                          loop_speed busy) {
+    if (t == 0 || polling.passes == 0 || busy.passes == 0 || polling.ns <= 0) return 0;
+    const double polling_pass_ns =
+        static_cast<double>(tick_time(calibration_ticks).count()) / static_cast<double>(t);
+    const double busy_per_polling =
+        static_cast<double>(busy.ns) * static_cast<double>(polling.passes) /
+        (static_cast<double>(busy.passes) * static_cast<double>(polling.ns));
+    return static_cast<std::int64_t>(static_cast<double>(pause) * polling_pass_ns *
+                                     busy_per_polling);
+}
+
 void replay_log(page_ref screen, std::uint64_t t) {
     const std::uint64_t pause = replay_pause(t);  // the same before every exchange
-    const auto busy_burst = [] {
-        busy_wait(burst_passes);
-        return burst_passes;
-    };
+    // Bursts of both loops, taking turns, so that both are timed in the same
+    // spells of this processor and their ratio does not depend on them.
+    const std::uint32_t now_ticks = tick_counter.load(std::memory_order_relaxed);
+    loop_speed polling;
     loop_speed busy;
-    if (pause != 0) sample_bursts(busy, first_busy_bursts, busy_burst);
-    std::int64_t pause_ns = time_of(busy, pause);
+    const auto sample = [&](int pairs) {
+        for (int i = 0; i < pairs; ++i) {
+            sample_bursts(polling, 1, [&] { return poll_ticks(now_ticks, 0xFFFF, burst_passes); });
+            sample_bursts(busy, 1, [] {
+                busy_wait(burst_passes);
+                return burst_passes;
+            });
+        }
+        return pause_length(pause, t, polling, busy);
+    };
+    std::int64_t pause_ns = pause == 0 ? 0 : sample(first_pairs);
     std::int64_t due = pc().now_ns();
     int exchange = 0;
     for (const log_entry* entry = log_head; entry != nullptr && entry->older != nullptr;
          entry = entry->older, ++exchange) {
         if (pause != 0) {
-            if (exchange % exchanges_per_busy_sample == exchanges_per_busy_sample - 1 &&
-                sample_bursts(busy, busy_bursts, busy_burst))
-                pause_ns = time_of(busy, pause);
+            if (exchange % exchanges_per_sample == exchanges_per_sample - 1)
+                pause_ns = sample(pairs_per_sample);
             due += pause_ns;
             pc().sleep_until_ns(due);
         }
@@ -216,7 +233,7 @@ void play_title() {
     {
         screen_watch watch;  // the copy and the replay write the screen without ringing
         copy_cells(screen_page(), image_buffer, title_cells);
-        const std::uint64_t t = wait_ticks(30);  // the sorted image stays meanwhile
+        const std::uint64_t t = wait_ticks(calibration_ticks);  // the sorted image stays meanwhile
         replay_log(screen_page(), t);
     }
     heap_free(image_buffer);

@@ -53,11 +53,17 @@ std::uint64_t wait_ticks(std::uint16_t n);
 // share of one polling count of 30 ticks that takes 1/28 of a tick.
 std::uint64_t replay_pause(std::uint64_t t);
 
+// How long a pause of `pause` busy passes lasts: a polling pass takes what
+// t counted it at (30 ticks over t), and a busy pass as long as the two
+// loops' speeds, timed side by side, say against it.
+std::int64_t pause_length(std::uint64_t pause, std::uint64_t t, loop_speed polling,
+                          loop_speed busy);
+
 // Undoes the logged exchanges on the screen, newest first, pausing before
-// each, and then releases the whole log. A pause lasts what its busy passes
-// take at the busy loop's own speed, taken from short bursts of it; it is
-// slept, to a deadline one pause after the one before, so late wake-ups do
-// not add up.
+// each, and then releases the whole log. A pause lasts pause_length, the two
+// loops timed in short bursts taking turns before the first exchange and
+// every so often after; it is slept, to a deadline one pause after the one
+// before, so late wake-ups do not add up.
 void replay_log(page_ref screen, std::uint64_t t);
 
 // Makes the start entry the log head; false when it cannot be had.

@@ -16,6 +16,7 @@
 #include "pc/display_doorbell.h"
 #include "pc/heap.h"
 #include "pc/keyboard.h"
+#include "pc/timer_device.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "title/title.h"
@@ -333,33 +334,29 @@ TEST_F(title_wait, counts_at_the_polling_loops_measured_speed) {
 }
 
 // A replay of a long log: every pause sleeps, each to a deadline one pause
-// after the one before, and a pause lasts what its busy passes take at the
-// speed measured: a loop twice as slow, pauses twice as long.
+// after the one before. With both loops at one speed a pause is 1/28 of a
+// tick whatever t is: twice the count, twice the passes, each half as long.
 TEST_F(title_log, replay_sleeps_its_pauses_on_a_steady_step) {
     std::string chars(400, 'a');
     for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>('z' - i % 26);
     test_page page(chars, 0x1E);
-    std::int64_t steps[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        if (i > 0) {
-            ASSERT_TRUE(start_log());
-        }
+    machine.ns_per_clock_read = 1000;
+    for (std::uint64_t t : {84'000'000ULL, 168'000'000ULL}) {
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(start_log());
         title_shell_sort(page.ref(), page.count());
         const std::size_t exchanges = log_newest_first().size();
         ASSERT_GT(exchanges, 1000u);
         machine.sleep_deadlines.clear();
-        machine.ns_per_clock_read = 1000 << i;
-        replay_log(page.ref(), 84000 * 1000);  // 100000 busy passes a pause
+        replay_log(page.ref(), t);
         EXPECT_EQ(page.chars(), chars);
         const std::vector<std::int64_t>& due = machine.sleep_deadlines;
         ASSERT_EQ(due.size(), exchanges) << "every pause sleeps";
-        steps[i] = due[1] - due[0];
-        EXPECT_GT(steps[i], 0);
+        const std::int64_t step = due[1] - due[0];
+        EXPECT_NEAR(static_cast<double>(step), static_cast<double>(tick_time(1).count()) / 28, 1);
         for (std::size_t k = 1; k < due.size(); ++k)
-            ASSERT_EQ(due[k] - due[k - 1], steps[i]) << "each deadline one pause after the last";
+            ASSERT_EQ(due[k] - due[k - 1], step) << "each deadline one pause after the last";
     }
-    EXPECT_NEAR(static_cast<double>(steps[1]) / static_cast<double>(steps[0]), 2.0, 0.01);
 
     machine.sleep_deadlines.clear();
     ASSERT_TRUE(start_log());
@@ -367,6 +364,27 @@ TEST_F(title_log, replay_sleeps_its_pauses_on_a_steady_step) {
     replay_log(page.ref(), 839);  // a pause of 0: no wait at all
     EXPECT_TRUE(machine.sleep_deadlines.empty());
     EXPECT_EQ(page.chars(), chars);
+}
+
+// A pause's length: its passes at the polling pass's time (30 ticks over t),
+// scaled by how much faster the busy loop ran than the polling loop.
+TEST(title_pace, a_pause_lasts_its_passes_at_the_busy_loops_speed) {
+    struct pause_case {
+        std::uint64_t pause, t;
+        loop_speed polling, busy;
+        double ns;
+    };
+    const double tick30 = static_cast<double>(tick_time(30).count());
+    const pause_case cases[] = {
+        {1000,                        840'000,       {100, 50}, {100, 50}, tick30 / 840        },
+        {1000,                        840'000,       {100, 50}, {100, 25}, tick30 / 840 / 2    }, // busy twice as fast
+        {replay_pause(3'000'000'000), 3'000'000'000, {8, 3},    {9, 3},    tick30 / 840 * 8 / 9},
+        {1000,                        0,             {100, 50}, {100, 50}, 0                   }, // nothing counted
+        {1000,                        840'000,       {0, 0},    {100, 50}, 0                   }, // never timed
+    };
+    for (const pause_case& c : cases)
+        EXPECT_NEAR(static_cast<double>(pause_length(c.pause, c.t, c.polling, c.busy)), c.ns, 1.5)
+            << c.pause << " " << c.t;
 }
 
 // --- The whole animation ---------------------------------------------------
