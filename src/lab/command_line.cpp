@@ -20,13 +20,14 @@ struct command_row {
 // clang-format off
 const command_row commands[] = {
     {lab_command::compare, "compare",
-     "--routine --page --file --filter --count --format --output ",
+     "--routine --page --file --filter --count --format --output --wide ",
      "usage: ravelbox-lab compare [--routine NAME]... [--page N | --file PATH] [--filter NAME]\n"
-     "                            [--count N] [--format table|csv|json] [-o FILE]\n"
+     "                            [--count N] [--format table|csv|json] [--wide] [-o FILE]\n"
      "Runs the routines on the same page and prints, one row per routine: comparisons of two\n"
      "keys, cells read and stored, exchanges, checkpoints, the most ranges held at once,\n"
      "whether the result is in order by the routine's key, the median time on a plain array,\n"
-     "and how long the run lasts at each slow motion label (checkpoints x the pause).\n"},
+     "and how long the run lasts at each slow motion label (checkpoints x the pause).\n"
+     "The table comes as two within 80 columns, the counts and the times; --wide: one.\n"},
     {lab_command::growth, "growth",
      "--routine --page --file --filter --counts --format --output --plot --measure ",
      "usage: ravelbox-lab growth [--routine NAME]... [--page N | --file PATH] [--filter NAME]\n"
@@ -36,7 +37,7 @@ const command_row commands[] = {
      "64, ... 1024 and 1920) and writes the figures per routine and count; --plot draws one\n"
      "measure against the count, both on log scales, one line per routine.\n"},
     {lab_command::trace, "trace",
-     "--page --file --filter --count --format --output --limit --break-at ",
+     "--page --file --filter --count --format --output --limit --break-at --force ",
      "usage: ravelbox-lab trace ROUTINE [--page N | --file PATH] [--filter NAME] [--count N]\n"
      "                          [--format jsonl|csv] [--limit N] [--break-at K] [-o FILE]\n"
      "Writes every operation of one run in order: reads, comparisons, stores, exchanges and\n"
@@ -168,6 +169,10 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         if (!takes(*command, option))
             return option + " is not an option of " + command->name + "; ravelbox-lab " +
                    command->name + " --help lists them";
+        if (option == "--wide" || option == "--force") {
+            (option == "--wide" ? o.wide : o.force) = true;
+            continue;
+        }
         if (!has_inline) {
             if (k + 1 >= args.size()) return option + " needs a value";
             value = args[++k];

@@ -32,6 +32,8 @@ struct lab_options {
     long long break_at = 0;
     int label = 1;
     double max_seconds = 0;
+    bool wide = false;   // compare: one wide table
+    bool force = false;  // trace: however long, onto a terminal
 };
 
 // Empty when the arguments are good; otherwise what is wrong, for standard

@@ -1,6 +1,7 @@
 #include "lab/lab.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "lab/command_line.h"
@@ -48,7 +49,9 @@ int compare(const lab_options& o, const page_image& page) {
     std::vector<routine_figures> figures;
     for (const algorithm_row* row : o.routines)
         figures.push_back(measure_routine(*row, page, o.count));
-    return write_whole(o.output, compare_text(figures, o.choice, o.format));
+    const table_style style{
+        o.wide, utf8_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
+    return write_whole(o.output, compare_text(figures, o.choice, o.format, style));
 }
 
 int growth(const lab_options& o, const page_image& page) {

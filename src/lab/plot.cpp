@@ -131,7 +131,7 @@ double measured(const routine_figures& f, growth_measure measure) {
         case growth_measure::checkpoints:
             return static_cast<double>(f.counts.checkpoints);
         case growth_measure::time:
-            return f.plain_us;
+            return f.plain.median_us;
     }
     return 0;
 }
