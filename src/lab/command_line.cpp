@@ -39,10 +39,13 @@ const command_row commands[] = {
     {lab_command::trace, "trace",
      "--page --file --filter --count --format --output --limit --break-at --force ",
      "usage: ravelbox-lab trace ROUTINE [--page N | --file PATH] [--filter NAME] [--count N]\n"
-     "                          [--format jsonl|csv] [--limit N] [--break-at K] [-o FILE]\n"
+     "                          [--format jsonl|csv|text] [--limit N] [--break-at K]\n"
+     "                          [-o FILE] [--force]\n"
      "Writes every operation of one run in order: reads, comparisons, stores, exchanges and\n"
      "checkpoints, numbered, after a header line. --limit stops after N operations;\n"
-     "--break-at runs it as the program does when Ctrl-Break comes at checkpoint K.\n"},
+     "--break-at runs it as the program does when Ctrl-Break comes at checkpoint K.\n"
+     "--format text says each operation in words. A trace of over 10 MB is not written\n"
+     "to a terminal without -o, --limit or --force.\n"},
     {lab_command::record, "record",
      "--page --file --filter --output --slow --max-seconds ",
      "usage: ravelbox-lab record ROUTINE -o FILE.cast [--page N | --file PATH] [--filter NAME]\n"
@@ -217,8 +220,10 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         } else if (option == "--format") {
             bool known = false;
             if (o.command == lab_command::trace) {
-                known = value == "jsonl" || value == "csv";
-                o.trace_as = value == "csv" ? trace_format::csv : trace_format::json_lines;
+                known = value == "jsonl" || value == "csv" || value == "text";
+                o.trace_as = value == "csv"    ? trace_format::csv
+                             : value == "text" ? trace_format::text
+                                               : trace_format::json_lines;
             } else {
                 known = value == "csv" || value == "json" ||
                         (value == "table" && o.command == lab_command::compare);
@@ -228,7 +233,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
             }
             if (!known)
                 return "no format \"" + value + "\" for " + command->name + "; it writes " +
-                       (o.command == lab_command::trace    ? "jsonl or csv"
+                       (o.command == lab_command::trace    ? "jsonl, csv or text"
                         : o.command == lab_command::growth ? "csv or json"
                                                            : "table, csv or json");
         } else if (option == "--output") {

@@ -1,5 +1,7 @@
 #include "lab/lab.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +27,9 @@ namespace {
 constexpr int exit_done = 0;
 constexpr int exit_file = 1;
 constexpr int exit_usage = 2;
+
+// The most of a trace written to a terminal unasked.
+constexpr long long terminal_trace_bytes = 10 * 1000 * 1000;
 
 int complain(const std::string& message, int status) {
     std::fprintf(stderr, "ravelbox-lab: %s\n", message.c_str());
@@ -84,6 +89,15 @@ int trace(const lab_options& o, const page_image& page) {
     // A counted run first: it is quick, and gives the progress line its end.
     long long total = count_run(*request.row, page, o.count, o.break_at).events;
     if (o.limit != 0 && o.limit < total) total = o.limit;
+    // Hundreds of megabytes scrolling past on a terminal help nobody, and
+    // take minutes to stop.
+    const bool to_terminal = (o.output.empty() || o.output == "-") && isatty(STDOUT_FILENO) == 1;
+    const long long bytes = least_trace_bytes(o.trace_as, total);
+    if (to_terminal && !o.force && bytes > terminal_trace_bytes)
+        return complain("this trace is " + std::to_string(bytes / 1000000) +
+                            " MB or more, too long for a terminal: give -o FILE, --limit N "
+                            "or --force",
+                        exit_usage);
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     write_trace(request, page, out, total);
