@@ -65,9 +65,14 @@ std::string padded(const std::string& text, std::size_t width, bool left) {
     return left ? text + fill : fill + text;
 }
 
-std::string title_line(const page_choice& choice, int count) {
-    return source_text(choice) + ", filter " + json_string(filter_name(choice.filter)) + ", " +
-           std::to_string(count) + " cells";
+// "ravelbox-lab compare: random page 1, filter "no filter", 1920 cells"; a
+// file name too long for that line goes on a line of its own.
+std::string title_lines(const page_choice& choice, int count) {
+    const std::string rest = ", filter " + json_string(filter_name(choice.filter)) + ", " +
+                             std::to_string(count) + " cells";
+    const std::string line = "ravelbox-lab compare: " + source_text(choice) + rest;
+    if (text_columns(line) <= 80) return line + "\n";
+    return "ravelbox-lab compare: the file below" + rest + "\n" + choice.file + "\n";
 }
 
 // A column: its name on the header's second line, and on the first either
@@ -179,9 +184,7 @@ std::string legend(const table_style& style) {
 
 std::string table(const std::vector<routine_figures>& figures, const page_choice& choice,
                   const table_style& style) {
-    std::string out =
-        "ravelbox-lab compare: " + title_line(choice, figures.empty() ? 0 : figures[0].count) +
-        "\n\n";
+    std::string out = title_lines(choice, figures.empty() ? 0 : figures[0].count) + "\n";
     if (style.wide) {
         out += layout(wide_table, figures, style);
     } else {
