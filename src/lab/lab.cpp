@@ -6,6 +6,7 @@
 #include "lab/command_line.h"
 #include "lab/compare.h"
 #include "lab/counting.h"
+#include "lab/json_text.h"
 #include "lab/output_file.h"
 #include "lab/plot.h"
 #include "lab/progress.h"
@@ -89,8 +90,15 @@ int trace(const lab_options& o, const page_image& page) {
 }
 
 int record(const lab_options& o, const page_image& page) {
-    record_request request{o.routines[0], o.choice, o.label, o.max_seconds};
+    record_request request{o.routines[0], o.choice, o.slow, o.max_seconds};
     request.checkpoints = count_run(*request.row, page, page_cells).checkpoints;
+    // A limit past the end of the run would never be reached.
+    const double run_seconds = slowed_seconds(request.checkpoints, *o.slow);
+    if (o.max_seconds > run_seconds)
+        return complain("--max-seconds takes at most the run, which lasts " +
+                            fixed(run_seconds, 3) + " s for " + request.row->name +
+                            " at slow motion " + o.slow->label,
+                        exit_usage);
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     write_recording(request, out);
