@@ -12,11 +12,7 @@
 #include "lab/progress.h"
 #include "lab/record.h"
 #include "lab/trace.h"
-
-// The project's version, as the program has it.
-#ifndef RAVELBOX_VERSION
-#define RAVELBOX_VERSION "unknown"
-#endif
+#include "pc/version.h"
 
 namespace ravelbox::lab {
 
@@ -113,7 +109,7 @@ int run_lab(int argc, const char* const* argv) {
     const std::string wrong = parse_arguments(argc, argv, o);
     if (!wrong.empty()) return complain(wrong, exit_usage);
     if (o.version) {
-        std::printf("ravelbox-lab %s\n", RAVELBOX_VERSION);
+        std::printf("ravelbox-lab %s\n", project_version);
         return exit_done;
     }
     if (o.help) {
