@@ -110,11 +110,11 @@ const format_row formats[] = {
 };
 // clang-format on
 
-// "a, b or c"
-std::string one_of(const std::vector<std::string>& names) {
+// "a, b or c", or with `last` ", ": "a, b, c".
+std::string one_of(const std::vector<std::string>& names, const char* last = " or ") {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i != 0) text += i + 1 == names.size() ? " or " : ", ";
+        if (i != 0) text += i + 1 == names.size() ? last : ", ";
         text += names[i];
     }
     return text;
@@ -179,9 +179,7 @@ std::string no_routine(const std::string& name) {
 std::string filter_list() {
     std::vector<std::string> names;
     for (const filter_row& row : filter_table) names.push_back(row.name);
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
+    return one_of(names, ", ");
 }
 
 std::string range_message(const std::string& option, const std::string& range,
@@ -351,9 +349,7 @@ const option_row* find_option(const std::string& name) {
 std::string command_names() {
     std::vector<std::string> names;
     for (const command_row& c : commands) names.push_back(c.name);
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
+    return one_of(names, ", ");
 }
 
 // The filter names after "--filter NAME  one of: ", filled to 80 columns.

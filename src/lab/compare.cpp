@@ -117,9 +117,14 @@ std::string table(const std::vector<routine_figures>& figures, const page_choice
     return out;
 }
 
-const char* csv_head =
-    "routine,code_name,key,count,comparisons,reads,stores,exchanges,checkpoints,stack,in_order,"
-    "plain_time_us,seconds_at_2,seconds_at_4,seconds_at_8,seconds_at_16,seconds_at_32\n";
+const std::string csv_head = [] {
+    std::string head =
+        "routine,code_name,key,count,comparisons,reads,stores,exchanges,checkpoints,stack,in_order,"
+        "plain_time_us";
+    for (const slow_motion_row& slow : slowed_rows)
+        head += std::string(",seconds_at_") + slow.label;
+    return head + "\n";
+}();
 
 std::string csv_row(const routine_figures& f) {
     std::string out = csv_field(f.row->name) + "," + f.row->code_name + "," + key_text(f.row->key) +
