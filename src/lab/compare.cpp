@@ -79,38 +79,45 @@ std::string title_lines(const page_choice& choice, int count) {
 // the start of its name or a group's title spanning the columns that share it.
 struct column {
     const char* group;
-    const char* name;
+    std::string name;
     bool left;
-    std::string (*cell)(const routine_figures&, bool commas);
+    std::string (*cell)(const routine_figures&, bool commas, const slow_motion_row* slow);
+    const slow_motion_row* slow = nullptr;  // the at-L columns'
 };
 
 // clang-format off
-const column routine_column   {"",           "routine",  true,  [](const routine_figures& f, bool) { return std::string(f.row->name); }};
-const column key_column       {"",           "key",      true,  [](const routine_figures& f, bool) { return std::string(key_column_text(f.row->key)); }};
-const column compared_column  {"",           "compared", false, [](const routine_figures& f, bool c) { return grouped(f.counts.comparisons, c); }};
-const column reads_column     {"",           "reads",    false, [](const routine_figures& f, bool c) { return grouped(f.counts.reads, c); }};
-const column stores_column    {"",           "stores",   false, [](const routine_figures& f, bool c) { return grouped(f.counts.stores, c); }};
-const column exchanges_column {"ex-",        "changes",  false, [](const routine_figures& f, bool c) { return grouped(f.counts.exchanges, c); }};
-const column checks_column    {"check-",     "points",   false, [](const routine_figures& f, bool c) { return grouped(f.counts.checkpoints, c); }};
-const column stack_column     {"",           "stack",    false, [](const routine_figures& f, bool) { return f.counts.stack < 0 ? std::string("-") : std::to_string(f.counts.stack); }};
-const column order_column     {"in",         "order",    true,  [](const routine_figures& f, bool) { return std::string(f.row->key == sort_key::none ? "-" : f.counts.in_order ? "yes" : "no"); }};
-const column median_column    {"plain time", "median",   false, [](const routine_figures& f, bool) { return micro_text(f.plain.median_us); }};
-const column range_column     {"plain time", "range",    false, [](const routine_figures& f, bool) { return micro_text(f.plain.fastest_us) + "-" + micro_text(f.plain.slowest_us); }};
-const column at_2_column      {"slow",       "at 2",     false, [](const routine_figures& f, bool) { return duration_text(slowed_seconds(f.counts.checkpoints, 2)); }};
-const column at_4_column      {"slow",       "at 4",     false, [](const routine_figures& f, bool) { return duration_text(slowed_seconds(f.counts.checkpoints, 4)); }};
-const column at_8_column      {"slow",       "at 8",     false, [](const routine_figures& f, bool) { return duration_text(slowed_seconds(f.counts.checkpoints, 8)); }};
-const column at_16_column     {"slow",       "at 16",    false, [](const routine_figures& f, bool) { return duration_text(slowed_seconds(f.counts.checkpoints, 16)); }};
-const column at_32_column     {"slow",       "at 32",    false, [](const routine_figures& f, bool) { return duration_text(slowed_seconds(f.counts.checkpoints, 32)); }};
-
-const column* const counts_table[] = {&routine_column, &key_column, &compared_column, &reads_column, &stores_column,
-                                      &exchanges_column, &checks_column, &stack_column, &order_column};
-const column* const times_table[] = {&routine_column, &median_column, &range_column,
-                                     &at_2_column, &at_4_column, &at_8_column, &at_16_column, &at_32_column};
-const column* const wide_table[] = {&routine_column, &key_column, &compared_column, &reads_column, &stores_column,
-                                    &exchanges_column, &checks_column, &stack_column, &order_column,
-                                    &median_column, &range_column,
-                                    &at_2_column, &at_4_column, &at_8_column, &at_16_column, &at_32_column};
+const column routine_column   {"",           "routine",  true,  [](const routine_figures& f, bool, const slow_motion_row*) { return std::string(f.row->name); }};
+const column key_column       {"",           "key",      true,  [](const routine_figures& f, bool, const slow_motion_row*) { return std::string(key_column_text(f.row->key)); }};
+const column compared_column  {"",           "compared", false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.comparisons, c); }};
+const column reads_column     {"",           "reads",    false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.reads, c); }};
+const column stores_column    {"",           "stores",   false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.stores, c); }};
+const column exchanges_column {"ex-",        "changes",  false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.exchanges, c); }};
+const column checks_column    {"check-",     "points",   false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.checkpoints, c); }};
+const column stack_column     {"",           "stack",    false, [](const routine_figures& f, bool, const slow_motion_row*) { return f.counts.stack < 0 ? std::string("-") : std::to_string(f.counts.stack); }};
+const column order_column     {"in",         "order",    true,  [](const routine_figures& f, bool, const slow_motion_row*) { return std::string(f.row->key == sort_key::none ? "-" : f.counts.in_order ? "yes" : "no"); }};
+const column median_column    {"plain time", "median",   false, [](const routine_figures& f, bool, const slow_motion_row*) { return micro_text(f.plain.median_us); }};
+const column range_column     {"plain time", "range",    false, [](const routine_figures& f, bool, const slow_motion_row*) { return micro_text(f.plain.fastest_us) + "-" + micro_text(f.plain.slowest_us); }};
 // clang-format on
+
+std::string at_cell(const routine_figures& f, bool, const slow_motion_row* slow) {
+    return duration_text(slowed_seconds(f.counts.checkpoints, *slow));
+}
+
+std::vector<column> counts_columns() {
+    return {routine_column,   key_column,    compared_column, reads_column, stores_column,
+            exchanges_column, checks_column, stack_column,    order_column};
+}
+
+// The plain time, then a run at each slowed row of the slow motion menu.
+std::vector<column> times_columns(bool with_routine) {
+    std::vector<column> columns;
+    if (with_routine) columns.push_back(routine_column);
+    columns.push_back(median_column);
+    columns.push_back(range_column);
+    for (const slow_motion_row& slow : slowed_rows)
+        columns.push_back({"slow", std::string("at ") + slow.label, false, at_cell, &slow});
+    return columns;
+}
 
 // A group's title as the header shows it, with its unit.
 std::string group_title(const char* group, const table_style& style) {
@@ -120,15 +127,15 @@ std::string group_title(const char* group, const table_style& style) {
     return g;
 }
 
-template <std::size_t n>
-std::string layout(const column* const (&columns)[n], const std::vector<routine_figures>& figures,
+std::string layout(const std::vector<column>& columns, const std::vector<routine_figures>& figures,
                    const table_style& style) {
+    const std::size_t n = columns.size();
     std::vector<std::vector<std::string>> cells(figures.size());
-    std::size_t widths[n];
+    std::vector<std::size_t> widths(n);
     for (std::size_t c = 0; c < n; ++c) {
-        widths[c] = std::string(columns[c]->name).size();
+        widths[c] = columns[c].name.size();
         for (std::size_t r = 0; r < figures.size(); ++r) {
-            cells[r].push_back(columns[c]->cell(figures[r], style.wide));
+            cells[r].push_back(columns[c].cell(figures[r], style.wide, columns[c].slow));
             widths[c] = std::max(widths[c], text_columns(cells[r].back()));
         }
     }
@@ -137,23 +144,23 @@ std::string layout(const column* const (&columns)[n], const std::vector<routine_
     std::string top;
     for (std::size_t c = 0; c < n;) {
         std::size_t end = c + 1;
-        while (end < n && *columns[c]->group != '\0' &&
-               std::string(columns[end]->group) == columns[c]->group)
+        while (end < n && *columns[c].group != '\0' &&
+               std::string(columns[end].group) == columns[c].group)
             ++end;
-        const std::string title = group_title(columns[c]->group, style);
+        const std::string title = group_title(columns[c].group, style);
         std::size_t span = end - c - 1;
         for (std::size_t k = c; k < end; ++k) span += widths[k];
         if (text_columns(title) > span) widths[end - 1] += text_columns(title) - span;
         span = std::max(span, text_columns(title));
         if (c != 0) top += ' ';
-        top += padded(title, span, end - c > 1 || columns[c]->left);
+        top += padded(title, span, end - c > 1 || columns[c].left);
         c = end;
     }
     auto line = [&](const std::vector<std::string>& texts) {
         std::string out;
         for (std::size_t c = 0; c < n; ++c) {
             if (c != 0) out += ' ';
-            out += padded(texts[c], widths[c], columns[c]->left);
+            out += padded(texts[c], widths[c], columns[c].left);
         }
         while (!out.empty() && out.back() == ' ') out.pop_back();
         return out + "\n";
@@ -161,7 +168,7 @@ std::string layout(const column* const (&columns)[n], const std::vector<routine_
     while (!top.empty() && top.back() == ' ') top.pop_back();
     std::string out = top + "\n";
     std::vector<std::string> names;
-    for (const column* c : columns) names.push_back(c->name);
+    for (const column& c : columns) names.push_back(c.name);
     out += line(names);
     for (const std::vector<std::string>& row : cells) out += line(row);
     return out;
@@ -186,18 +193,24 @@ std::string table(const std::vector<routine_figures>& figures, const page_choice
                   const table_style& style) {
     std::string out = title_lines(choice, figures.empty() ? 0 : figures[0].count) + "\n";
     if (style.wide) {
-        out += layout(wide_table, figures, style);
+        std::vector<column> all = counts_columns();
+        for (const column& c : times_columns(false)) all.push_back(c);
+        out += layout(all, figures, style);
     } else {
-        out += layout(counts_table, figures, style) + "\n";
-        out += layout(times_table, figures, style);
+        out += layout(counts_columns(), figures, style) + "\n";
+        out += layout(times_columns(true), figures, style);
     }
     return out + "\n" + legend(style);
 }
 
-const char* csv_head =
-    "routine,code_name,key,count,comparisons,reads,stores,exchanges,checkpoints,stack,in_order,"
-    "plain_time_us,seconds_at_2,seconds_at_4,seconds_at_8,seconds_at_16,seconds_at_32,"
-    "plain_fastest_us,plain_slowest_us,plain_runs\n";
+const std::string csv_head = [] {
+    std::string head =
+        "routine,code_name,key,count,comparisons,reads,stores,exchanges,checkpoints,stack,in_order,"
+        "plain_time_us";
+    for (const slow_motion_row& slow : slowed_rows)
+        head += std::string(",seconds_at_") + slow.label;
+    return head + ",plain_fastest_us,plain_slowest_us,plain_runs\n";
+}();
 
 std::string csv_row(const routine_figures& f) {
     std::string out = csv_field(f.row->name) + "," + f.row->code_name + "," + key_text(f.row->key) +
@@ -209,8 +222,8 @@ std::string csv_row(const routine_figures& f) {
     out += "," + (f.row->key == sort_key::none ? std::string()
                                                : std::string(f.counts.in_order ? "true" : "false"));
     out += "," + fixed(f.plain.median_us, 3);
-    for (int label : slowed_labels)
-        out += "," + fixed(slowed_seconds(f.counts.checkpoints, label), 3);
+    for (const slow_motion_row& slow : slowed_rows)
+        out += "," + fixed(slowed_seconds(f.counts.checkpoints, slow), 3);
     out += "," + fixed(f.plain.fastest_us, 3) + "," + fixed(f.plain.slowest_us, 3) + "," +
            std::to_string(f.plain.runs);
     return out + "\n";
@@ -233,10 +246,10 @@ std::string json_figures(const routine_figures& f) {
                                           : f.counts.in_order          ? "true"
                                                                        : "false");
     out += ",\"plain_time_us\":" + fixed(f.plain.median_us, 3) + ",\"seconds_at\":{";
-    for (int label : slowed_labels) {
-        if (label != slowed_labels[0]) out += ",";
-        out += "\"" + std::to_string(label) +
-               "\":" + fixed(slowed_seconds(f.counts.checkpoints, label), 3);
+    for (const slow_motion_row& slow : slowed_rows) {
+        if (&slow != slowed_rows.data()) out += ",";
+        out += "\"" + std::string(slow.label) +
+               "\":" + fixed(slowed_seconds(f.counts.checkpoints, slow), 3);
     }
     out += "},\"plain_fastest_us\":" + fixed(f.plain.fastest_us, 3) +
            ",\"plain_slowest_us\":" + fixed(f.plain.slowest_us, 3) +

@@ -3,8 +3,8 @@
 #include "lab/compare.h"
 #include "lab/json_text.h"
 #include "lab/progress.h"
+#include "page/page_choices.h"
 #include "pc/cp437.h"
-#include "ui/menu.h"
 
 namespace ravelbox::lab {
 
@@ -294,10 +294,10 @@ void write_header(const trace_request& request, const page_image& page, output_f
 }  // namespace
 
 std::string attribute_words(std::uint8_t attribute) {
-    // The menus' names of the colours: text 0 to 15, background 0 to 7, and
-    // bit 7 blinks.
-    const char* const* names = text_color_menu.names;
-    std::string words = std::string(names[attribute & 0x0F]) + " on " + names[attribute >> 4 & 7];
+    // The colour menus' names: the text is the low nibble, the background
+    // the next three bits, and bit 7 blinks.
+    std::string words = std::string(colour_table[attribute & 0x0F].name) + " on " +
+                        colour_table[attribute >> 4 & 7].name;
     return attribute & 0x80 ? words + ", blinking" : words;
 }
 
