@@ -207,12 +207,18 @@ void host_machine::sleep_until_ns(std::int64_t deadline) {
 }
 
 void host_machine::write_message(std::string_view text) {
-    write_whole(STDOUT_FILENO, text);
+    if (!write_whole(STDOUT_FILENO, text) && message_error_ == 0) message_error_ = errno;
 }
 
+// A message that did not reach standard output (a full disk, a closed
+// descriptor) is a failure, whatever the program meant to end with.
 void host_machine::terminate(int exit_code) {
     leave_text_mode();
     timer_.stop();
+    if (message_error_ != 0) {
+        complain("can't write standard output", std::strerror(message_error_));
+        if (exit_code == 0) exit_code = 1;
+    }
     std::exit(exit_code);
 }
 

@@ -62,6 +62,7 @@ class host_machine : public machine {
     alternate_signal_stack main_thread_stack_;  // for the thread that constructs the machine
     std::terminate_handler previous_terminate_ = nullptr;
     mutable std::optional<terminal_colours> colours_;
+    int message_error_ = 0;  // the first write of a message that failed (an errno value)
 
     std::mutex mode_mutex_;
     bool in_text_mode_ = false;

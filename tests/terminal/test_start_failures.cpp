@@ -1,8 +1,8 @@
 // The host machine when it cannot get what it needs, or ends in a way nobody
 // planned: no descriptor left for the terminal or the keyboard, a stack that
-// overflows in raw mode, an exception that nobody catches. Each ends at once,
-// with one line on standard error where it can still say why, and the
-// terminal as it was; nothing waits for a key that can never come.
+// overflows in raw mode, an exception that nobody catches, standard output
+// that takes nothing. Each ends at once with one line on standard error and
+// the terminal as it was; nothing waits for a key that can never come.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -222,6 +222,43 @@ TEST(start_failures, an_exception_nobody_catches_puts_the_terminal_back_and_says
         std::this_thread::sleep_for(100ms);
         EXPECT_NE(terminal.last_output().rfind("\x1b[?1049l"), std::string::npos);
         EXPECT_TRUE(same_mode(before, terminal.mode()));
+    }
+}
+
+// A message that never reached standard output turns a good end into exit
+// code 1, said on standard error; an end that was a failure keeps its code.
+TEST(start_failures, a_message_standard_output_did_not_take_is_an_error) {
+    struct case_ {
+        int exit_code;
+        int expected;
+    };
+    for (case_ c : {
+             case_{0, 1},
+             {1, 1},
+             {2, 2}
+    }) {
+        SCOPED_TRACE(c.exit_code);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        close(out[0]);  // nobody reads
+        captured_stderr errors;
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            errors.in_child();
+            dup2(out[1], STDOUT_FILENO);
+            signal(SIGPIPE, SIG_IGN);  // kept so by the host: the write fails with EPIPE
+            host_machine host;
+            write_message("Usage: ...\n");
+            end_program(c.exit_code);
+        }
+        close(out[1]);
+        errors.forked();
+        child_end end = wait_child(pid, 10s);
+        ASSERT_TRUE(end.ended);
+        ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
+        EXPECT_EQ(WEXITSTATUS(end.status), c.expected);
+        EXPECT_EQ(errors.text(2s), "ravelbox: can't write standard output: Broken pipe\n");
     }
 }
 
