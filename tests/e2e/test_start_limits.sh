@@ -22,12 +22,18 @@ while IFS='|' read -r limit want said; do
         *) e2e_fail "$limit: standard error said: $err" ;;
     esac
     [ "$(wc -l < "$E2E_DIR/err")" -le 1 ] || e2e_fail "$limit: more than one line: $err"
-    [ "$want" = 2 ] && e2e_wait_text "Can't set video mode 3." 2
+    # Past the start of the machine's own threads, the program's own refusal.
+    case "$err" in
+        *"start a thread"*) ;;
+        "") ;;
+        *) e2e_wait_text "Can't set video mode 3." 2 ;;
+    esac
     e2e_expect_restored "$before_stty"
 done <<'CASES'
 ulimit -n 4|2|ravelbox: can't open the terminal: Too many open files
 ulimit -n 6|2|ravelbox: can't start the keyboard: Too many open files
 ulimit -n 7|2|ravelbox: can't start the keyboard: Too many open files
+ulimit -v 12000|2|ravelbox: can't start
 ulimit -v 31250|2|ravelbox: can't start
 ulimit -s 64|139|
 CASES
