@@ -85,6 +85,11 @@ bool leave_descriptors(int room) {
 // Video mode 3 needs a descriptor for the terminal, then (best) one more for
 // the fatal-signal handlers, then two for the keyboard's wake-up pipe.
 TEST(start_failures, too_few_descriptors_refuse_video_mode_3_with_one_line_and_nothing_drawn) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer build checks types with pipes of its own, and reports
+    // them all as bad where no descriptor is left.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     struct case_ {
         int room;
         const char* message;
