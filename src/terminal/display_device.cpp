@@ -24,7 +24,9 @@ constexpr auto knock_period = std::chrono::milliseconds(20);
 }  // namespace
 
 void snapshot_screen(screen_image& image) {
-    for (int i = 0; i < screen_cells; ++i) image[i] = {peek_video(2 * i), peek_video(2 * i + 1)};
+    static_assert(sizeof(screen_image) == 2 * screen_cells,
+                  "an image is the buffer's bytes in their order");
+    copy_video_ram(image.data());
 }
 
 cursor_request screen_cursor() {
