@@ -114,12 +114,6 @@ std::uint64_t passes_in(loop_speed speed, std::int64_t ns) {
                                       static_cast<double>(speed.ns));
 }
 
-std::int64_t time_of(loop_speed speed, std::uint64_t passes) {
-    if (speed.passes == 0) return 0;
-    return static_cast<std::int64_t>(static_cast<double>(passes) * static_cast<double>(speed.ns) /
-                                     static_cast<double>(speed.passes));
-}
-
 bool start_log() {
     log_entry* start = new_entry();
     if (start == nullptr) return false;

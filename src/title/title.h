@@ -40,8 +40,6 @@ struct loop_speed {
 };
 // The passes the loop makes in `ns`.
 std::uint64_t passes_in(loop_speed speed, std::int64_t ns);
-// The nanoseconds that `passes` of the loop take.
-std::int64_t time_of(loop_speed speed, std::uint64_t passes);
 
 // Waits until n ticks have passed and returns how many polling passes would
 // have found fewer, in 64 bits, which a current processor needs: the polling

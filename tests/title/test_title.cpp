@@ -266,7 +266,7 @@ TEST(title_pause, is_one_28th_of_the_30_tick_count_in_64_bits) {
     for (auto [t, pause] : cases) EXPECT_EQ(replay_pause(t), pause) << t;
 }
 
-TEST(title_pace, converts_between_passes_and_time_at_a_measured_speed) {
+TEST(title_pace, counts_the_passes_a_measured_speed_makes_in_a_time) {
     struct speed_case {
         loop_speed speed;
         std::int64_t ns;
@@ -280,15 +280,8 @@ TEST(title_pace, converts_between_passes_and_time_at_a_measured_speed) {
         {{131072, 30'000},     1'648'000'000, 7'200'221'866}, // past 32 bits, no wrap
         {{1'000'000, 545'000}, 1'648'000'000, 3'023'853'211},
     };
-    for (const speed_case& c : cases) {
+    for (const speed_case& c : cases)
         EXPECT_EQ(passes_in(c.speed, c.ns), c.passes) << c.speed.passes << "/" << c.speed.ns;
-        if (c.speed.passes != 0) {
-            EXPECT_NEAR(static_cast<double>(time_of(c.speed, c.passes)), static_cast<double>(c.ns),
-                        static_cast<double>(c.speed.ns) / static_cast<double>(c.speed.passes) + 1)
-                << "and back";
-        }
-    }
-    EXPECT_EQ(time_of({4, 1}, 5'113'056), 1'278'264);
 }
 
 // --- Time, on the headless machine's virtual clock ---------------------------
