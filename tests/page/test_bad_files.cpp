@@ -242,12 +242,14 @@ TEST_F(bad_files, nul_bytes_are_characters_like_any_other) {
 TEST_F(bad_files, a_sparse_file_past_4_gib_is_read_to_its_end) {
     // 4 GiB of holes (zeros) and then four digits: the numeric filter passes over
     // every zero and finds the digits behind the 32-bit offsets.
-    int fd = open((root / "sparse").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const temp_folder in_memory(memory_temp_directory());
+    const std::string sparse = in_memory.path("sparse");
+    int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(pwrite(fd, "1234", 4, off_t{1} << 32), 4);
     close(fd);
-    EXPECT_EQ(page_from("sparse", 4), "1234" + std::string(page_cells - 4, 'x'));
-    EXPECT_EQ(page_from("sparse", 0), std::string(page_cells, '\0'));  // full at once
+    EXPECT_EQ(page_from(sparse.c_str(), 4), "1234" + std::string(page_cells - 4, 'x'));
+    EXPECT_EQ(page_from(sparse.c_str(), 0), std::string(page_cells, '\0'));  // full at once
 }
 
 }  // namespace
