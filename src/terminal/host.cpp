@@ -93,7 +93,8 @@ bool host_machine::enter_text_mode() {
     keyboard_.start(STDIN_FILENO, signal_characters_of(saved_mode_),
                     {.bell = [this] { display_.ring_bell(); },
                      .input_ended = [this] { post(request::input_ended); },
-                     .suspend = [] { ::kill(::getpid(), SIGTSTP); }});
+                     .suspend = [] { ::kill(::getpid(), SIGTSTP); },
+                     .covered = [this] { return display_.covered(); }});
     in_text_mode_ = true;
     return true;
 }
