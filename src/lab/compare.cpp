@@ -106,8 +106,8 @@ std::string table(const std::vector<routine_figures>& figures, const page_choice
             order_text(f),
             time_text(f.plain_us),
         };
-        for (int label : slowed_labels)
-            cells.push_back(duration_text(slowed_seconds(f.counts.checkpoints, label)));
+        for (const slow_motion_row& slow : slowed_rows)
+            cells.push_back(duration_text(slowed_seconds(f.counts.checkpoints, slow)));
         out += row_text(cells);
     }
     out +=
@@ -117,9 +117,14 @@ std::string table(const std::vector<routine_figures>& figures, const page_choice
     return out;
 }
 
-const char* csv_head =
-    "routine,code_name,key,count,comparisons,reads,stores,exchanges,checkpoints,stack,in_order,"
-    "plain_time_us,seconds_at_2,seconds_at_4,seconds_at_8,seconds_at_16,seconds_at_32\n";
+const std::string csv_head = [] {
+    std::string head =
+        "routine,code_name,key,count,comparisons,reads,stores,exchanges,checkpoints,stack,in_order,"
+        "plain_time_us";
+    for (const slow_motion_row& slow : slowed_rows)
+        head += std::string(",seconds_at_") + slow.label;
+    return head + "\n";
+}();
 
 std::string csv_row(const routine_figures& f) {
     std::string out = csv_field(f.row->name) + "," + f.row->code_name + "," + key_text(f.row->key) +
@@ -131,8 +136,8 @@ std::string csv_row(const routine_figures& f) {
     out += "," + (f.row->key == sort_key::none ? std::string()
                                                : std::string(f.counts.in_order ? "true" : "false"));
     out += "," + fixed(f.plain_us, 3);
-    for (int label : slowed_labels)
-        out += "," + fixed(slowed_seconds(f.counts.checkpoints, label), 3);
+    for (const slow_motion_row& slow : slowed_rows)
+        out += "," + fixed(slowed_seconds(f.counts.checkpoints, slow), 3);
     return out + "\n";
 }
 
@@ -153,10 +158,10 @@ std::string json_figures(const routine_figures& f) {
                                           : f.counts.in_order          ? "true"
                                                                        : "false");
     out += ",\"plain_time_us\":" + fixed(f.plain_us, 3) + ",\"seconds_at\":{";
-    for (int label : slowed_labels) {
-        if (label != slowed_labels[0]) out += ",";
-        out += "\"" + std::to_string(label) +
-               "\":" + fixed(slowed_seconds(f.counts.checkpoints, label), 3);
+    for (const slow_motion_row& slow : slowed_rows) {
+        if (&slow != slowed_rows.data()) out += ",";
+        out += "\"" + std::string(slow.label) +
+               "\":" + fixed(slowed_seconds(f.counts.checkpoints, slow), 3);
     }
     return out + "}}";
 }

@@ -2,11 +2,13 @@
 // and `growth` print them: a table aligned for a terminal, CSV and JSON.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "lab/counting.h"
 #include "lab/lab_page.h"
+#include "page/page_choices.h"
 #include "sorts/algorithm_table.h"
 
 namespace ravelbox::lab {
@@ -20,8 +22,10 @@ struct routine_figures {
     double plain_us;
 };
 
-// The slowed labels of the slow motion menu: label L pauses L / 2 ms.
-constexpr int slowed_labels[] = {2, 4, 8, 16, 32};
+// The slowed labels of the slow motion menu: every row but the first, which
+// does not pause.
+constexpr std::span<const slow_motion_row> slowed_rows{slow_motion_table + 1,
+                                                       slow_motion_table + slow_motion_count};
 
 routine_figures measure_routine(const algorithm_row& row, const page_image& page, int count);
 

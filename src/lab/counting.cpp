@@ -73,8 +73,8 @@ bool in_order(sort_key key, const std::uint8_t* bytes, int count) {
     return true;
 }
 
-double slowed_seconds(long long checkpoints, int label) {
-    return static_cast<double>(checkpoints) * (label / 2) / 1000.0;
+double slowed_seconds(long long checkpoints, const slow_motion_row& slow) {
+    return static_cast<double>(checkpoints) * slow.factor / 1000.0;
 }
 
 double plain_time_us(const algorithm_row& row, const page_image& page, int count) {

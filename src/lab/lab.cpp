@@ -6,16 +6,13 @@
 #include "lab/command_line.h"
 #include "lab/compare.h"
 #include "lab/counting.h"
+#include "lab/json_text.h"
 #include "lab/output_file.h"
 #include "lab/plot.h"
 #include "lab/progress.h"
 #include "lab/record.h"
 #include "lab/trace.h"
-
-// The project's version, as the program has it.
-#ifndef RAVELBOX_VERSION
-#define RAVELBOX_VERSION "unknown"
-#endif
+#include "pc/version.h"
 
 namespace ravelbox::lab {
 
@@ -89,8 +86,15 @@ int trace(const lab_options& o, const page_image& page) {
 }
 
 int record(const lab_options& o, const page_image& page) {
-    record_request request{o.routines[0], o.choice, o.label, o.max_seconds};
+    record_request request{o.routines[0], o.choice, o.slow, o.max_seconds};
     request.checkpoints = count_run(*request.row, page, page_cells).checkpoints;
+    // A limit past the end of the run would never be reached.
+    const double run_seconds = slowed_seconds(request.checkpoints, *o.slow);
+    if (o.max_seconds > run_seconds)
+        return complain("--max-seconds takes at most the run, which lasts " +
+                            fixed(run_seconds, 3) + " s for " + request.row->name +
+                            " at slow motion " + o.slow->label,
+                        exit_usage);
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     write_recording(request, out);
@@ -105,7 +109,7 @@ int run_lab(int argc, const char* const* argv) {
     const std::string wrong = parse_arguments(argc, argv, o);
     if (!wrong.empty()) return complain(wrong, exit_usage);
     if (o.version) {
-        std::printf("ravelbox-lab %s\n", RAVELBOX_VERSION);
+        std::printf("ravelbox-lab %s\n", project_version);
         return exit_done;
     }
     if (o.help) {

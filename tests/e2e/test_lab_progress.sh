@@ -6,10 +6,10 @@ E2E_BIN=$1
 e2e_init lab-progress
 lab=$E2E_BIN
 
-# Growth over the whole page 24 times: two to three seconds of work, past the
-# second of quiet start with room for a few redraws.
-counts=1920
-for i in $(seq 23); do counts="$counts,1920"; done
+# Growth over nearly the whole page 24 times (each count is measured once):
+# two to three seconds of work, past the second of quiet start with room for
+# a few redraws.
+counts=$(seq -s, 1897 1920)
 
 # Standard error a file: nothing on it.
 "$lab" growth --counts "$counts" > "$E2E_DIR/out.csv" 2> "$E2E_DIR/err" || e2e_fail "growth failed"

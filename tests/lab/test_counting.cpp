@@ -197,9 +197,9 @@ TEST(counted_run, in_order_follows_the_routines_own_key) {
 }
 
 TEST(counted_run, slow_motion_lasts_checkpoints_times_the_pause) {
-    EXPECT_DOUBLE_EQ(slowed_seconds(917452, 32), 917452 * 0.016);
-    EXPECT_DOUBLE_EQ(slowed_seconds(1000, 2), 1.0);
-    EXPECT_DOUBLE_EQ(slowed_seconds(1000, 1), 0.0);
+    EXPECT_DOUBLE_EQ(slowed_seconds(917452, *find_slow_motion("32")), 917452 * 0.016);
+    EXPECT_DOUBLE_EQ(slowed_seconds(1000, *find_slow_motion("2")), 1.0);
+    EXPECT_DOUBLE_EQ(slowed_seconds(1000, *find_slow_motion("1")), 0.0);
 }
 
 // The checkpoints the lab counts are the step calls the program's own run
