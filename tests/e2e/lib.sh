@@ -20,9 +20,6 @@
 #   e2e_parse_screen             cells of the screen into E2E_CH/E2E_FG/E2E_BG
 #   e2e_expect_cells ROW COL TEXT FG BG   check a run of cells
 #   e2e_fail MESSAGE             report and exit 1
-#   e2e_memory_dir               sets E2E_MEMORY_DIR: a scratch directory in
-#                                memory where there is one (for gigabytes of
-#                                holes), else inside E2E_DIR
 
 set -u
 export LC_ALL=C.UTF-8
@@ -30,7 +27,6 @@ export LC_ALL=C.UTF-8
 E2E_BIN=${E2E_BIN:-}
 E2E_SOCKET=
 E2E_DIR=
-E2E_MEMORY_DIR=
 E2E_COLS=80
 E2E_ROWS=25
 
@@ -48,20 +44,6 @@ e2e_cleanup() {
         tmux -L "$E2E_SOCKET" -f /dev/null kill-server 2>/dev/null || true
     fi
     if [ -n "$E2E_DIR" ]; then rm -rf "$E2E_DIR"; fi
-    if [ -n "$E2E_MEMORY_DIR" ]; then rm -rf "$E2E_MEMORY_DIR"; fi
-}
-
-# Reading 4 GiB of holes takes a fraction of a second from tmpfs and many
-# seconds from a disk's file system.
-e2e_memory_dir() {
-    if [ -z "$E2E_MEMORY_DIR" ]; then
-        if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-            E2E_MEMORY_DIR=$(mktemp -d /dev/shm/ravelbox-e2e.XXXXXX) || e2e_fail "no directory in /dev/shm"
-        else
-            E2E_MEMORY_DIR=$E2E_DIR/memory
-            mkdir -p "$E2E_MEMORY_DIR"
-        fi
-    fi
 }
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }

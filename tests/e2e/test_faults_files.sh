@@ -27,9 +27,27 @@ long79=$(printf 'L%.0s' $(seq 79))
 printf 'x' > "$d/$long79"
 printf '\000\000\000abc' > "$d/nuls"
 printf "$(for i in $(seq 0 255); do printf '\\%03o' "$i"; done)" > "$d/all256"
-e2e_memory_dir
-sparse=$E2E_MEMORY_DIR/sparse
-truncate -s 4G "$sparse" && printf '1234' >> "$sparse"
+# The 4 GiB sparse file in memory, named through the descriptor of a helper
+# that holds it until this script ends, where Python can make one: a disk's
+# file system takes many seconds to read back 4 GiB of holes.
+sparse=$d/sparse
+if command -v python3 >/dev/null; then
+    python3 -c '
+import os, time
+fd = os.memfd_create("sparse")
+os.pwrite(fd, b"1234", 1 << 32)
+print("/proc/%d/fd/%d" % (os.getpid(), fd), flush=True)
+parent = os.getppid()
+while os.getppid() == parent:
+    time.sleep(0.2)
+' > "$d/sparse_name" &
+    for _ in $(seq 100); do [ -s "$d/sparse_name" ] && break; sleep 0.05; done
+    sparse=$(cat "$d/sparse_name")
+fi
+if [ -z "$sparse" ] || [ ! -e "$sparse" ]; then
+    sparse=$d/sparse
+    truncate -s 4G "$sparse" && printf '1234' >> "$sparse"
+fi
 
 e2e_run x
 e2e_wait_text "radix exchange; random chars"

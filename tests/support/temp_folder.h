@@ -3,7 +3,6 @@
 #pragma once
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,9 +15,8 @@ namespace ravelbox {
 
 class temp_folder {
   public:
-    temp_folder() : temp_folder(std::filesystem::temp_directory_path()) {}
-    explicit temp_folder(const std::filesystem::path& base) {
-        std::string pattern = (base / "ravelbox-XXXXXX").string();
+    temp_folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ravelbox-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp");
@@ -44,16 +42,5 @@ class temp_folder {
   private:
     std::filesystem::path path_;
 };
-
-// Where a large file costs memory rather than disk: reading gigabytes of holes
-// from tmpfs takes a fraction of a second, from a disk's file system many
-// seconds. The system's temporary folder where there is no such place.
-inline std::filesystem::path memory_temp_directory() {
-    const std::filesystem::path shm = "/dev/shm";
-    std::error_code ignored;
-    if (std::filesystem::is_directory(shm, ignored) && ::access(shm.c_str(), W_OK | X_OK) == 0)
-        return shm;
-    return std::filesystem::temp_directory_path();
-}
 
 }  // namespace ravelbox
