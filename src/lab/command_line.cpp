@@ -32,13 +32,14 @@ const command_row commands[] = {
     {lab_command::compare, "compare",
      "usage: ravelbox-lab compare [--routine NAME]... [--page N | --file PATH]\n"
      "                            [--filter NAME] [--count N]\n"
-     "                            [--format table|csv|json] [-o FILE]\n"
+     "                            [--format table|csv|json] [--wide] [-o FILE]\n"
      "Runs the routines on the same page and prints, one row per routine:\n"
      "comparisons of two keys, cells read and stored, exchanges, checkpoints, the\n"
      "most ranges held at once, whether the result is in order by the routine's\n"
      "key, the median time on a plain array, and how long the run lasts at each\n"
      "slow motion label (checkpoints x the pause). A routine named twice is run\n"
-     "once.\n"},
+     "once. The table comes as two that fit 80 columns, the counts and then the\n"
+     "times; --wide prints one.\n"},
     {lab_command::growth, "growth",
      "usage: ravelbox-lab growth [--routine NAME]... [--page N | --file PATH]\n"
      "                           [--filter NAME] [--counts N,N,...]\n"
@@ -51,12 +52,13 @@ const command_row commands[] = {
      "comparisons) against the count, both on log scales, one line per routine.\n"},
     {lab_command::trace, "trace",
      "usage: ravelbox-lab trace ROUTINE [--page N | --file PATH] [--filter NAME]\n"
-     "                          [--count N] [--format jsonl|csv] [--limit N]\n"
-     "                          [--break-at K] [-o FILE]\n"
+     "                          [--count N] [--format jsonl|csv|text] [--limit N]\n"
+     "                          [--break-at K] [-o FILE] [--force]\n"
      "Writes every operation of one run in order: reads, comparisons, stores,\n"
      "exchanges and checkpoints, numbered, after a header line. --limit stops\n"
      "after N operations; --break-at runs it as the program does when Ctrl-Break\n"
-     "comes at checkpoint K.\n"},
+     "comes at checkpoint K. --format text says each operation in words. A trace\n"
+     "of over 10 MB is not written to a terminal without -o, --limit or --force.\n"},
     {lab_command::record, "record",
      "usage: ravelbox-lab record ROUTINE -o FILE.cast [--page N | --file PATH]\n"
      "                           [--filter NAME] [--slow 1|2|4|8|16|32]\n"
@@ -107,6 +109,7 @@ const format_row formats[] = {
     {"json",  compare_ | growth_, figures_format::json,  trace_format::json_lines},
     {"jsonl", trace_,             figures_format::table, trace_format::json_lines},
     {"csv",   trace_,             figures_format::table, trace_format::csv       },
+    {"text",  trace_,             figures_format::table, trace_format::text      },
 };
 // clang-format on
 
@@ -136,6 +139,7 @@ struct option_row {
     const char* short_name;  // another spelling, or nullptr
     unsigned commands;       // the commands that take it
     option_parser parse;
+    bool flag = false;  // takes no value
 };
 
 // A whole number from `low` to `high`, nothing else.
@@ -325,6 +329,16 @@ const option_row options[] = {
          o.max_seconds = s;
          return std::string();
      }},
+    {"--wide", nullptr, compare_,
+     [](const std::string&, const std::string&, lab_options& o, parse_state&) {
+         o.wide = true;
+         return std::string();
+     }, true},
+    {"--force", nullptr, trace_,
+     [](const std::string&, const std::string&, lab_options& o, parse_state&) {
+         o.force = true;
+         return std::string();
+     }, true},
 };
 // clang-format on
 
@@ -432,7 +446,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         if (row == nullptr || (row->commands & of(o.command)) == 0)
             return option + " is not an option of " + command.name + "; ravelbox-lab " +
                    command.name + " --help lists them";
-        if (!has_inline) {
+        if (!has_inline && !row->flag) {
             if (k + 1 >= args.size()) return option + " needs a value";
             value = args[++k];
         }

@@ -33,6 +33,8 @@ struct lab_options {
     long long break_at = 0;
     const slow_motion_row* slow = &slow_motion_table[0];  // record's --slow
     double max_seconds = 0;                               // record: 0 for no limit
+    bool wide = false;                                    // compare: one wide table
+    bool force = false;                                   // trace: however long, onto a terminal
 };
 
 // Empty when the arguments are good; otherwise what is wrong, for standard

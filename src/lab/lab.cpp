@@ -1,6 +1,9 @@
 #include "lab/lab.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "lab/command_line.h"
@@ -21,6 +24,9 @@ namespace {
 constexpr int exit_done = 0;
 constexpr int exit_file = 1;
 constexpr int exit_usage = 2;
+
+// The most of a trace written to a terminal unasked.
+constexpr long long terminal_trace_bytes = 10 * 1000 * 1000;
 
 int complain(const std::string& message, int status) {
     std::fprintf(stderr, "ravelbox-lab: %s\n", message.c_str());
@@ -45,7 +51,9 @@ int compare(const lab_options& o, const page_image& page) {
     std::vector<routine_figures> figures;
     for (const algorithm_row* row : o.routines)
         figures.push_back(measure_routine(*row, page, o.count));
-    return write_whole(o.output, compare_text(figures, o.choice, o.format));
+    const table_style style{
+        o.wide, utf8_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
+    return write_whole(o.output, compare_text(figures, o.choice, o.format, style));
 }
 
 int growth(const lab_options& o, const page_image& page) {
@@ -78,6 +86,15 @@ int trace(const lab_options& o, const page_image& page) {
     // A counted run first: it is quick, and gives the progress line its end.
     long long total = count_run(*request.row, page, o.count, o.break_at).events;
     if (o.limit != 0 && o.limit < total) total = o.limit;
+    // Hundreds of megabytes scrolling past on a terminal help nobody, and
+    // take minutes to stop.
+    const bool to_terminal = (o.output.empty() || o.output == "-") && isatty(STDOUT_FILENO) == 1;
+    const long long bytes = least_trace_bytes(o.trace_as, total);
+    if (to_terminal && !o.force && bytes > terminal_trace_bytes)
+        return complain("this trace is " + std::to_string(bytes / 1000000) +
+                            " MB or more, too long for a terminal: give -o FILE, --limit N "
+                            "or --force",
+                        exit_usage);
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     write_trace(request, page, out, total);

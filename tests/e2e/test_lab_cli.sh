@@ -38,6 +38,11 @@ for name in "radix exchange" "Singleton's algorithm" "bubble sort" "your sort"; 
     grep -q "^$name " "$dir/out" || e2e_fail "compare: no row for $name"
 done
 grep -q "random page 1" "$dir/out" || e2e_fail "compare: the page is not named"
+# An 80-column terminal shows the table unwrapped, "µs" and all.
+[ "$(wc -L < "$dir/out")" -le 80 ] || e2e_fail "compare: a line of $(wc -L < "$dir/out") columns"
+grep -q "plain time, µs" "$dir/out" || e2e_fail "compare: no µs in a UTF-8 locale"
+LC_ALL=C "$lab" compare --routine heapsort | grep -q "plain time, us" ||
+    e2e_fail "compare: not us in the C locale"
 
 run compare --format json --routine bubble_sort --filter numeric --page 2 --count 100
 expect_code 0 "compare --format json"

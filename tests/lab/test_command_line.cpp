@@ -198,5 +198,23 @@ TEST(lab_command_line, help_and_version_win_over_the_rest) {
     EXPECT_TRUE(o.version);
 }
 
+// The two options that take no value: each is its command's own.
+TEST(lab_command_line, wide_and_force_are_flags_of_their_commands) {
+    lab_options o;
+    ASSERT_EQ(parse({"compare", "--wide", "--count", "50"}, o), "");
+    EXPECT_TRUE(o.wide);
+    EXPECT_EQ(o.count, 50);
+    o = {};
+    ASSERT_EQ(parse({"trace", "heapsort", "--force", "--format", "text"}, o), "");
+    EXPECT_TRUE(o.force);
+    EXPECT_EQ(o.trace_as, trace_format::text);
+    o = {};
+    EXPECT_EQ(parse({"compare", "--force"}, o).rfind("--force is not an option of compare", 0), 0u);
+    EXPECT_EQ(
+        parse({"trace", "heapsort", "--wide"}, o).rfind("--wide is not an option of trace", 0), 0u);
+    EXPECT_EQ(parse({"trace", "heapsort", "--format", "words"}, o),
+              "no format \"words\" for trace; it writes jsonl, csv or text");
+}
+
 }  // namespace
 }  // namespace ravelbox::lab

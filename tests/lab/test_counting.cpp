@@ -233,8 +233,12 @@ TEST_F(checkpoints_are_step_calls, on_a_filtered_file_page) {
     expect_same_on(page);
 }
 
-TEST(plain_time, is_a_positive_median) {
-    EXPECT_GT(plain_time_us(routine("bubble sort"), first_page(), 200), 0.0);
+TEST(plain_time, is_a_positive_median_within_its_range) {
+    const plain_times t = plain_time_us(routine("bubble sort"), first_page(), 200);
+    EXPECT_GT(t.fastest_us, 0.0);
+    EXPECT_LE(t.fastest_us, t.median_us);
+    EXPECT_LE(t.median_us, t.slowest_us);
+    EXPECT_GE(t.runs, 7);
 }
 
 }  // namespace
