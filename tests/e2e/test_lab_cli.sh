@@ -139,9 +139,14 @@ grep -q "^ravelbox-lab: can't write $dir/outputs/t.jsonl: " "$dir/err" || e2e_fa
 [ "$(cat "$dir/outputs/t.jsonl")" = old ] || e2e_fail "the old file was changed"
 
 # Ended by a signal part way: nothing is left.
+# The recording takes well under a second: the signal goes as soon as its
+# temporary file shows, not after a fixed wait that it may outrun.
 "$lab" record "bubble sort" --slow 32 -o "$dir/outputs/b.cast" 2> /dev/null &
 pid=$!
-sleep 0.5
+for _ in $(seq 1000); do
+    ls -A "$dir/outputs" | grep -qv '^t\.jsonl$' && break
+    sleep 0.005
+done
 kill -TERM "$pid"
 wait "$pid" 2> /dev/null && e2e_fail "record went on after SIGTERM"
 [ "$(ls -A "$dir/outputs")" = t.jsonl ] || e2e_fail "SIGTERM left $(ls -A "$dir/outputs")"

@@ -425,5 +425,33 @@ TEST_F(timer_device_test, raises_1ch_until_stopped) {
     vector_of(interrupt::user_tick).store(nullptr);
 }
 
+// Paused (the program waits for a key), the thread raises nothing; resumed,
+// it has raised every tick due since its start before resume returns.
+TEST_F(timer_device_test, sleeps_while_paused_and_gives_the_ticks_due_on_resume) {
+    using clock = std::chrono::steady_clock;
+    ticks.store(0);
+    vector_of(interrupt::user_tick).store(count_tick);
+    timer_device timer;
+    const auto before_start = clock::now();
+    timer.start();
+    const auto after_start = clock::now();
+    timer.pause();
+    const int at_pause = ticks.load();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ticks.load(), at_pause) << "asleep while paused";
+    const auto before_resume = clock::now();
+    timer.resume();
+    const auto after_resume = clock::now();
+    const int given = ticks.load();
+    timer.stop();
+    const auto due = [](clock::duration d) {
+        return static_cast<int>(std::chrono::nanoseconds(d) / tick_time(1));
+    };
+    EXPECT_GE(given, due(before_resume - after_start));
+    EXPECT_LE(given, due(after_resume - before_start) + 1);  // +1: the thread's own next tick
+    EXPECT_GE(given, 5);
+    vector_of(interrupt::user_tick).store(nullptr);
+}
+
 }  // namespace
 }  // namespace ravelbox
