@@ -153,7 +153,8 @@ bool host_machine::start_devices() {
     int error = keyboard_.start(STDIN_FILENO, signal_characters_of(saved_mode_),
                                 {.bell = [this] { display_.ring_bell(); },
                                  .input_ended = [this] { post(request::input_ended); },
-                                 .suspend = [] { ::kill(::getpid(), SIGTSTP); }});
+                                 .suspend = [] { ::kill(::getpid(), SIGTSTP); },
+                                 .covered = [this] { return display_.covered(); }});
     if (error != 0) {
         complain("can't start the keyboard", std::strerror(error));
         return false;
