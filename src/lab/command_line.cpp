@@ -20,6 +20,7 @@ constexpr unsigned compare_ = of(lab_command::compare);
 constexpr unsigned growth_ = of(lab_command::growth);
 constexpr unsigned trace_ = of(lab_command::trace);
 constexpr unsigned record_ = of(lab_command::record);
+constexpr unsigned html_ = of(lab_command::html);
 
 struct command_row {
     lab_command command;
@@ -71,6 +72,19 @@ const command_row commands[] = {
      "at the run's real pace. --max-seconds breaks the run there with\n"
      "\" -- BREAK\", as Ctrl-Break would; S is a plain decimal number of seconds,\n"
      "from one frame (0.016667) to the length of the run.\n"},
+    {lab_command::html, "html",
+     "usage: ravelbox-lab html [ROUTINE]... -o FILE.html [--page N | --file PATH]\n"
+     "                         [--filter NAME] [--count N] [--shape S] [--seed N]\n"
+     "                         [--pace program|operations] [--slow 2|4|8|16|32]\n"
+     "Writes one web page that plays the run of one routine, or a race of up to\n"
+     "four on the same page, exactly as the lab counted it: each page in the\n"
+     "program's colours and glyphs, the live counts, the cells compared and\n"
+     "stored last, the last operation in words; play, step and seek both ways by\n"
+     "keys or buttons. Below: compare's table (of the routines named, or all\n"
+     "fourteen) and the growth plot of those shown. It works offline and fetches\n"
+     "nothing. --pace program (the default) gives every checkpoint the pause of\n"
+     "slow motion --slow (default 2); --pace operations gives each routine the\n"
+     "same number of operations. No routine named: radix exchange.\n"},
 };
 
 const char* const general_help_head =
@@ -83,6 +97,7 @@ const char* const general_help_head =
     "  growth         the figures for a range of counts, and a log-log plot\n"
     "  trace ROUTINE  every operation of one run\n"
     "  record ROUTINE a recording of the run as the program shows it (asciicast v2)\n"
+    "  html [ROUTINE]... a web page that plays a run or a race, offline\n"
     "\n"
     "the page (as the program fills it):\n"
     "  --page N       the Nth random page of the program's sequence (default 1)\n"
@@ -216,7 +231,7 @@ const option_row options[] = {
              o.routines.push_back(row);
          return std::string();
      }},
-    {"--page", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--page", nullptr, compare_ | growth_ | trace_ | record_ | html_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          if (!parse_number(value, 1, 1000000, n))
@@ -225,7 +240,7 @@ const option_row options[] = {
          s.page_given = true;
          return std::string();
      }},
-    {"--file", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--file", nullptr, compare_ | growth_ | trace_ | record_ | html_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          if (value.empty() || value.size() >= file_name_size)
              return std::string(
@@ -233,21 +248,21 @@ const option_row options[] = {
          o.choice.file = value;
          return std::string();
      }},
-    {"--filter", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--filter", nullptr, compare_ | growth_ | trace_ | record_ | html_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_filter(value, o.choice.filter))
              return "no filter \"" + value + "\"; the filters are: " + filter_list();
          s.filter_given = true;
          return std::string();
      }},
-    {"--shape", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--shape", nullptr, compare_ | growth_ | trace_ | record_ | html_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          const shape_row* row = find_shape(value);
          if (row == nullptr) return "no shape \"" + value + "\"; the shapes are " + shape_list();
          o.choice.shape = row;
          return std::string();
      }},
-    {"--seed", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--seed", nullptr, compare_ | growth_ | trace_ | record_ | html_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          if (!parse_number(value, 0, 4294967295LL, n))
@@ -256,7 +271,7 @@ const option_row options[] = {
          s.seed_given = true;
          return std::string();
      }},
-    {"--count", nullptr, compare_ | trace_,
+    {"--count", nullptr, compare_ | trace_ | html_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
          long long n = 0;
          if (!parse_number(value, 2, page_cells, n))
@@ -298,7 +313,7 @@ const option_row options[] = {
          return "no format \"" + value + "\" for " + s.command->name + "; it writes " +
                 one_of(names);
      }},
-    {"--output", "-o", compare_ | growth_ | trace_ | record_,
+    {"--output", "-o", compare_ | growth_ | trace_ | record_ | html_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          if (value.empty()) return std::string("--output needs a file name");
          o.output = value;
@@ -334,14 +349,18 @@ const option_row options[] = {
          o.break_at = n;
          return std::string();
      }},
-    {"--slow", nullptr, record_,
-     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+    {"--slow", nullptr, record_ | html_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          const slow_motion_row* row = nullptr;
+         // A race at pace program needs a pause to keep step by: label 1 has none.
+         const bool paused_only = s.command->command == lab_command::html;
          if (parse_number(value, 1, 1000, n)) row = find_slow_motion(std::to_string(n));
+         if (row != nullptr && paused_only && row->factor == 0) row = nullptr;
          if (row == nullptr) {
              std::vector<std::string> labels;
-             for (const slow_motion_row& r : slow_motion_table) labels.push_back(r.label);
+             for (const slow_motion_row& r : slow_motion_table)
+                 if (!paused_only || r.factor != 0) labels.push_back(r.label);
              return range_message(option, "a slow motion label: " + one_of(labels), value);
          }
          o.slow = row;
@@ -357,6 +376,16 @@ const option_row options[] = {
                                       std::to_string(frame) + " (one frame)",
                                   value);
          o.max_seconds = s;
+         return std::string();
+     }},
+    {"--pace", nullptr, html_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+         if (value == "program")
+             o.pace = race_pace::program;
+         else if (value == "operations")
+             o.pace = race_pace::operations;
+         else
+             return range_message(option, "program or operations", value);
          return std::string();
      }},
     {"--wide", nullptr, compare_,
@@ -520,12 +549,28 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         const algorithm_row* row = find_algorithm(positional[0]);
         if (row == nullptr) return no_routine(positional[0]);
         o.routines = {row};
-    } else if (!positional.empty()) {
+    } else if (!positional.empty() && o.command != lab_command::html) {
         return "\"" + positional[0] + "\" is not an option of " + command.name +
                "; name routines with --routine";
     }
     if (o.command == lab_command::record && o.output.empty())
         return "record needs the file to write: -o FILE.cast";
+    if (o.command == lab_command::html) {
+        if (o.output.empty() || o.output == "-")
+            return "html needs the file to write: -o FILE.html";
+        if (positional.size() > most_racing)
+            return "html races four routines at most, not " + std::to_string(positional.size());
+        for (const std::string& name : positional) {
+            const algorithm_row* row = find_algorithm(name);
+            if (row == nullptr) return no_routine(name);
+            if (std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
+                o.routines.push_back(row);
+        }
+        o.table_of_all = o.routines.empty();
+        if (o.routines.empty()) o.routines = {find_algorithm("radix_exchange")};
+        if (o.slow->factor == 0) o.slow = &slow_motion_table[1];
+        return {};
+    }
     if (o.command == lab_command::growth && o.counts.empty()) o.counts = default_counts();
     if (o.routines.empty())
         for (const algorithm_row& row : algorithm_table) o.routines.push_back(&row);

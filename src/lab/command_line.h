@@ -7,6 +7,7 @@
 
 #include "lab/compare.h"
 #include "lab/lab_page.h"
+#include "lab/lesson_page.h"
 #include "lab/plot.h"
 #include "lab/trace.h"
 #include "page/page_choices.h"
@@ -14,7 +15,10 @@
 
 namespace ravelbox::lab {
 
-enum class lab_command { none, compare, growth, trace, record };
+enum class lab_command { none, compare, growth, trace, record, html };
+
+// The most routines html races at once.
+constexpr std::size_t most_racing = 4;
 
 struct lab_options {
     lab_command command = lab_command::none;
@@ -32,6 +36,8 @@ struct lab_options {
     long long limit = 0;
     long long break_at = 0;
     const slow_motion_row* slow = &slow_motion_table[0];  // record's --slow
+    race_pace pace = race_pace::program;                  // html
+    bool table_of_all = false;                            // html: no routine named
     double max_seconds = 0;                               // record: 0 for no limit
     bool wide = false;                                    // compare: one wide table
     bool force = false;                                   // trace: however long, onto a terminal

@@ -1,0 +1,40 @@
+// The lesson page: one self-contained HTML file that plays a run, or a race
+// of up to four routines, exactly as the lab's observed page recorded it; the
+// player (web/) is built in, and below the panels stand `compare`'s table and
+// the growth plot of the routines shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lab/compare.h"
+#include "lab/held_run.h"
+#include "lab/lab_page.h"
+#include "page/page_choices.h"
+
+namespace ravelbox::lab {
+
+// How the runs of a race keep step: a checkpoint each at the pause of a slow
+// motion label, or the same number of operations each.
+enum class race_pace { program, operations };
+
+struct lesson_request {
+    std::vector<held_run> runs;  // 1 to 4, in the panels' order
+    page_choice choice;
+    int count = page_cells;
+    const page_image* start = nullptr;  // the page the runs start from
+    race_pace pace = race_pace::program;
+    const slow_motion_row* slow = nullptr;  // the pause of a checkpoint at pace program
+    std::string table;                      // compare's table, as text
+    std::string plot;                       // the growth plot, SVG
+};
+
+std::string lesson_html(const lesson_request& request);
+
+// Text for HTML: & < > and quotes as entities.
+std::string html_text(const std::string& text);
+
+// Standard base64, padded.
+std::string base64(std::string_view bytes);
+
+}  // namespace ravelbox::lab
