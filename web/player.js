@@ -383,13 +383,13 @@ function speedText(power) {
   return power < 0 ? 'x1/' + (1 << -power) : 'x' + (1 << power);
 }
 
-// A time in seconds as h:mm:ss.s.
+// A time in seconds as h:mm:ss.mmm: a checkpoint's pause is a millisecond or more.
 function clockText(seconds) {
-  const tenths = Math.floor(seconds * 10 + 0.5);
-  const s = Math.floor(tenths / 10);
-  const pad = (v) => String(v).padStart(2, '0');
+  const ms = Math.floor(seconds * 1000 + 0.5);
+  const s = Math.floor(ms / 1000);
+  const pad = (v, n = 2) => String(v).padStart(n, '0');
   return Math.floor(s / 3600) + ':' + pad(Math.floor(s / 60) % 60) + ':' + pad(s % 60) + '.' +
-    (tenths % 10);
+    pad(ms % 1000, 3);
 }
 
 // Seconds of the race so far for a run: at pace program each checkpoint
@@ -418,13 +418,13 @@ const KEYS = [
 
 // The buttons, each an action of the keys' table.
 const BUTTONS = [
-  ['home', '\u23ee', 'start (Home)'],
+  ['home', '|\u25c0', 'start (Home)'],
   ['checkpointBack', '\u25c0\u25c0', 'a checkpoint back (Left)'],
   ['operationBack', '\u25c0', 'an operation back (,)'],
   ['play', '\u25b6', 'play or pause (Space)'],
   ['operationForward', '\u25b6', 'an operation forward (.)'],
   ['checkpointForward', '\u25b6\u25b6', 'a checkpoint forward (Right)'],
-  ['end', '\u23ed', 'end (End)'],
+  ['end', '\u25b6|', 'end (End)'],
   ['slower', '\u2212', 'slower (-)'],
   ['faster', '+', 'faster (+)'],
 ];
@@ -688,7 +688,7 @@ if (typeof document !== 'undefined') {
       this.status.textContent = (this.playing ? 'playing ' : 'paused ') +
         speedText(this.speed) + '  ' + race.tick + ' of ' + race.length +
         (race.pace === 'program' ? ' checkpoints' : ' operations');
-      this.controls.querySelector('.b-play').textContent = this.playing ? '\u23f8' : '\u25b6';
+      this.controls.querySelector('.b-play').textContent = this.playing ? '||' : '\u25b6';
     }
   }
 

@@ -97,7 +97,7 @@ const char* const general_help_head =
     "  growth         the figures for a range of counts, and a log-log plot\n"
     "  trace ROUTINE  every operation of one run\n"
     "  record ROUTINE a recording of the run as the program shows it (asciicast v2)\n"
-    "  html [ROUTINE]... a web page that plays a run or a race, offline\n"
+    "  html [ROUTINE] a web page that plays a run, or a race of up to four, offline\n"
     "\n"
     "the page (as the program fills it):\n"
     "  --page N       the Nth random page of the program's sequence (default 1)\n"

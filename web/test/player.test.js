@@ -190,7 +190,8 @@ test('speeds, clocks and places as the page shows them', () => {
   for (const [power, text] of speeds) assert.strictEqual(p.speedText(power), text);
   assert.strictEqual(p.speedText(p.SLOWEST), 'x1/16');
   assert.strictEqual(p.speedText(p.FASTEST), 'x4096');
-  const clocks = [[0, '0:00:00.0'], [59.96, '0:01:00.0'], [3725.25, '1:02:05.3']];
+  const clocks = [[0, '0:00:00.000'], [0.04, '0:00:00.040'], [59.9996, '0:01:00.000'],
+    [3725.25, '1:02:05.250']];
   for (const [s, text] of clocks) assert.strictEqual(p.clockText(s), text);
   assert.deepStrictEqual([1, 2, 3, 4].map(p.ordinal), ['1st', '2nd', '3rd', '4th']);
 });
