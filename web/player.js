@@ -319,6 +319,8 @@ class Race {
     if (this.pace === 'operations') return this.at(this.tick + 1);
     const run = this.runs[this.focus];
     if (this.tick >= this.length) return;
+    // A focus that has finished leaves the others to step by checkpoint.
+    if (this.tick >= this.finish(run)) return this.at(this.tick + 1);
     const next = this.tick + 1 >= this.finish(run) ? run.operations : run.boundaries[this.tick + 1];
     if (run.boundaries[this.tick] + this.sub + 1 >= next) this.at(this.tick + 1);
     else this.at(this.tick, this.sub + 1);
@@ -513,6 +515,9 @@ if (typeof document !== 'undefined') {
         b.title = title;
         b.setAttribute('aria-label', title);
         b.addEventListener('click', () => this.act(action));
+        // Never focused: Space and the arrows stay the player's keys.
+        b.tabIndex = -1;
+        b.addEventListener('mousedown', (e) => e.preventDefault());
         this.controls.appendChild(b);
       }
       this.slider = element('input', 'seek');
@@ -526,6 +531,7 @@ if (typeof document !== 'undefined') {
           this.draw();
         }
       });
+      this.slider.addEventListener('change', () => this.slider.blur());
       this.controls.appendChild(this.slider);
       this.status = element('span', 'status');
       this.controls.appendChild(this.status);

@@ -127,6 +127,7 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
     await page.keyboard.press(' ');
     await new Promise((r) => setTimeout(r, 150));
     await page.click('.b-play');
+    assert.match(await page.$eval('.status', (s) => s.textContent), /^paused /);
     const tick = await tickOf(page);
     assert.ok(tick > 0, 'it played');
     assertAt(await shown(page), traces, glyphs, tick, 'paused at ' + tick);

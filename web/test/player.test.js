@@ -140,6 +140,13 @@ test('pace program: the runs keep step checkpoint by checkpoint', () => {
     assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a), r.doneBy(b)], [tick, sub, doneA, doneB], move);
   }
   assert.deepStrictEqual([r.place(a), r.place(b)], [2, 1]);
+  // The focus finished, '.' and ',' still move the others.
+  r.focus = 1;
+  r.at(1);
+  r.operationForward();
+  assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a)], [2, 0, 5]);
+  r.operationBack();
+  assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a)], [1, 0, 2]);
 });
 
 test('pace operations: the runs make the same number of operations', () => {
