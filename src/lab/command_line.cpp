@@ -185,9 +185,9 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
             o.choice.random_page = static_cast<long>(n);
             page_given = true;
         } else if (option == "--file") {
-            if (value.empty() || value.size() >= file_name_size)
-                return "--file takes a name of 1 to 79 characters, as the program's prompt does";
-            o.choice.file = value;
+            if (!typed_file_name(value, o.choice.file))
+                return "--file takes a name of 1 to 79 characters that the program's prompt can "
+                       "type";
         } else if (option == "--filter") {
             if (!find_filter(value, o.choice.filter))
                 return "no filter \"" + value +

@@ -11,6 +11,8 @@
 #include "lab/progress.h"
 #include "lab/record.h"
 #include "lab/trace.h"
+#include "pc/cp437.h"
+#include "pc/files.h"
 
 // The project's version, as the program has it.
 #ifndef RAVELBOX_VERSION
@@ -41,7 +43,20 @@ int write_whole(const std::string& path, const std::string& text) {
 
 // The program's own words for a file its prompt cannot open.
 int cannot_open(const std::string& name) {
-    return complain("Can't open " + name + ".", exit_file);
+    return complain("Can't open " + cp437_to_utf8(name) + ".", exit_file);
+}
+
+// Two names of one file: an output would overwrite the input before it is
+// read, or the other output. Empty when every name is a file of its own.
+std::string shared_file(const lab_options& o) {
+    const std::string input = o.choice.file.empty() ? "" : cp437_to_utf8(o.choice.file);
+    if (!input.empty() && same_file(o.output, input))
+        return "the output is the input file " + input + "; write it elsewhere";
+    if (!o.plot.empty() && !input.empty() && same_file(o.plot, input))
+        return "--plot names the input file " + input + "; draw it elsewhere";
+    if (!o.plot.empty() && same_file(o.output, o.plot))
+        return "--plot and the output name the same file; give each its own";
+    return {};
 }
 
 int compare(const lab_options& o, const page_image& page) {
@@ -88,9 +103,15 @@ int trace(const lab_options& o, const page_image& page) {
     return exit_done;
 }
 
-int record(const lab_options& o, const page_image& page) {
+// The run fills its own page, as the program's does: only the file is
+// looked at first.
+int record(const lab_options& o) {
+    if (!o.choice.file.empty()) {
+        const int handle = open_file(o.choice.file.c_str());
+        if (handle < 0) return cannot_open(o.choice.file);
+        close_file(handle);
+    }
     record_request request{o.routines[0], o.choice, o.label, o.max_seconds};
-    request.checkpoints = count_run(*request.row, page, page_cells).checkpoints;
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     write_recording(request, out);
@@ -112,6 +133,9 @@ int run_lab(int argc, const char* const* argv) {
         std::fputs(help_text(o.command).c_str(), stdout);
         return exit_done;
     }
+    const std::string shared = shared_file(o);
+    if (!shared.empty()) return complain(shared, exit_usage);
+    if (o.command == lab_command::record) return record(o);
     page_image page;
     if (!load_page(o.choice, page)) return cannot_open(o.choice.file);
     switch (o.command) {
@@ -122,7 +146,6 @@ int run_lab(int argc, const char* const* argv) {
         case lab_command::trace:
             return trace(o, page);
         case lab_command::record:
-            return record(o, page);
         case lab_command::none:
             break;
     }

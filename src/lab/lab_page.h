@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "page/text_filter.h"
+#include "pc/video.h"
 
 namespace ravelbox::lab {
 
@@ -24,8 +25,17 @@ constexpr std::uint8_t page_attribute = 0x70;
 // Character byte then attribute byte, cell by cell: 1920 cells.
 using page_image = std::vector<std::uint8_t>;
 
+// The name given for --file as the program's prompt would hold it: UTF-8
+// taken once into code page 437, 1 to 79 characters that the prompt can
+// type. False for any other.
+bool typed_file_name(const std::string& utf8, std::string& name);
+
 // False when the file cannot be opened, as the program's prompt would refuse it.
 bool load_page(const page_choice& choice, page_image& page);
+
+// Pages 1 to `pages` of the program's sequence drawn into `screen`, from the
+// generator's start; a progress line when that lasts.
+void draw_random_pages(screen_byte* screen, long pages, text_filter filter);
 
 // "random page 1" or "file NAME".
 std::string source_text(const page_choice& choice);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "lab/counting.h"
 #include "lab/json_text.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
@@ -34,11 +35,21 @@ std::string header(const record_request& r) {
 
 }  // namespace
 
-recording_machine::recording_machine(output_file& out, double max_seconds, long long expected_us)
+recording_machine::recording_machine(output_file& out, const record_request& request)
     : out_(out),
-      break_us_(static_cast<long long>(max_seconds * 1e6)),
-      expected_us_(expected_us),
+      request_(request),
+      break_us_(static_cast<long long>(request.max_seconds * 1e6)),
       progress_("record") {}
+
+void recording_machine::expect_run() {
+    page_image page(2 * page_cells);
+    for (std::size_t i = 0; i < page.size(); ++i)
+        page[i] = screen_page()[i].load(std::memory_order_relaxed);
+    const long long checkpoints = count_run(*request_.row, page, page_cells).checkpoints;
+    long long us = checkpoints * (request_.label / 2) * 1000LL;
+    if (break_us_ > 0) us = std::min(us, break_us_);
+    expected_us_ = now_us_ + us;
+}
 
 long long recording_machine::next_frame_us(long long from_us) const {
     const long long t = (from_us + frame_us - 1) / frame_us * frame_us;
@@ -82,6 +93,7 @@ void recording_machine::sleep_until_ns(std::int64_t deadline) {
 // key that the run waits for, pressed at once.
 key_word recording_machine::wait_key() {
     frame_at(next_frame_us(now_us_));
+    if (expected_us_ < 0) expect_run();
     return enter_key;
 }
 
@@ -91,19 +103,16 @@ void recording_machine::terminate(int exit_code) {
 
 record_result write_recording(const record_request& request, output_file& out) {
     out.write(header(request));
-    long long expected_us = request.checkpoints * (request.label / 2) * 1000LL;
-    if (request.max_seconds > 0)
-        expected_us = std::min(expected_us, static_cast<long long>(request.max_seconds * 1e6));
-    recording_machine machine(out, request.max_seconds, expected_us);
+    recording_machine machine(out, request);
     install_machine(&machine);
     hook_vectors();
 
-    // The pages the program's earlier runs would have drawn.
+    // The pages the program's earlier runs would have drawn; the run draws
+    // its own.
     const bool from_file = !request.choice.file.empty();
     std::array<screen_byte, 2 * page_cells> scratch{};
-    reset_random();
-    for (long n = 1; !from_file && n < request.choice.random_page; ++n)
-        fill_random(scratch.data(), page_cells, request.choice.filter, page_attribute);
+    draw_random_pages(scratch.data(), from_file ? 0 : request.choice.random_page - 1,
+                      request.choice.filter);
 
     // As the main loop leaves things before "perform sort".
     clear_screen();
