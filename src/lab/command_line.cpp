@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "lab/json_text.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox::lab {
@@ -110,7 +111,7 @@ std::string routine_list() {
 }
 
 std::string range_message(const std::string& option, const char* range, const std::string& got) {
-    return option + " takes " + range + ", not \"" + got + "\"";
+    return option + " takes " + range + ", not \"" + visible_text(got) + "\"";
 }
 
 }  // namespace
@@ -140,7 +141,8 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
     }
     const command_row* command = find_command(args[0]);
     if (command == nullptr)
-        return "no command \"" + args[0] + "\"; the commands are compare, growth, trace, record";
+        return "no command \"" + visible_text(args[0]) +
+               "\"; the commands are compare, growth, trace, record";
     o.command = command->command;
     if (o.command == lab_command::growth) o.format = figures_format::csv;
     ++k;
@@ -166,8 +168,8 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
             continue;
         }
         if (!takes(*command, option))
-            return option + " is not an option of " + command->name + "; ravelbox-lab " +
-                   command->name + " --help lists them";
+            return visible_text(option) + " is not an option of " + command->name +
+                   "; ravelbox-lab " + command->name + " --help lists them";
         if (!has_inline) {
             if (k + 1 >= args.size()) return option + " needs a value";
             value = args[++k];
@@ -176,7 +178,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         if (option == "--routine") {
             const algorithm_row* row = find_algorithm(value);
             if (row == nullptr)
-                return "no routine is called \"" + value + "\"; the fourteen are:\n" +
+                return "no routine is called \"" + visible_text(value) + "\"; the fourteen are:\n" +
                        routine_list();
             o.routines.push_back(row);
         } else if (option == "--page") {
@@ -190,7 +192,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
                        "type";
         } else if (option == "--filter") {
             if (!find_filter(value, o.choice.filter))
-                return "no filter \"" + value +
+                return "no filter \"" + visible_text(value) +
                        "\"; the filters are: no filter, alphanumeric, alphabetic, lowercase, "
                        "numeric, printable, printablex, punctuation, uppercase";
         } else if (option == "--count") {
@@ -222,7 +224,8 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
                                              : figures_format::table;
             }
             if (!known)
-                return "no format \"" + value + "\" for " + command->name + "; it writes " +
+                return "no format \"" + visible_text(value) + "\" for " + command->name +
+                       "; it writes " +
                        (o.command == lab_command::trace    ? "jsonl or csv"
                         : o.command == lab_command::growth ? "csv or json"
                                                            : "table, csv or json");
@@ -234,7 +237,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
             o.plot = value;
         } else if (option == "--measure") {
             if (!find_measure(value, o.measure))
-                return "no measure \"" + value +
+                return "no measure \"" + visible_text(value) +
                        "\"; the plot shows comparisons, stores, checkpoints or time";
             measure_given = true;
         } else if (option == "--limit") {
@@ -270,11 +273,11 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
                    command->name + " --help";
         const algorithm_row* row = find_algorithm(positional[0]);
         if (row == nullptr)
-            return "no routine is called \"" + positional[0] + "\"; the fourteen are:\n" +
-                   routine_list();
+            return "no routine is called \"" + visible_text(positional[0]) +
+                   "\"; the fourteen are:\n" + routine_list();
         o.routines = {row};
     } else if (!positional.empty()) {
-        return "\"" + positional[0] + "\" is not an option of " + command->name +
+        return "\"" + visible_text(positional[0]) + "\" is not an option of " + command->name +
                "; name routines with --routine";
     }
     if (o.command == lab_command::record && o.output.empty())

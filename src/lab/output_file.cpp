@@ -11,6 +11,8 @@
 #include <iterator>
 #include <vector>
 
+#include "lab/json_text.h"
+
 namespace ravelbox::lab {
 
 namespace {
@@ -197,7 +199,7 @@ output_file::~output_file() {
 }
 
 bool output_file::refuse() {
-    error_ = "can't write " + path_ + ": " + std::strerror(errno);
+    error_ = "can't write " + visible_text(path_) + ": " + std::strerror(errno);
     return false;
 }
 
@@ -294,7 +296,7 @@ void output_file::flush() {
 
 void output_file::fail(const char* what) {
     if (error_.empty())
-        error_ = what + (way_ == way::standard_output ? std::string("standard output") : path_) +
+        error_ = what + (way_ == way::standard_output ? "standard output" : visible_text(path_)) +
                  ": " + std::strerror(errno);
 }
 

@@ -87,6 +87,9 @@ const refusal refusals[] = {
     {{"growth", "--counts", "16,,32"},               "--counts takes numbers from 2 to 1920"},
     {{"compare", "--count"},                         "--count needs a value"},
     {{"compare", "bubble_sort"},                     "\"bubble_sort\" is not an option of compare"},
+    {{"sort\nme"},                                   "no command \"sort\\nme\""},
+    {{"compare", "--filter", "\x1b[2J"},             "no filter \"\\x1b[2J\""},
+    {{"trace", "bubble\r"},                          "no routine is called \"bubble\\x0d\""},
 };
 // clang-format on
 
