@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/json_text_case.h"
 #include "../../fuzz/key_decoder_case.h"
+#include "../../fuzz/lab_command_line_case.h"
 #include "../../fuzz/read_line_case.h"
 #include "../../fuzz/status_line_case.h"
 #include "../../fuzz/text_file_case.h"
@@ -47,6 +49,12 @@ TEST(fuzz_corpus, text_file) {
 }
 TEST(fuzz_corpus, key_decoder) {
     replay("key_decoder", fuzz::key_decoder_case);
+}
+TEST(fuzz_corpus, lab_command_line) {
+    replay("lab_command_line", fuzz::lab_command_line_case);
+}
+TEST(fuzz_corpus, json_text) {
+    replay("json_text", fuzz::json_text_case);
 }
 
 }  // namespace
