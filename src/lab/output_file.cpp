@@ -166,19 +166,16 @@ file_key key_of(const std::string& path) {
     struct stat st {};
     if (path.empty() || path == "-") {
         if (fstat(STDOUT_FILENO, &st) != 0) return key;
-    } else {
+    } else if (stat(path.c_str(), &st) != 0) {
         std::string target;
         if (!final_name(path, target)) target = path;
-        if (stat(target.c_str(), &st) != 0) {
-            const std::size_t slash = target.rfind('/');
-            const std::string folder =
-                slash == std::string::npos ? "." : target.substr(0, slash + 1);
-            key.name = slash == std::string::npos ? target : target.substr(slash + 1);
-            if (stat(folder.c_str(), &st) != 0) key.name = target;
-            key.device = st.st_dev;
-            key.inode = st.st_ino;
-            return key;
-        }
+        const std::size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+        key.name = slash == std::string::npos ? target : target.substr(slash + 1);
+        if (stat(folder.c_str(), &st) != 0) key.name = target;
+        key.device = st.st_dev;
+        key.inode = st.st_ino;
+        return key;
     }
     key.exists = true;
     key.device = st.st_dev;
@@ -210,20 +207,30 @@ bool output_file::open(const std::string& path) {
         fd_ = STDOUT_FILENO;
         return true;
     }
-    if (!final_name(path, target_)) return refuse();
+    // The kernel follows the links for what stands there, /proc's own among
+    // them (/dev/stdout), whose targets are no names to write beside.
     struct stat st {};
-    if (stat(target_.c_str(), &st) != 0) {
-        if (errno != ENOENT) return refuse();
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT || !final_name(path, target_)) return refuse();
         return open_replacement(nullptr) || refuse();
     }
+    target_ = path;
     // A terminal, a FIFO, a device: what the user means is a write into it.
     if (!S_ISREG(st.st_mode)) return open_in_place(false);
     // Opened first as the shell would, so that a file the user may not
     // write is refused whatever the folder allows.
-    const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return refuse();
     ::close(fd);
-    if (replaceable(st) && open_replacement(&st)) return true;
+    // Replaced under the last link's name, when that name is this file.
+    std::string last;
+    struct stat at {};
+    if (replaceable(st) && final_name(path, last) && stat(last.c_str(), &at) == 0 &&
+        at.st_dev == st.st_dev && at.st_ino == st.st_ino) {
+        target_ = last;
+        if (open_replacement(&st)) return true;
+        target_ = path;
+    }
     return open_in_place(true);
 }
 
