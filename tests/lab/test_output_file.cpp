@@ -205,6 +205,21 @@ TEST(output_file, a_fifo_is_written_into) {
     EXPECT_EQ(entries(folder.path()), 1u);
 }
 
+// A link whose target is no name (a pipe under /proc/self/fd, as
+// /dev/stdout is): written into, through the kernel's own following.
+TEST(output_file, a_pipe_named_through_proc_is_written_into) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+    if (access(name.c_str(), F_OK) != 0) GTEST_SKIP() << "no /proc here";
+    EXPECT_TRUE(write_whole(name, "through the pipe"));
+    close(ends[1]);
+    char got[64] = {};
+    EXPECT_EQ(read(ends[0], got, sizeof got - 1), 16);
+    EXPECT_STREQ(got, "through the pipe");
+    close(ends[0]);
+}
+
 // Device nodes made in the folder: 1,7 fills no byte (ENOSPC), 1,3 takes all.
 TEST(output_file, a_device_is_written_into_and_its_errors_reported) {
     temp_folder folder;
