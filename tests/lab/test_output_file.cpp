@@ -157,7 +157,9 @@ TEST(output_file, a_file_replaced_keeps_its_mode_and_its_symbolic_link) {
     struct stat st {};
     ASSERT_EQ(stat(secret.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    if (regrouped) EXPECT_EQ(st.st_gid, 65534u);
+    if (regrouped) {
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
     EXPECT_EQ(entries(folder.path()), 2u);
 
     // A link to nothing yet: its target is made, the link stays.
