@@ -4,7 +4,7 @@
 // same arguments give the same answer, and every set of options it accepts
 // lies inside what the commands can run: counts on the page, a routine to
 // run, a file name the program's prompt could hold and that names the file
-// given, an output for a recording.
+// given, an output for a recording, each routine and count once.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 
 #include "fuzz_input.h"
 #include "lab/command_line.h"
+#include "page/page_choices.h"
 #include "pc/cp437.h"
 
 namespace ravelbox::fuzz {
@@ -51,9 +52,17 @@ inline void check_accepted(const lab::lab_options& o, const std::vector<std::str
         FUZZ_CHECK(given);
     }
     if (o.command == lab::lab_command::record) FUZZ_CHECK(!o.output.empty());
-    FUZZ_CHECK(o.label >= 1 && o.label <= 32 && (o.label & (o.label - 1)) == 0);
+    FUZZ_CHECK(o.slow >= slow_motion_table && o.slow < slow_motion_table + slow_motion_count);
     FUZZ_CHECK(o.limit >= 0 && o.break_at >= 0);
-    FUZZ_CHECK(std::isfinite(o.max_seconds) && o.max_seconds >= 0);
+    // No limit, or at least a frame: a shorter one could never be reached.
+    FUZZ_CHECK(std::isfinite(o.max_seconds));
+    FUZZ_CHECK(o.max_seconds == 0 || o.max_seconds >= 1.0 / 60 - 1e-9);
+    // Each routine run once, each count measured once and in order.
+    for (std::size_t i = 0; i < o.routines.size(); ++i)
+        FUZZ_CHECK(std::find(o.routines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                             o.routines.end(), o.routines[i]) == o.routines.end());
+    FUZZ_CHECK(std::adjacent_find(o.counts.begin(), o.counts.end(),
+                                  [](int a, int b) { return a >= b; }) == o.counts.end());
 }
 
 inline void lab_command_line_case(const std::uint8_t* data, std::size_t size) {

@@ -4,10 +4,7 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
-
-#ifndef RAVELBOX_VERSION
-#define RAVELBOX_VERSION "unknown"
-#endif
+#include "pc/version.h"
 
 namespace ravelbox {
 

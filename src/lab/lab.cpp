@@ -1,23 +1,22 @@
 #include "lab/lab.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "lab/command_line.h"
 #include "lab/compare.h"
 #include "lab/counting.h"
+#include "lab/json_text.h"
 #include "lab/output_file.h"
 #include "lab/plot.h"
 #include "lab/progress.h"
 #include "lab/record.h"
 #include "lab/trace.h"
 #include "pc/cp437.h"
-#include "pc/files.h"
-
-// The project's version, as the program has it.
-#ifndef RAVELBOX_VERSION
-#define RAVELBOX_VERSION "unknown"
-#endif
+#include "pc/version.h"
 
 namespace ravelbox::lab {
 
@@ -26,6 +25,9 @@ namespace {
 constexpr int exit_done = 0;
 constexpr int exit_file = 1;
 constexpr int exit_usage = 2;
+
+// The most of a trace written to a terminal unasked.
+constexpr long long terminal_trace_bytes = 10 * 1000 * 1000;
 
 int complain(const std::string& message, int status) {
     std::fprintf(stderr, "ravelbox-lab: %s\n", message.c_str());
@@ -63,7 +65,9 @@ int compare(const lab_options& o, const page_image& page) {
     std::vector<routine_figures> figures;
     for (const algorithm_row* row : o.routines)
         figures.push_back(measure_routine(*row, page, o.count));
-    return write_whole(o.output, compare_text(figures, o.choice, o.format));
+    const table_style style{
+        o.wide, utf8_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
+    return write_whole(o.output, compare_text(figures, o.choice, o.format, style));
 }
 
 int growth(const lab_options& o, const page_image& page) {
@@ -96,6 +100,15 @@ int trace(const lab_options& o, const page_image& page) {
     // A counted run first: it is quick, and gives the progress line its end.
     long long total = count_run(*request.row, page, o.count, o.break_at).events;
     if (o.limit != 0 && o.limit < total) total = o.limit;
+    // Hundreds of megabytes scrolling past on a terminal help nobody, and
+    // take minutes to stop.
+    const bool to_terminal = (o.output.empty() || o.output == "-") && isatty(STDOUT_FILENO) == 1;
+    const long long bytes = least_trace_bytes(o.trace_as, total);
+    if (to_terminal && !o.force && bytes > terminal_trace_bytes)
+        return complain("this trace is " + std::to_string(bytes / 1000000) +
+                            " MB or more, too long for a terminal: give -o FILE, --limit N "
+                            "or --force",
+                        exit_usage);
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     write_trace(request, page, out, total);
@@ -103,15 +116,17 @@ int trace(const lab_options& o, const page_image& page) {
     return exit_done;
 }
 
-// The run fills its own page, as the program's does: only the file is
-// looked at first.
-int record(const lab_options& o) {
-    if (!o.choice.file.empty()) {
-        const int handle = open_file(o.choice.file.c_str());
-        if (handle < 0) return cannot_open(o.choice.file);
-        close_file(handle);
-    }
-    record_request request{o.routines[0], o.choice, o.label, o.max_seconds};
+int record(const lab_options& o, const page_image& page, std::uint32_t state_before_page) {
+    record_request request{o.routines[0], o.choice, o.slow, o.max_seconds};
+    request.state_before_page = state_before_page;
+    request.checkpoints = count_run(*request.row, page, page_cells).checkpoints;
+    // A limit past the end of the run would never be reached.
+    const double run_seconds = slowed_seconds(request.checkpoints, *o.slow);
+    if (o.max_seconds > run_seconds)
+        return complain("--max-seconds takes at most the run, which lasts " +
+                            fixed(run_seconds, 3) + " s for " + request.row->name +
+                            " at slow motion " + o.slow->label,
+                        exit_usage);
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     write_recording(request, out);
@@ -126,7 +141,7 @@ int run_lab(int argc, const char* const* argv) {
     const std::string wrong = parse_arguments(argc, argv, o);
     if (!wrong.empty()) return complain(wrong, exit_usage);
     if (o.version) {
-        std::printf("ravelbox-lab %s\n", RAVELBOX_VERSION);
+        std::printf("ravelbox-lab %s\n", project_version);
         return exit_done;
     }
     if (o.help) {
@@ -135,9 +150,9 @@ int run_lab(int argc, const char* const* argv) {
     }
     const std::string shared = shared_file(o);
     if (!shared.empty()) return complain(shared, exit_usage);
-    if (o.command == lab_command::record) return record(o);
     page_image page;
-    if (!load_page(o.choice, page)) return cannot_open(o.choice.file);
+    std::uint32_t state_before_page = 1;
+    if (!load_page(o.choice, page, &state_before_page)) return cannot_open(o.choice.file);
     switch (o.command) {
         case lab_command::compare:
             return compare(o, page);
@@ -146,6 +161,7 @@ int run_lab(int argc, const char* const* argv) {
         case lab_command::trace:
             return trace(o, page);
         case lab_command::record:
+            return record(o, page, state_before_page);
         case lab_command::none:
             break;
     }

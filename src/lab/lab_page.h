@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "page/page_choices.h"
 #include "page/text_filter.h"
-#include "pc/video.h"
 
 namespace ravelbox::lab {
 
@@ -20,7 +20,7 @@ struct page_choice {
 };
 
 // The program's page attribute at start: black on light gray.
-constexpr std::uint8_t page_attribute = 0x70;
+constexpr std::uint8_t page_attribute = default_page_attribute;
 
 // Character byte then attribute byte, cell by cell: 1920 cells.
 using page_image = std::vector<std::uint8_t>;
@@ -31,11 +31,10 @@ using page_image = std::vector<std::uint8_t>;
 bool typed_file_name(const std::string& utf8, std::string& name);
 
 // False when the file cannot be opened, as the program's prompt would refuse it.
-bool load_page(const page_choice& choice, page_image& page);
-
-// Pages 1 to `pages` of the program's sequence drawn into `screen`, from the
-// generator's start; a progress line when that lasts.
-void draw_random_pages(screen_byte* screen, long pages, text_filter filter);
+// The pages before a random page are drawn once, with a progress line when
+// that lasts; `state_before` gets the generator's state before the page's
+// own fill, where a run that fills it again (a recording) takes it up.
+bool load_page(const page_choice& choice, page_image& page, std::uint32_t* state_before = nullptr);
 
 // "random page 1" or "file NAME".
 std::string source_text(const page_choice& choice);

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdlib>
 
-#include "lab/counting.h"
 #include "lab/json_text.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
+#include "pc/display_doorbell.h"
 #include "pc/interrupts.h"
 #include "pc/screen_lib.h"
 #include "runner/perform_sort.h"
@@ -19,15 +19,14 @@ namespace ravelbox::lab {
 
 namespace {
 
-// The display's frame period: at most about 60 frames a second.
-constexpr long long frame_us = 16667;
+constexpr long long frame_us = frame_period.count();
 constexpr key_word enter_key = make_key(0x1C, '\r');
 
 std::string header(const record_request& r) {
     std::string title = std::string("ravelbox: ") + r.row->name + ", " + source_text(r.choice);
     if (r.choice.filter != text_filter::none)
         title += ", " + std::string(filter_name(r.choice.filter));
-    title += ", slow motion " + std::to_string(r.label);
+    title += ", slow motion " + std::string(r.slow->label);
     return "{\"version\": 2, \"width\": " + std::to_string(screen_columns) +
            ", \"height\": " + std::to_string(screen_rows) + ", \"title\": " + json_string(title) +
            ", \"env\": {\"TERM\": \"xterm-256color\"}}\n";
@@ -35,21 +34,11 @@ std::string header(const record_request& r) {
 
 }  // namespace
 
-recording_machine::recording_machine(output_file& out, const record_request& request)
+recording_machine::recording_machine(output_file& out, double max_seconds, long long expected_us)
     : out_(out),
-      request_(request),
-      break_us_(static_cast<long long>(request.max_seconds * 1e6)),
+      break_us_(static_cast<long long>(max_seconds * 1e6)),
+      expected_us_(expected_us),
       progress_("record") {}
-
-void recording_machine::expect_run() {
-    page_image page(2 * page_cells);
-    for (std::size_t i = 0; i < page.size(); ++i)
-        page[i] = screen_page()[i].load(std::memory_order_relaxed);
-    const long long checkpoints = count_run(*request_.row, page, page_cells).checkpoints;
-    long long us = checkpoints * (request_.label / 2) * 1000LL;
-    if (break_us_ > 0) us = std::min(us, break_us_);
-    expected_us_ = now_us_ + us;
-}
 
 long long recording_machine::next_frame_us(long long from_us) const {
     const long long t = (from_us + frame_us - 1) / frame_us * frame_us;
@@ -93,7 +82,6 @@ void recording_machine::sleep_until_ns(std::int64_t deadline) {
 // key that the run waits for, pressed at once.
 key_word recording_machine::wait_key() {
     frame_at(next_frame_us(now_us_));
-    if (expected_us_ < 0) expect_run();
     return enter_key;
 }
 
@@ -103,25 +91,30 @@ void recording_machine::terminate(int exit_code) {
 
 record_result write_recording(const record_request& request, output_file& out) {
     out.write(header(request));
-    recording_machine machine(out, request);
+    long long expected_us = request.checkpoints * request.slow->factor * 1000LL;
+    if (request.max_seconds > 0)
+        expected_us = std::min(expected_us, static_cast<long long>(request.max_seconds * 1e6));
+    recording_machine machine(out, request.max_seconds, expected_us);
     install_machine(&machine);
     hook_vectors();
 
-    // The pages the program's earlier runs would have drawn; the run draws
-    // its own.
+    // The pages the program's earlier runs would have drawn, drawn once: the
+    // lab's own drawing left the generator's state before this page.
     const bool from_file = !request.choice.file.empty();
-    std::array<screen_byte, 2 * page_cells> scratch{};
-    draw_random_pages(scratch.data(), from_file ? 0 : request.choice.random_page - 1,
-                      request.choice.filter);
+    if (request.state_before_page) {
+        set_random_state(*request.state_before_page);
+    } else {
+        std::array<screen_byte, 2 * page_cells> scratch{};
+        reset_random();
+        for (long n = 1; !from_file && n < request.choice.random_page; ++n)
+            fill_random(scratch.data(), page_cells, request.choice.filter, page_attribute);
+    }
 
     // As the main loop leaves things before "perform sort".
-    clear_screen();
-    set_cursor_visible(cursor_mode::hidden);
-    break_flag.store(0, std::memory_order_relaxed);
+    reset_before_pass();
     perform_sort(from_file ? page_input::file : page_input::random_chars,
-                 static_cast<std::int8_t>(request.row - algorithm_table),
-                 static_cast<std::int16_t>(request.label / 2), request.choice.file.c_str(),
-                 request.choice.filter, screen_page(), page_attribute);
+                 static_cast<std::int8_t>(request.row - algorithm_table), request.slow->factor,
+                 request.choice.file.c_str(), request.choice.filter, screen_page(), page_attribute);
 
     record_result result;
     result.broken = break_flag.load(std::memory_order_relaxed) != 0;

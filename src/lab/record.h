@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "lab/lab_page.h"
@@ -23,8 +24,12 @@ namespace ravelbox::lab {
 struct record_request {
     const algorithm_row* row = nullptr;
     page_choice choice;
-    int label = 1;           // the slow motion menu's label: 1, 2, 4, 8, 16 or 32
-    double max_seconds = 0;  // a Ctrl-Break once the clock passes this (0: never)
+    const slow_motion_row* slow = &slow_motion_table[0];  // the slow motion menu's label
+    double max_seconds = 0;     // a Ctrl-Break once the clock passes this (0: never)
+    long long checkpoints = 0;  // of the whole run, for the progress line (0: not known)
+    // The generator's state before a random page, as the lab drew it (none:
+    // the pages before it are drawn again).
+    std::optional<std::uint32_t> state_before_page = std::nullopt;
 };
 
 struct record_result {
@@ -36,7 +41,8 @@ struct record_result {
 // One microsecond of the run's clock is one microsecond of play.
 class recording_machine final : public machine {
   public:
-    recording_machine(output_file& out, const record_request& request);
+    // expected_us: how long the run lasts, for the progress line (0: not known).
+    recording_machine(output_file& out, double max_seconds, long long expected_us);
 
     display_adapter adapter() const override { return display_adapter::vga; }
     bool enter_text_mode() override { return true; }
@@ -61,14 +67,9 @@ class recording_machine final : public machine {
     // The frame at time t, if the screen changed since the last.
     void frame_at(long long t);
 
-    // How long the run lasts, for the progress line: counted on the page the
-    // run filled, at its start prompt.
-    void expect_run();
-
     output_file& out_;
-    const record_request& request_;
     long long break_us_;
-    long long expected_us_ = -1;  // -1: not known yet
+    long long expected_us_;
     bool break_raised_ = false;
     long long now_us_ = 0;
     long long last_frame_us_ = -1;

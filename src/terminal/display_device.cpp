@@ -14,9 +14,7 @@ namespace ravelbox {
 namespace {
 
 using clock = std::chrono::steady_clock;
-constexpr auto stall_grace = std::chrono::milliseconds(1000);
-// The way back alone, after what the terminal had not read was dropped.
-constexpr auto way_back_grace = std::chrono::milliseconds(200);
+constexpr auto stall_grace = exit_grace;
 // How often a write that waits in the kernel past its deadline is knocked.
 constexpr auto knock_period = std::chrono::milliseconds(20);
 

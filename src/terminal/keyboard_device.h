@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "pc/display_doorbell.h"
 #include "pc/keyboard.h"
 #include "terminal/key_decoder.h"
 
@@ -29,7 +30,7 @@ signal_characters signal_characters_of(const termios& mode);
 class bell_limiter {
   public:
     using clock = std::chrono::steady_clock;
-    static constexpr clock::duration interval = std::chrono::microseconds(16667);
+    static constexpr clock::duration interval = frame_period;
 
     bool allow(clock::time_point now);
 

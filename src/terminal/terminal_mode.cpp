@@ -54,10 +54,8 @@ constexpr int fatal_signals[] = {
 #endif
 };
 
-// How long a terminal that is slow to read gets to take the way back.
-constexpr long fatal_grace_ms = 1000;
-// And how long the way back alone gets, once the rest was dropped.
-constexpr long fatal_way_back_ms = 200;
+constexpr long fatal_grace_ms = exit_grace.count();
+constexpr long fatal_way_back_ms = way_back_grace.count();
 
 long milliseconds_since(const timespec& start) {
     timespec now{};

@@ -5,9 +5,17 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <string_view>
 
 namespace ravelbox {
+
+// Leaving, a terminal that is slow to read gets this long to take the last
+// frame and the way back; then what it has not read is dropped, and the way
+// back alone gets way_back_grace. The display and the fatal-signal handler
+// both keep to these.
+inline constexpr std::chrono::milliseconds exit_grace{1000};
+inline constexpr std::chrono::milliseconds way_back_grace{200};
 
 // The alternate screen with the cursor hidden; the first frame clears it.
 constexpr std::string_view enter_screen_bytes = "\x1b[?1049h\x1b[?25l";
