@@ -96,10 +96,10 @@ expect_code 0 "--file of 79 characters in 158 bytes"
 run compare --file "${long}é"
 expect_code 2 "--file of 80 characters"
 
-# Every signal that ends the lab, part way through a long fill: nothing left.
+# Every signal that ends the lab, part way through a recording: nothing left.
 mkdir signals
 for signal in TERM HUP QUIT ALRM USR1 USR2 VTALRM PROF XCPU XFSZ PIPE INT; do
-    env --default-signal=INT,QUIT "$lab" record your_sort --page 1000000 -o signals/r.cast \
+    env --default-signal=INT,QUIT "$lab" record "bubble sort" --slow 32 -o signals/r.cast \
         2> /dev/null &
     pid=$!
     tries=100
@@ -125,7 +125,7 @@ grep -qE "filling: [0-9]+% \([0-9]+:[0-9]{2} so far\)" pane.log ||
     e2e_fail "no progress line for the fill: $(tr -c '[:print:]\n' . < pane.log | tail -3)"
 
 # Ctrl-C typed at the terminal, as a user would.
-e2e_run record your_sort --page 1000000 -o signals/r.cast
+e2e_run record "bubble sort" --slow 32 -o signals/r.cast
 tries=100
 while [ -z "$(ls -A signals)" ] && [ "$tries" -gt 0 ]; do
     sleep 0.05
