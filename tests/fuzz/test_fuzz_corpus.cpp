@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/colour_depth_case.h"
 #include "../../fuzz/json_text_case.h"
 #include "../../fuzz/key_decoder_case.h"
 #include "../../fuzz/lab_command_line_case.h"
@@ -49,6 +50,9 @@ TEST(fuzz_corpus, text_file) {
 }
 TEST(fuzz_corpus, key_decoder) {
     replay("key_decoder", fuzz::key_decoder_case);
+}
+TEST(fuzz_corpus, colour_depth) {
+    replay("colour_depth", fuzz::colour_depth_case);
 }
 TEST(fuzz_corpus, lab_command_line) {
     replay("lab_command_line", fuzz::lab_command_line_case);
