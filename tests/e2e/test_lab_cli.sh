@@ -138,11 +138,12 @@ grep -q "^ravelbox-lab: can't write $dir/outputs/t.jsonl: " "$dir/err" || e2e_fa
 [ "$(ls -A "$dir/outputs")" = t.jsonl ] || e2e_fail "left $(ls -A "$dir/outputs")"
 [ "$(cat "$dir/outputs/t.jsonl")" = old ] || e2e_fail "the old file was changed"
 
-# Ended by a signal part way: nothing is left.
-"$lab" record "bubble sort" --slow 32 -o "$dir/outputs/b.cast" 2> /dev/null &
+# Ended by a signal part way: nothing is left. A growth over many counts
+# lasts some seconds; a recording is over too soon to be caught.
+"$lab" growth --counts "$(seq -s, 1800 1920)" -o "$dir/outputs/g.csv" 2> /dev/null &
 pid=$!
 sleep 0.5
 kill -TERM "$pid"
-wait "$pid" 2> /dev/null && e2e_fail "record went on after SIGTERM"
+wait "$pid" 2> /dev/null && e2e_fail "growth went on after SIGTERM"
 [ "$(ls -A "$dir/outputs")" = t.jsonl ] || e2e_fail "SIGTERM left $(ls -A "$dir/outputs")"
 echo "ok"

@@ -96,18 +96,23 @@ expect_code 0 "--file of 79 characters in 158 bytes"
 run compare --file "${long}é"
 expect_code 2 "--file of 80 characters"
 
-# Every signal that ends the lab, part way through a recording: nothing left.
-mkdir signals
-for signal in TERM HUP QUIT ALRM USR1 USR2 VTALRM PROF XCPU XFSZ PIPE INT; do
-    env --default-signal=INT,QUIT "$lab" record "bubble sort" --slow 32 -o signals/r.cast \
-        2> /dev/null &
-    pid=$!
-    tries=100
-    while [ -z "$(ls -A signals)" ] && [ "$tries" -gt 0 ]; do
+# Every signal that ends the lab, part way through the work of a growth with
+# both its outputs open: neither temporary file is left.
+counts=$(seq -s, 1800 1920)
+wait_for_two() {
+    tries=200
+    while [ "$(ls -A signals | wc -l)" != 2 ] && [ "$tries" -gt 0 ]; do
         sleep 0.05
         tries=$((tries - 1))
     done
-    [ -n "$(ls -A signals)" ] || e2e_fail "SIG$signal: no temporary file was made"
+    [ "$(ls -A signals | wc -l)" = 2 ] || e2e_fail "$1: the temporary files were not made: $(ls -A signals)"
+}
+mkdir signals
+for signal in TERM HUP QUIT ALRM USR1 USR2 VTALRM PROF XCPU XFSZ PIPE INT; do
+    env --default-signal=INT,QUIT "$lab" growth --counts "$counts" -o signals/g.csv \
+        --plot signals/g.svg 2> /dev/null &
+    pid=$!
+    wait_for_two "SIG$signal"
     kill -s "$signal" "$pid"
     code=0
     wait "$pid" 2> /dev/null || code=$?
@@ -125,13 +130,8 @@ grep -qE "filling: [0-9]+% \([0-9]+:[0-9]{2} so far\)" pane.log ||
     e2e_fail "no progress line for the fill: $(tr -c '[:print:]\n' . < pane.log | tail -3)"
 
 # Ctrl-C typed at the terminal, as a user would.
-e2e_run record "bubble sort" --slow 32 -o signals/r.cast
-tries=100
-while [ -z "$(ls -A signals)" ] && [ "$tries" -gt 0 ]; do
-    sleep 0.05
-    tries=$((tries - 1))
-done
-[ -n "$(ls -A signals)" ] || e2e_fail "Ctrl-C: no temporary file was made"
+e2e_run growth --counts "$counts" -o signals/g.csv --plot signals/g.svg
+wait_for_two "Ctrl-C"
 pid=$(cat pid)
 e2e_keys C-c
 tries=100
