@@ -70,7 +70,7 @@ int compare(const lab_options& o, const page_image& page) {
     return write_whole(o.output, compare_text(figures, o.choice, o.format, style));
 }
 
-int growth(const lab_options& o, const page_image& page) {
+int growth(const lab_options& o, page_image& page) {
     // Every output can be made before the work starts, so that a name that
     // cannot be written costs nothing.
     output_file out, plot;
@@ -81,6 +81,7 @@ int growth(const lab_options& o, const page_image& page) {
     const double runs = static_cast<double>(o.routines.size() * o.counts.size());
     for (const algorithm_row* row : o.routines) {
         for (int count : o.counts) {
+            if (shaped(o.choice)) load_page(o.choice, count, page);  // a shape of `count` cells
             figures.push_back(measure_routine(*row, page, count));
             progress.update(static_cast<double>(figures.size()) / runs);
         }
@@ -152,7 +153,7 @@ int run_lab(int argc, const char* const* argv) {
     if (!shared.empty()) return complain(shared, exit_usage);
     page_image page;
     std::uint32_t state_before_page = 1;
-    if (!load_page(o.choice, page, &state_before_page)) return cannot_open(o.choice.file);
+    if (!load_page(o.choice, o.count, page, &state_before_page)) return cannot_open(o.choice.file);
     switch (o.command) {
         case lab_command::compare:
             return compare(o, page);
