@@ -109,8 +109,14 @@ std::string routine_list() {
     return text;
 }
 
-std::string range_message(const std::string& option, const char* range, const std::string& got) {
+std::string range_message(const std::string& option, const std::string& range,
+                          const std::string& got) {
     return option + " takes " + range + ", not \"" + got + "\"";
+}
+
+// "a number from 2 to 1920": a count of cells of the page.
+std::string cell_range(const char* what) {
+    return std::string(what) + " from 2 to " + std::to_string(page_cells);
 }
 
 }  // namespace
@@ -176,8 +182,8 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         if (option == "--routine") {
             const algorithm_row* row = find_algorithm(value);
             if (row == nullptr)
-                return "no routine is called \"" + value + "\"; the fourteen are:\n" +
-                       routine_list();
+                return "no routine is called \"" + value + "\"; the " + algorithm_count_word +
+                       " are:\n" + routine_list();
             o.routines.push_back(row);
         } else if (option == "--page") {
             if (!parse_number(value, 1, 1000000, n))
@@ -195,7 +201,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
                        "numeric, printable, printablex, punctuation, uppercase";
         } else if (option == "--count") {
             if (!parse_number(value, 2, page_cells, n))
-                return range_message(option, "a number from 2 to 1920", value);
+                return range_message(option, cell_range("a number"), value);
             o.count = static_cast<int>(n);
         } else if (option == "--counts") {
             o.counts.clear();
@@ -204,7 +210,8 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
                 const std::size_t comma = value.find(',', start);
                 const std::string part = value.substr(start, comma - start);
                 if (!parse_number(part, 2, page_cells, n))
-                    return range_message(option, "numbers from 2 to 1920, parted by commas", value);
+                    return range_message(option, cell_range("numbers") + ", parted by commas",
+                                         value);
                 o.counts.push_back(static_cast<int>(n));
                 if (comma == std::string::npos) break;
                 start = comma + 1;
@@ -270,8 +277,8 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
                    command->name + " --help";
         const algorithm_row* row = find_algorithm(positional[0]);
         if (row == nullptr)
-            return "no routine is called \"" + positional[0] + "\"; the fourteen are:\n" +
-                   routine_list();
+            return "no routine is called \"" + positional[0] + "\"; the " + algorithm_count_word +
+                   " are:\n" + routine_list();
         o.routines = {row};
     } else if (!positional.empty()) {
         return "\"" + positional[0] + "\" is not an option of " + command->name +
