@@ -409,6 +409,17 @@ class partition_sorts : public pc_test {
 
 // ---------------------------------------------------------------------------
 
+// Only a model holds the exact page a break leaves when pending ranges still
+// move cells after it: a row that says so has one here.
+TEST(partition_models, every_row_whose_ranges_move_after_a_break_has_a_model) {
+    for (const algorithm_row& row : algorithm_table) {
+        if (row.on_break != after_break::unwinds_moving) continue;
+        const bool modelled = std::any_of(std::begin(routines), std::end(routines),
+                                          [&](const routine_row& r) { return &r.row == &row; });
+        EXPECT_TRUE(modelled) << row.code_name;
+    }
+}
+
 // Pages small enough to follow by hand, each with and without a break.
 TEST_F(partition_sorts, small_pages_worked_by_hand) {
     struct row {
