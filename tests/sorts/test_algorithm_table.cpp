@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_line.h"
+#include "lab/command_line.h"
 #include "lab/counting.h"
 #include "sorts/algorithm_table.h"
 #include "support/pc_fixture.h"
@@ -423,6 +425,16 @@ TEST(algorithm_table_texts, fit_the_menu_and_the_help_line) {
         EXPECT_EQ(algorithm_colors[index], 0x97) << "row " << index;
         EXPECT_NE(algorithm_table[index].routine, nullptr) << "row " << index;
     }
+}
+
+// The help texts are constants that say how many routines there are in
+// words: a row added or taken away makes them say it again.
+TEST(algorithm_table_texts, the_help_texts_count_the_rows) {
+    std::string word = algorithm_count_word;
+    EXPECT_NE(lab::help_text(lab::lab_command::none).find(" " + word + " sort routines"),
+              std::string::npos);
+    word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    EXPECT_NE(std::string(usage_text).find(word + " sort routines"), std::string::npos);
 }
 
 // The empty slot is the one row that orders nothing, and it moves nothing.
