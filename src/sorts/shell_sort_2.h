@@ -14,9 +14,9 @@ void shell_sort_2(View page, std::int16_t count, std::int16_t slow) {
     for (std::int16_t h = i16(count / 2); h != 0; h = i16(h / 2)) {
         for (std::int16_t i = 0; i <= count - h - 1; i = i16(i + 1)) {
             for (std::int16_t d = i; d >= 0; d = i16(d - h)) {
-                // The two characters read once, then stored as swap_chars
-                // stores them, cell d first (speed rules,
-                // sorts/sort_contract.h: a third of the loop's time).
+                // The two characters read once (speed rules,
+                // sorts/sort_contract.h; reading them again costs the loop a
+                // third of its time), then stored as swap_chars stores them.
                 const std::uint8_t low = page.chr(d);
                 const std::uint8_t high = page.chr(d + h);
                 if (!(page.key_of(high) < page.key_of(low))) break;
