@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -103,20 +104,12 @@ struct run_result {
     std::vector<page_state> seen;  // the page at each checkpoint, when recorded
 };
 
-// Slow factor 1, so that every checkpoint reaches the headless delay; step
-// returns 1 from checkpoint `break_from` on (0: never).
 run_result run(headless_machine& machine, const algorithm_row& row, test_page& page,
                long break_from = 0, bool record = false) {
-    break_flag.store(0);
     run_result result;
-    {
-        step_watch watch(machine, break_from);
-        if (record) watch.on_step = [&](long) { result.seen.push_back(state_of(page)); };
-        row.routine(page.ref(), page.count(), 1);
-        result.checkpoints = watch.calls;
-    }
-    machine.on_delay = nullptr;
-    break_flag.store(0);
+    std::function<void(long)> on_step;
+    if (record) on_step = [&](long) { result.seen.push_back(state_of(page)); };
+    result.checkpoints = watched_run(machine, row.routine, page, break_from, on_step);
     return result;
 }
 
@@ -247,16 +240,11 @@ TEST_P(every_row, a_break_at_checkpoint_k_leaves_what_the_row_says) {
             const long breaks[] = {1, 2, 3, total / 3, total / 2, total - 1, total};
             // The page at each of those checkpoints of an unbroken run.
             std::map<long, page_state> at;
-            {
-                test_page watched = tagged_page(chars);
-                step_watch watch(machine);
-                watch.on_step = [&](long call) {
-                    if (std::find(std::begin(breaks), std::end(breaks), call) != std::end(breaks))
-                        at[call] = state_of(watched);
-                };
-                row().routine(watched.ref(), watched.count(), 1);
-                machine.on_delay = nullptr;
-            }
+            test_page watched = tagged_page(chars);
+            watched_run(machine, row().routine, watched, 0, [&](long call) {
+                if (std::find(std::begin(breaks), std::end(breaks), call) != std::end(breaks))
+                    at[call] = state_of(watched);
+            });
             for (long k : breaks) {
                 SCOPED_TRACE("count " + std::to_string(n) + ", break from " + std::to_string(k) +
                              " of " + std::to_string(total));

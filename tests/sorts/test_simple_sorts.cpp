@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,20 +50,12 @@ struct run_result {
     std::vector<std::string> seen;  // the page's characters at each step call
 };
 
-// Runs with slow factor 1 so that every step reaches the headless delay;
-// step returns 1 from call `break_from` on (0: never).
 run_result run(headless_machine& machine, sort_routine routine, test_page& page,
                long break_from = 0, bool record = false) {
-    break_flag.store(0);
     run_result result;
-    {
-        step_watch watch(machine, break_from);
-        if (record) watch.on_step = [&](long) { result.seen.push_back(page.chars()); };
-        routine(page.ref(), page.count(), 1);
-        result.calls = watch.calls;
-    }
-    machine.on_delay = nullptr;
-    break_flag.store(0);
+    std::function<void(long)> on_step;
+    if (record) on_step = [&](long) { result.seen.push_back(page.chars()); };
+    result.calls = watched_run(machine, routine, page, break_from, on_step);
     return result;
 }
 
