@@ -19,11 +19,23 @@
 #include "lab/command_line.h"
 #include "lab/counting.h"
 #include "sorts/algorithm_table.h"
+#include "sorts/page_view.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 
 namespace ravelbox {
 namespace {
+
+// The contract refuses a view that lacks a member, or whose key of a held
+// character is not the key of a cell's character.
+struct view_without_note_pending : plain_view {
+    void note_pending() const {}
+};
+struct view_with_an_int_key : plain_view {
+    int key_of(std::uint8_t c) const { return c; }
+};
+static_assert(!page_view<view_without_note_pending>);
+static_assert(!page_view<view_with_an_int_key>);
 
 // The key of a cell as the row names it; 0 for every cell of a routine that
 // orders nothing.
