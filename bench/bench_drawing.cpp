@@ -362,9 +362,42 @@ void encode_only(benchmark::State& state, bool every_cell) {
         frames ? static_cast<double>(bytes) / static_cast<double>(frames) : 0.0;
 }
 
+// The encoder alone on a whole frame sequence, nothing written: what a frame
+// costs the display's thread (and the recorder) before the write.
+void encode_sequence(benchmark::State& state, const sequence_row& sequence) {
+    std::vector<screen_image> images;
+    for (const screen_bytes& frame : frames_of(sequence)) images.push_back(to_image(frame));
+    std::string out;
+    std::size_t bytes = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        terminal_view front;
+        out.clear();
+        encode_frame(front, images.front(), cursor_request{}, colour_mode::ansi16, out);
+        state.ResumeTiming();
+        for (std::size_t f = 1; f < images.size(); ++f) {
+            out.clear();
+            encode_frame(front, images[f], cursor_request{}, colour_mode::ansi16, out);
+            bytes += out.size();
+            benchmark::DoNotOptimize(out.data());
+        }
+        frames += static_cast<long>(images.size() - 1);
+    }
+    state.counters["bytes_per_frame"] =
+        frames ? static_cast<double>(bytes) / static_cast<double>(frames) : 0.0;
+    state.counters["cpu_per_frame"] = benchmark::Counter(
+        static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 const bool registered = [] {
     benchmark::RegisterBenchmark("encode/every_cell_changed", encode_only, true);
     benchmark::RegisterBenchmark("encode/nothing_changed", encode_only, false);
+    for (const sequence_row& sequence : sequences)
+        benchmark::RegisterBenchmark(
+            (std::string("encode/") + sequence.name).c_str(),
+            [&sequence](benchmark::State& state) { encode_sequence(state, sequence); })
+            ->Unit(benchmark::kMicrosecond);
     for (const terminal_size& size : terminal_sizes)
         for (const sequence_row& sequence : sequences)
             for (const writer_row& w : writers())

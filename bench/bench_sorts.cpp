@@ -1,6 +1,6 @@
 // Each sort routine on the first random page: on the screen buffer with
 // step (0) at every checkpoint, as a run does it, against the same routine on
-// a plain byte array with no checkpoints, the limit for that routine. The two
+// a plain byte array with no checkpoints, the reference it is held close to. The two
 // runs take turns in every iteration, each going first in every other one,
 // on the same page, and the figures are the medians of each and their ratio.
 // sort_watched/ does the same while the display device draws the screen

@@ -29,7 +29,9 @@ inline std::string expected_status(std::int16_t slow, const std::string& file_na
     if (source == 1) s += "input file " + file_name;
     if (source == 2) s += "keyboard input";
     if (filter >= 1 && filter <= 8) s += filters[filter];
-    if (slow != 0) s += "; slowed by " + std::to_string(2 * slow);
+    // The slow motion menu's factors show as their labels; no other is shown.
+    const bool on_the_menu = slow == 1 || slow == 2 || slow == 4 || slow == 8 || slow == 16;
+    if (on_the_menu) s += "; slowed by " + std::to_string(2 * slow);
     s += text;
     s = s.substr(0, status_text_size - 1);
     if (s.size() >= 80) s = "..." + s.substr(s.size() - 76);

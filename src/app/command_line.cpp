@@ -4,10 +4,7 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
-
-#ifndef RAVELBOX_VERSION
-#define RAVELBOX_VERSION "unknown"
-#endif
+#include "pc/version.h"
 
 namespace ravelbox {
 
@@ -29,10 +26,10 @@ const char usage_text[] =
     "\n"
     "Exit status:\n"
     "  0      EXIT was chosen, or --help or --version\n"
-    "  1      \"Requires EGA or VGA display.\": standard input or output is not\n"
-    "         a terminal, or TERM is unset or dumb; also when the terminal closes\n"
-    "  2      \"Can't set video mode 3.\": the terminal is smaller than 80x25 or\n"
-    "         cannot be put into raw mode\n"
+    "  1      \"Requires EGA or VGA display.\": no colour terminal on standard input\n"
+    "         and output (TERM unset, dumb, xterm-mono...); or the terminal closed\n"
+    "  2      \"Can't set video mode 3.\": the terminal is under 80x25, refuses raw\n"
+    "         mode, or a thread, a descriptor or memory was lacking\n"
     "  128+N  ended by signal N, the terminal put back first\n"
     "\n"
     "The manual: man ravelbox (man -l ravelbox.1 in the source tree).\n";

@@ -76,9 +76,7 @@ void choose_colors() {
 
 void main_pass() {
     settings& s = current_settings;
-    clear_screen();
-    set_cursor_visible(cursor_mode::hidden);
-    break_flag.store(0, std::memory_order_relaxed);
+    reset_before_pass();
     show_status(s.slow_factor, s.file_name, s.filter, input_source(),
                 algorithm_names[algorithm_index()], "");
     main_menu.current_item = run_menu(main_menu);
@@ -97,7 +95,7 @@ void main_pass() {
             break;
         case item_slow_motion:
             slow_menu.current_item = run_menu(slow_menu);
-            s.slow_factor = slow_factors[slow_menu.current_item];
+            s.slow_factor = slow_motion_table[slow_menu.current_item].factor;
             break;
         case item_text_filter:
             filter_menu.current_item = run_menu(filter_menu);

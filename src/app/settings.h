@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "page/page_choices.h"
 #include "page/page_sources.h"
 #include "ui/file_prompt.h"
 
@@ -13,7 +14,7 @@ namespace ravelbox {
 struct settings {
     std::int16_t slow_factor = 0;
     text_filter filter = text_filter::none;
-    std::uint8_t page_attribute = 0x70;  // black on white
+    std::uint8_t page_attribute = default_page_attribute;
     char file_name[file_name_size] = "";
 };
 
@@ -21,9 +22,6 @@ extern settings current_settings;
 
 page_input input_source();
 std::int8_t algorithm_index();
-
-// Slow motion menu item to slow factor: 0 for item 0, else 2 to the item - 1.
-constexpr std::int16_t slow_factors[] = {0, 1, 2, 4, 8, 16};
 
 // The defaults, and every menu back on its first item.
 void reset_settings();

@@ -1,61 +1,79 @@
 #include "lab/command_line.h"
 
-#include <cerrno>
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
+#include "page/page_choices.h"
+#include "pc/display_doorbell.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox::lab {
 
 namespace {
 
+// The commands an option belongs to, one bit each.
+constexpr unsigned of(lab_command command) {
+    return 1u << static_cast<unsigned>(command);
+}
+constexpr unsigned compare_ = of(lab_command::compare);
+constexpr unsigned growth_ = of(lab_command::growth);
+constexpr unsigned trace_ = of(lab_command::trace);
+constexpr unsigned record_ = of(lab_command::record);
+
 struct command_row {
     lab_command command;
     const char* name;
-    const char* options;  // the options it takes, each followed by a space
     const char* help;
 };
 
 // clang-format off
 const command_row commands[] = {
     {lab_command::compare, "compare",
-     "--routine --page --file --filter --count --format --output ",
-     "usage: ravelbox-lab compare [--routine NAME]... [--page N | --file PATH] [--filter NAME]\n"
-     "                            [--count N] [--format table|csv|json] [-o FILE]\n"
-     "Runs the routines on the same page and prints, one row per routine: comparisons of two\n"
-     "keys, cells read and stored, exchanges, checkpoints, the most ranges held at once,\n"
-     "whether the result is in order by the routine's key, the median time on a plain array,\n"
-     "and how long the run lasts at each slow motion label (checkpoints x the pause).\n"},
+     "usage: ravelbox-lab compare [--routine NAME]... [--page N | --file PATH]\n"
+     "                            [--filter NAME] [--count N]\n"
+     "                            [--format table|csv|json] [--wide] [-o FILE]\n"
+     "Runs the routines on the same page and prints, one row per routine:\n"
+     "comparisons of two keys, cells read and stored, exchanges, checkpoints, the\n"
+     "most ranges held at once, whether the result is in order by the routine's\n"
+     "key, the median time on a plain array, and how long the run lasts at each\n"
+     "slow motion label (checkpoints x the pause). A routine named twice is run\n"
+     "once. The table comes as two that fit 80 columns, the counts and then the\n"
+     "times; --wide prints one.\n"},
     {lab_command::growth, "growth",
-     "--routine --page --file --filter --counts --format --output --plot --measure ",
-     "usage: ravelbox-lab growth [--routine NAME]... [--page N | --file PATH] [--filter NAME]\n"
-     "                           [--counts N,N,...] [--format csv|json] [-o FILE]\n"
-     "                           [--plot FILE.svg [--measure comparisons|stores|checkpoints|time]]\n"
-     "Runs the routines on the first N cells of the page for each count (by default 16, 32,\n"
-     "64, ... 1024 and 1920) and writes the figures per routine and count; --plot draws one\n"
-     "measure against the count, both on log scales, one line per routine.\n"},
+     "usage: ravelbox-lab growth [--routine NAME]... [--page N | --file PATH]\n"
+     "                           [--filter NAME] [--counts N,N,...]\n"
+     "                           [--format csv|json] [-o FILE] [--plot FILE.svg]\n"
+     "                           [--measure comparisons|stores|checkpoints|time]\n"
+     "Runs the routines on the first N cells of the page for each count (by\n"
+     "default 16, 32, 64, ... 1024 and 1920) and writes the figures per routine\n"
+     "and count. The counts are taken in increasing order, each once; a routine\n"
+     "named twice is run once. --plot draws one measure (--measure, by default\n"
+     "comparisons) against the count, both on log scales, one line per routine.\n"},
     {lab_command::trace, "trace",
-     "--page --file --filter --count --format --output --limit --break-at ",
-     "usage: ravelbox-lab trace ROUTINE [--page N | --file PATH] [--filter NAME] [--count N]\n"
-     "                          [--format jsonl|csv] [--limit N] [--break-at K] [-o FILE]\n"
-     "Writes every operation of one run in order: reads, comparisons, stores, exchanges and\n"
-     "checkpoints, numbered, after a header line. --limit stops after N operations;\n"
-     "--break-at runs it as the program does when Ctrl-Break comes at checkpoint K.\n"},
+     "usage: ravelbox-lab trace ROUTINE [--page N | --file PATH] [--filter NAME]\n"
+     "                          [--count N] [--format jsonl|csv|text] [--limit N]\n"
+     "                          [--break-at K] [-o FILE] [--force]\n"
+     "Writes every operation of one run in order: reads, comparisons, stores,\n"
+     "exchanges and checkpoints, numbered, after a header line. --limit stops\n"
+     "after N operations; --break-at runs it as the program does when Ctrl-Break\n"
+     "comes at checkpoint K. --format text says each operation in words. A trace\n"
+     "of over 10 MB is not written to a terminal without -o, --limit or --force.\n"},
     {lab_command::record, "record",
-     "--page --file --filter --output --slow --max-seconds ",
-     "usage: ravelbox-lab record ROUTINE -o FILE.cast [--page N | --file PATH] [--filter NAME]\n"
-     "                           [--slow 1|2|4|8|16|32] [--max-seconds S]\n"
-     "Records the run as the program shows it (the start prompt, the run, the result line)\n"
-     "as an asciicast v2 file, made in virtual time: it plays back at the run's real pace.\n"
-     "--max-seconds breaks the run there with \" -- BREAK\", as Ctrl-Break would.\n"},
+     "usage: ravelbox-lab record ROUTINE -o FILE.cast [--page N | --file PATH]\n"
+     "                           [--filter NAME] [--slow 1|2|4|8|16|32]\n"
+     "                           [--max-seconds S]\n"
+     "Records the run as the program shows it (the start prompt, the run, the\n"
+     "result line) as an asciicast v2 file, made in virtual time: it plays back\n"
+     "at the run's real pace. --max-seconds breaks the run there with\n"
+     "\" -- BREAK\", as Ctrl-Break would; S is a plain decimal number of seconds,\n"
+     "from one frame (0.016667) to the length of the run.\n"},
 };
-// clang-format on
 
-const char* const general_help =
+const char* const general_help_head =
     "usage: ravelbox-lab COMMAND [OPTION]...\n"
-    "The companion of ravelbox: its fourteen sort routines, the very code the program runs,\n"
-    "counted, traced, recorded and plotted.\n"
+    "The companion of ravelbox: its fourteen sort routines, the very code the\n"
+    "program runs, counted, traced, recorded and plotted.\n"
     "\n"
     "commands:\n"
     "  compare        every routine on the same page: a table of its figures\n"
@@ -65,14 +83,265 @@ const char* const general_help =
     "\n"
     "the page (as the program fills it):\n"
     "  --page N       the Nth random page of the program's sequence (default 1)\n"
-    "  --file PATH    a file, read as a sort run reads it\n"
-    "  --filter NAME  one of: no filter, alphanumeric, alphabetic, lowercase, numeric,\n"
-    "                 printable, printablex, punctuation, uppercase\n"
+    "  --file PATH    a file, read as a sort run reads it\n";
+const char* const general_help_tail =
     "  --count N      sort only the first N cells, 2 to 1920 (default 1920)\n"
-    "a ROUTINE is named by its menu name (\"bubble sort\") or its code name (bubble_sort).\n"
+    "a ROUTINE is named by its menu name (\"bubble sort\") or its code name\n"
+    "(bubble_sort).\n"
     "\n"
     "ravelbox-lab COMMAND --help tells more; man ravelbox-lab tells all.\n"
-    "exit status: 0 done, 1 a file could not be read or written, 2 a bad command line.\n";
+    "exit status: 0 done, 1 a file could not be read or written,\n"
+    "             2 a bad command line.\n";
+// clang-format on
+
+// What `compare`, `growth` and `trace` can write, each under its name.
+struct format_row {
+    const char* name;
+    unsigned commands;
+    figures_format figures;
+    trace_format trace;
+};
+
+// clang-format off
+const format_row formats[] = {
+    {"table", compare_,           figures_format::table, trace_format::json_lines},
+    {"csv",   compare_ | growth_, figures_format::csv,   trace_format::json_lines},
+    {"json",  compare_ | growth_, figures_format::json,  trace_format::json_lines},
+    {"jsonl", trace_,             figures_format::table, trace_format::json_lines},
+    {"csv",   trace_,             figures_format::table, trace_format::csv       },
+    {"text",  trace_,             figures_format::table, trace_format::text      },
+};
+// clang-format on
+
+// "a, b or c", or with `last` ", ": "a, b, c".
+std::string one_of(const std::vector<std::string>& names, const char* last = " or ") {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != 0) text += i + 1 == names.size() ? last : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+// What an option's parser knows of the rest of the line.
+struct parse_state {
+    const command_row* command = nullptr;
+    bool page_given = false;
+    bool measure_given = false;
+};
+
+// Takes `value` into the options; empty when it is good, else what is wrong.
+using option_parser = std::string (*)(const std::string& option, const std::string& value,
+                                      lab_options& o, parse_state& state);
+
+struct option_row {
+    const char* name;
+    const char* short_name;  // another spelling, or nullptr
+    unsigned commands;       // the commands that take it
+    option_parser parse;
+    bool flag = false;  // takes no value
+};
+
+// A whole number from `low` to `high`, nothing else.
+bool parse_number(const std::string& text, long long low, long long high, long long& value) {
+    if (text.empty() || text.size() > 18) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::stoll(text);
+    return value >= low && value <= high;
+}
+
+// Digits, and a point and digits after them; never a sign, a blank, an
+// exponent or a base. Nine digits each side at most.
+bool parse_decimal(const std::string& text, double& value) {
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string part = point == std::string::npos ? "1" : text.substr(point + 1);
+    auto digits = [](const std::string& s) {
+        return !s.empty() && s.size() <= 9 &&
+               std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(whole) || !digits(part)) return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return true;
+}
+
+std::string routine_list() {
+    std::string text;
+    for (const algorithm_row& row : algorithm_table) {
+        std::string name = row.name;
+        name.resize(24, ' ');
+        text += "  " + name + row.code_name + "\n";
+    }
+    return text;
+}
+
+std::string no_routine(const std::string& name) {
+    return "no routine is called \"" + name + "\"; the " + algorithm_count_word + " are:\n" +
+           routine_list();
+}
+
+std::string filter_list() {
+    std::vector<std::string> names;
+    for (const filter_row& row : filter_table) names.push_back(row.name);
+    return one_of(names, ", ");
+}
+
+std::string range_message(const std::string& option, const std::string& range,
+                          const std::string& got) {
+    return option + " takes " + range + ", not \"" + got + "\"";
+}
+
+const std::string cells_range = "2 to " + std::to_string(page_cells);
+
+// clang-format off
+const option_row options[] = {
+    {"--routine", nullptr, compare_ | growth_,
+     [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
+         const algorithm_row* row = find_algorithm(value);
+         if (row == nullptr) return no_routine(value);
+         if (std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
+             o.routines.push_back(row);
+         return std::string();
+     }},
+    {"--page", nullptr, compare_ | growth_ | trace_ | record_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
+         long long n = 0;
+         if (!parse_number(value, 1, 1000000, n))
+             return range_message(option, "a number from 1 to 1000000", value);
+         o.choice.random_page = static_cast<long>(n);
+         s.page_given = true;
+         return std::string();
+     }},
+    {"--file", nullptr, compare_ | growth_ | trace_ | record_,
+     [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
+         if (value.empty() || value.size() >= file_name_size)
+             return std::string(
+                 "--file takes a name of 1 to 79 characters, as the program's prompt does");
+         o.choice.file = value;
+         return std::string();
+     }},
+    {"--filter", nullptr, compare_ | growth_ | trace_ | record_,
+     [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
+         if (!find_filter(value, o.choice.filter))
+             return "no filter \"" + value + "\"; the filters are: " + filter_list();
+         return std::string();
+     }},
+    {"--count", nullptr, compare_ | trace_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+         long long n = 0;
+         if (!parse_number(value, 2, page_cells, n))
+             return range_message(option, "a number from " + cells_range, value);
+         o.count = static_cast<int>(n);
+         return std::string();
+     }},
+    {"--counts", nullptr, growth_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+         o.counts.clear();
+         std::size_t start = 0;
+         for (;;) {
+             const std::size_t comma = value.find(',', start);
+             long long n = 0;
+             if (!parse_number(value.substr(start, comma - start), 2, page_cells, n))
+                 return range_message(option, "numbers from " + cells_range + ", parted by commas",
+                                      value);
+             o.counts.push_back(static_cast<int>(n));
+             if (comma == std::string::npos) break;
+             start = comma + 1;
+         }
+         // Each count once, in increasing order: the plot draws them as one line.
+         std::sort(o.counts.begin(), o.counts.end());
+         o.counts.erase(std::unique(o.counts.begin(), o.counts.end()), o.counts.end());
+         return std::string();
+     }},
+    {"--format", nullptr, compare_ | growth_ | trace_,
+     [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
+         std::vector<std::string> names;
+         for (const format_row& f : formats) {
+             if ((f.commands & of(s.command->command)) == 0) continue;
+             if (value == f.name) {
+                 o.format = f.figures;
+                 o.trace_as = f.trace;
+                 return std::string();
+             }
+             names.push_back(f.name);
+         }
+         return "no format \"" + value + "\" for " + s.command->name + "; it writes " +
+                one_of(names);
+     }},
+    {"--output", "-o", compare_ | growth_ | trace_ | record_,
+     [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
+         if (value.empty()) return std::string("--output needs a file name");
+         o.output = value;
+         return std::string();
+     }},
+    {"--plot", nullptr, growth_,
+     [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
+         if (value.empty()) return std::string("--plot needs a file name");
+         o.plot = value;
+         return std::string();
+     }},
+    {"--measure", nullptr, growth_,
+     [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
+         if (!find_measure(value, o.measure))
+             return "no measure \"" + value +
+                    "\"; the plot shows comparisons, stores, checkpoints or time";
+         s.measure_given = true;
+         return std::string();
+     }},
+    {"--limit", nullptr, trace_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+         long long n = 0;
+         if (!parse_number(value, 1, 1000000000000000LL, n))
+             return range_message(option, "a number of events from 1 up", value);
+         o.limit = n;
+         return std::string();
+     }},
+    {"--break-at", nullptr, trace_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+         long long n = 0;
+         if (!parse_number(value, 1, 1000000000000000LL, n))
+             return range_message(option, "a checkpoint number from 1 up", value);
+         o.break_at = n;
+         return std::string();
+     }},
+    {"--slow", nullptr, record_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+         long long n = 0;
+         const slow_motion_row* row = nullptr;
+         if (parse_number(value, 1, 1000, n)) row = find_slow_motion(std::to_string(n));
+         if (row == nullptr) {
+             std::vector<std::string> labels;
+             for (const slow_motion_row& r : slow_motion_table) labels.push_back(r.label);
+             return range_message(option, "a slow motion label: " + one_of(labels), value);
+         }
+         o.slow = row;
+         return std::string();
+     }},
+    {"--max-seconds", nullptr, record_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+         const double frame = static_cast<double>(frame_period.count()) / 1e6;
+         double s = 0;
+         if (!parse_decimal(value, s) || s < frame)
+             return range_message(option,
+                                  "a plain decimal number of seconds from " +
+                                      std::to_string(frame) + " (one frame)",
+                                  value);
+         o.max_seconds = s;
+         return std::string();
+     }},
+    {"--wide", nullptr, compare_,
+     [](const std::string&, const std::string&, lab_options& o, parse_state&) {
+         o.wide = true;
+         return std::string();
+     }, true},
+    {"--force", nullptr, trace_,
+     [](const std::string&, const std::string&, lab_options& o, parse_state&) {
+         o.force = true;
+         return std::string();
+     }, true},
+};
+// clang-format on
 
 const command_row* find_command(const std::string& name) {
     for (const command_row& c : commands)
@@ -86,37 +355,35 @@ const command_row& row_of(lab_command command) {
     return commands[0];
 }
 
-bool takes(const command_row& c, const std::string& option) {
-    return std::string(c.options).find(option + " ") != std::string::npos;
+const option_row* find_option(const std::string& name) {
+    for (const option_row& row : options)
+        if (name == row.name || (row.short_name != nullptr && name == row.short_name)) return &row;
+    return nullptr;
 }
 
-// A whole number from `low` to `high`, nothing else.
-bool parse_number(const std::string& text, long long low, long long high, long long& value) {
-    if (text.empty() || text.size() > 18) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    value = std::stoll(text);
-    return value >= low && value <= high;
+std::string command_names() {
+    std::vector<std::string> names;
+    for (const command_row& c : commands) names.push_back(c.name);
+    return one_of(names, ", ");
 }
 
-std::string routine_list() {
-    std::string text;
-    for (const algorithm_row& row : algorithm_table) {
-        std::string name = row.name;
-        name.resize(24, ' ');
-        text += "  " + name + row.code_name + "\n";
+// The filter names after "--filter NAME  one of: ", filled to 80 columns.
+std::string filter_help() {
+    const std::string indent(17, ' ');
+    std::string text = "  --filter NAME  one of:";
+    std::size_t line_start = 0;
+    for (const filter_row& row : filter_table) {
+        const bool last = &row == std::end(filter_table) - 1;
+        const std::string word = std::string(row.name) + (last ? "" : ",");
+        if (text.size() - line_start + 1 + word.size() > 80) {
+            text += "\n";
+            line_start = text.size();
+            text += indent + word;
+        } else {
+            text += " " + word;
+        }
     }
-    return text;
-}
-
-std::string range_message(const std::string& option, const std::string& range,
-                          const std::string& got) {
-    return option + " takes " + range + ", not \"" + got + "\"";
-}
-
-// "a number from 2 to 1920": a count of cells of the page.
-std::string cell_range(const char* what) {
-    return std::string(what) + " from 2 to " + std::to_string(page_cells);
+    return text + "\n";
 }
 
 }  // namespace
@@ -129,13 +396,19 @@ std::vector<int> default_counts() {
 }
 
 std::string help_text(lab_command command) {
-    return command == lab_command::none ? general_help : row_of(command).help;
+    if (command == lab_command::none) return general_help_head + filter_help() + general_help_tail;
+    return row_of(command).help;
+}
+
+std::vector<lab_command> lab_commands() {
+    std::vector<lab_command> all;
+    for (const command_row& c : commands) all.push_back(c.command);
+    return all;
 }
 
 std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return "no command given; ravelbox-lab --help lists them";
-    std::size_t k = 0;
     if (args[0] == "--help" || args[0] == "-h") {
         o.help = true;
         return {};
@@ -144,17 +417,16 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         o.version = true;
         return {};
     }
-    const command_row* command = find_command(args[0]);
-    if (command == nullptr)
-        return "no command \"" + args[0] + "\"; the commands are compare, growth, trace, record";
-    o.command = command->command;
+    parse_state state;
+    state.command = find_command(args[0]);
+    if (state.command == nullptr)
+        return "no command \"" + args[0] + "\"; the commands are " + command_names();
+    const command_row& command = *state.command;
+    o.command = command.command;
     if (o.command == lab_command::growth) o.format = figures_format::csv;
-    ++k;
 
-    bool page_given = false;
-    bool measure_given = false;
     std::vector<std::string> positional;
-    for (; k < args.size(); ++k) {
+    for (std::size_t k = 1; k < args.size(); ++k) {
         std::string option = args[k];
         std::string value;
         const bool has_inline = option.rfind("--", 0) == 0 && option.find('=') != std::string::npos;
@@ -166,122 +438,37 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
             o.help = true;
             return {};
         }
-        if (option == "-o") option = "--output";
         if (option.rfind("-", 0) != 0 || option == "-") {
             positional.push_back(args[k]);
             continue;
         }
-        if (!takes(*command, option))
-            return option + " is not an option of " + command->name + "; ravelbox-lab " +
-                   command->name + " --help lists them";
-        if (!has_inline) {
+        const option_row* row = find_option(option);
+        if (row != nullptr) option = row->name;
+        if (row == nullptr || (row->commands & of(o.command)) == 0)
+            return option + " is not an option of " + command.name + "; ravelbox-lab " +
+                   command.name + " --help lists them";
+        if (!has_inline && !row->flag) {
             if (k + 1 >= args.size()) return option + " needs a value";
             value = args[++k];
         }
-        long long n = 0;
-        if (option == "--routine") {
-            const algorithm_row* row = find_algorithm(value);
-            if (row == nullptr)
-                return "no routine is called \"" + value + "\"; the " + algorithm_count_word +
-                       " are:\n" + routine_list();
-            o.routines.push_back(row);
-        } else if (option == "--page") {
-            if (!parse_number(value, 1, 1000000, n))
-                return range_message(option, "a number from 1 to 1000000", value);
-            o.choice.random_page = static_cast<long>(n);
-            page_given = true;
-        } else if (option == "--file") {
-            if (value.empty() || value.size() >= file_name_size)
-                return "--file takes a name of 1 to 79 characters, as the program's prompt does";
-            o.choice.file = value;
-        } else if (option == "--filter") {
-            if (!find_filter(value, o.choice.filter))
-                return "no filter \"" + value +
-                       "\"; the filters are: no filter, alphanumeric, alphabetic, lowercase, "
-                       "numeric, printable, printablex, punctuation, uppercase";
-        } else if (option == "--count") {
-            if (!parse_number(value, 2, page_cells, n))
-                return range_message(option, cell_range("a number"), value);
-            o.count = static_cast<int>(n);
-        } else if (option == "--counts") {
-            o.counts.clear();
-            std::size_t start = 0;
-            for (;;) {
-                const std::size_t comma = value.find(',', start);
-                const std::string part = value.substr(start, comma - start);
-                if (!parse_number(part, 2, page_cells, n))
-                    return range_message(option, cell_range("numbers") + ", parted by commas",
-                                         value);
-                o.counts.push_back(static_cast<int>(n));
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        } else if (option == "--format") {
-            bool known = false;
-            if (o.command == lab_command::trace) {
-                known = value == "jsonl" || value == "csv";
-                o.trace_as = value == "csv" ? trace_format::csv : trace_format::json_lines;
-            } else {
-                known = value == "csv" || value == "json" ||
-                        (value == "table" && o.command == lab_command::compare);
-                o.format = value == "csv"    ? figures_format::csv
-                           : value == "json" ? figures_format::json
-                                             : figures_format::table;
-            }
-            if (!known)
-                return "no format \"" + value + "\" for " + command->name + "; it writes " +
-                       (o.command == lab_command::trace    ? "jsonl or csv"
-                        : o.command == lab_command::growth ? "csv or json"
-                                                           : "table, csv or json");
-        } else if (option == "--output") {
-            if (value.empty()) return "--output needs a file name";
-            o.output = value;
-        } else if (option == "--plot") {
-            if (value.empty()) return "--plot needs a file name";
-            o.plot = value;
-        } else if (option == "--measure") {
-            if (!find_measure(value, o.measure))
-                return "no measure \"" + value +
-                       "\"; the plot shows comparisons, stores, checkpoints or time";
-            measure_given = true;
-        } else if (option == "--limit") {
-            if (!parse_number(value, 1, 1000000000000000LL, n))
-                return range_message(option, "a number of events from 1 up", value);
-            o.limit = n;
-        } else if (option == "--break-at") {
-            if (!parse_number(value, 1, 1000000000000000LL, n))
-                return range_message(option, "a checkpoint number from 1 up", value);
-            o.break_at = n;
-        } else if (option == "--slow") {
-            if (!parse_number(value, 1, 32, n) || (n & (n - 1)) != 0)
-                return range_message(option, "a slow motion label: 1, 2, 4, 8, 16 or 32", value);
-            o.label = static_cast<int>(n);
-        } else if (option == "--max-seconds") {
-            char* end = nullptr;
-            errno = 0;
-            const double s = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(s) || s <= 0 ||
-                s > 1e9)
-                return range_message(option, "a number of seconds above 0", value);
-            o.max_seconds = s;
-        }
+        const std::string wrong = row->parse(option, value, o, state);
+        if (!wrong.empty()) return wrong;
     }
 
-    if (page_given && !o.choice.file.empty())
+    if (state.page_given && !o.choice.file.empty())
         return "--page and --file name two different pages; give one of them";
-    if (measure_given && o.plot.empty()) return "--measure is for the plot; give --plot FILE.svg";
+    if (state.measure_given && o.plot.empty())
+        return "--measure is for the plot; give --plot FILE.svg";
     const bool one_routine = o.command == lab_command::trace || o.command == lab_command::record;
     if (one_routine) {
         if (positional.size() != 1)
-            return std::string(command->name) + " takes one routine; ravelbox-lab " +
-                   command->name + " --help";
+            return std::string(command.name) + " takes one routine; ravelbox-lab " + command.name +
+                   " --help";
         const algorithm_row* row = find_algorithm(positional[0]);
-        if (row == nullptr)
-            return "no routine is called \"" + positional[0] + "\"; the " + algorithm_count_word +
-                   " are:\n" + routine_list();
+        if (row == nullptr) return no_routine(positional[0]);
         o.routines = {row};
     } else if (!positional.empty()) {
-        return "\"" + positional[0] + "\" is not an option of " + command->name +
+        return "\"" + positional[0] + "\" is not an option of " + command.name +
                "; name routines with --routine";
     }
     if (o.command == lab_command::record && o.output.empty())

@@ -9,6 +9,7 @@
 #include "lab/lab_page.h"
 #include "lab/plot.h"
 #include "lab/trace.h"
+#include "page/page_choices.h"
 #include "sorts/algorithm_table.h"
 
 namespace ravelbox::lab {
@@ -19,10 +20,10 @@ struct lab_options {
     lab_command command = lab_command::none;
     bool help = false;
     bool version = false;
-    std::vector<const algorithm_row*> routines;  // none named: every one
+    std::vector<const algorithm_row*> routines;  // each once; none named: every one
     page_choice choice;
     int count = page_cells;
-    std::vector<int> counts;  // growth; empty: the default counts
+    std::vector<int> counts;  // growth, in increasing order, each once; empty: the default
     figures_format format = figures_format::table;
     trace_format trace_as = trace_format::json_lines;
     std::string output;  // empty: standard output
@@ -30,8 +31,10 @@ struct lab_options {
     growth_measure measure = growth_measure::comparisons;
     long long limit = 0;
     long long break_at = 0;
-    int label = 1;
-    double max_seconds = 0;
+    const slow_motion_row* slow = &slow_motion_table[0];  // record's --slow
+    double max_seconds = 0;                               // record: 0 for no limit
+    bool wide = false;                                    // compare: one wide table
+    bool force = false;                                   // trace: however long, onto a terminal
 };
 
 // Empty when the arguments are good; otherwise what is wrong, for standard
@@ -43,5 +46,8 @@ std::vector<int> default_counts();
 
 // --help: of the lab, or of one command.
 std::string help_text(lab_command command);
+
+// Every command, in the order --help lists them.
+std::vector<lab_command> lab_commands();
 
 }  // namespace ravelbox::lab

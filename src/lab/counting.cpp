@@ -73,18 +73,20 @@ bool in_order(sort_key key, const std::uint8_t* bytes, int count) {
     return true;
 }
 
-double slowed_seconds(long long checkpoints, int label) {
-    return static_cast<double>(checkpoints) * (label / 2) / 1000.0;
+double slowed_seconds(long long checkpoints, const slow_motion_row& slow) {
+    return static_cast<double>(checkpoints) * slow.factor / 1000.0;
 }
 
-double plain_time_us(const algorithm_row& row, const page_image& page, int count) {
+plain_times plain_time_us(const algorithm_row& row, const page_image& page, int count) {
     using clock = std::chrono::steady_clock;
     // Enough runs for a steady median, fewer for the slow routines.
     constexpr int least_runs = 7;
     constexpr int most_runs = 101;
     constexpr auto enough = std::chrono::milliseconds(15);
     std::vector<double> times;
-    page_image bytes;
+    page_image bytes = page;
+    // One run untimed: the first pays for cold caches and is no figure of the routine.
+    row.plain(bytes.data(), static_cast<std::int16_t>(count));
     const auto begin = clock::now();
     while (times.size() < least_runs ||
            (times.size() < most_runs && clock::now() - begin < enough)) {
@@ -94,8 +96,8 @@ double plain_time_us(const algorithm_row& row, const page_image& page, int count
         const auto t1 = clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front(), times.back(), static_cast<int>(times.size())};
 }
 
 }  // namespace ravelbox::lab

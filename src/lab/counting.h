@@ -33,12 +33,19 @@ run_counts count_run(const algorithm_row& row, const page_image& page, int count
 // True when cells 0 to count - 1 of `bytes` ascend by `key`.
 bool in_order(sort_key key, const std::uint8_t* bytes, int count);
 
-// The routine's slow-motion pauses, in seconds, at a slow motion label
-// (1, 2, 4, 8, 16 or 32; label L pauses L / 2 ms at every checkpoint).
-double slowed_seconds(long long checkpoints, int label);
+// The routine's slow-motion pauses, in seconds, at a slow motion label: the
+// row's pause at every checkpoint.
+double slowed_seconds(long long checkpoints, const slow_motion_row& slow);
 
-// Median time of the routine's plain twin on the page's first `count` cells,
-// in microseconds, over repeated runs.
-double plain_time_us(const algorithm_row& row, const page_image& page, int count);
+// The routine's plain twin timed on the page's first `count` cells, in
+// microseconds, over repeated runs: a single run moves with the machine's
+// load, so the median is the figure and the fastest and slowest its spread.
+struct plain_times {
+    double median_us = 0;
+    double fastest_us = 0;
+    double slowest_us = 0;
+    int runs = 0;
+};
+plain_times plain_time_us(const algorithm_row& row, const page_image& page, int count);
 
 }  // namespace ravelbox::lab

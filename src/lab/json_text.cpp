@@ -1,6 +1,9 @@
 #include "lab/json_text.h"
 
 #include <charconv>
+#include <cstdint>
+
+#include "pc/utf8.h"
 
 namespace ravelbox::lab {
 
@@ -8,27 +11,12 @@ namespace {
 
 // Length of the valid UTF-8 sequence at text[i], or 0.
 std::size_t utf8_length(std::string_view text, std::size_t i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t n = 0;
-    char32_t least = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2, least = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3, least = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size()) return 0;
-    char32_t cp = c & (0x3F >> (n - 1));
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (b & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
+    utf8_decoder decoder;
+    auto step = decoder.start(static_cast<std::uint8_t>(text[i]));
+    std::size_t n = 1;
+    while (step == utf8_decoder::step::more && i + n < text.size())
+        step = decoder.next(static_cast<std::uint8_t>(text[i + n++]));
+    return step == utf8_decoder::step::character ? n : 0;
 }
 
 }  // namespace

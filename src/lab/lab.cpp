@@ -1,21 +1,21 @@
 #include "lab/lab.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "lab/command_line.h"
 #include "lab/compare.h"
 #include "lab/counting.h"
+#include "lab/json_text.h"
 #include "lab/output_file.h"
 #include "lab/plot.h"
 #include "lab/progress.h"
 #include "lab/record.h"
 #include "lab/trace.h"
-
-// The project's version, as the program has it.
-#ifndef RAVELBOX_VERSION
-#define RAVELBOX_VERSION "unknown"
-#endif
+#include "pc/version.h"
 
 namespace ravelbox::lab {
 
@@ -24,6 +24,9 @@ namespace {
 constexpr int exit_done = 0;
 constexpr int exit_file = 1;
 constexpr int exit_usage = 2;
+
+// The most of a trace written to a terminal unasked.
+constexpr long long terminal_trace_bytes = 10 * 1000 * 1000;
 
 int complain(const std::string& message, int status) {
     std::fprintf(stderr, "ravelbox-lab: %s\n", message.c_str());
@@ -48,7 +51,9 @@ int compare(const lab_options& o, const page_image& page) {
     std::vector<routine_figures> figures;
     for (const algorithm_row* row : o.routines)
         figures.push_back(measure_routine(*row, page, o.count));
-    return write_whole(o.output, compare_text(figures, o.choice, o.format));
+    const table_style style{
+        o.wide, utf8_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
+    return write_whole(o.output, compare_text(figures, o.choice, o.format, style));
 }
 
 int growth(const lab_options& o, const page_image& page) {
@@ -81,6 +86,15 @@ int trace(const lab_options& o, const page_image& page) {
     // A counted run first: it is quick, and gives the progress line its end.
     long long total = count_run(*request.row, page, o.count, o.break_at).events;
     if (o.limit != 0 && o.limit < total) total = o.limit;
+    // Hundreds of megabytes scrolling past on a terminal help nobody, and
+    // take minutes to stop.
+    const bool to_terminal = (o.output.empty() || o.output == "-") && isatty(STDOUT_FILENO) == 1;
+    const long long bytes = least_trace_bytes(o.trace_as, total);
+    if (to_terminal && !o.force && bytes > terminal_trace_bytes)
+        return complain("this trace is " + std::to_string(bytes / 1000000) +
+                            " MB or more, too long for a terminal: give -o FILE, --limit N "
+                            "or --force",
+                        exit_usage);
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     write_trace(request, page, out, total);
@@ -89,8 +103,15 @@ int trace(const lab_options& o, const page_image& page) {
 }
 
 int record(const lab_options& o, const page_image& page) {
-    record_request request{o.routines[0], o.choice, o.label, o.max_seconds};
+    record_request request{o.routines[0], o.choice, o.slow, o.max_seconds};
     request.checkpoints = count_run(*request.row, page, page_cells).checkpoints;
+    // A limit past the end of the run would never be reached.
+    const double run_seconds = slowed_seconds(request.checkpoints, *o.slow);
+    if (o.max_seconds > run_seconds)
+        return complain("--max-seconds takes at most the run, which lasts " +
+                            fixed(run_seconds, 3) + " s for " + request.row->name +
+                            " at slow motion " + o.slow->label,
+                        exit_usage);
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     write_recording(request, out);
@@ -105,7 +126,7 @@ int run_lab(int argc, const char* const* argv) {
     const std::string wrong = parse_arguments(argc, argv, o);
     if (!wrong.empty()) return complain(wrong, exit_usage);
     if (o.version) {
-        std::printf("ravelbox-lab %s\n", RAVELBOX_VERSION);
+        std::printf("ravelbox-lab %s\n", project_version);
         return exit_done;
     }
     if (o.help) {

@@ -7,19 +7,8 @@
 #include "pc/files.h"
 #include "pc/video.h"
 #include "sorts/sort_contract.h"
-#include "ui/menu.h"
 
 namespace ravelbox::lab {
-
-namespace {
-
-// The filters by their names in the code, in the menu's order.
-const char* const filter_code_names[filter_count] = {
-    "none",      "alphanumeric", "alphabetic",  "lowercase", "numeric",
-    "printable", "printablex",   "punctuation", "uppercase",
-};
-
-}  // namespace
 
 bool load_page(const page_choice& choice, page_image& page) {
     // The screen as a run finds it before the fill: blanks on black.
@@ -28,13 +17,13 @@ bool load_page(const page_choice& choice, page_image& page) {
     if (choice.file.empty()) {
         reset_random();
         for (long n = 1; n <= choice.random_page; ++n)
-            fill_random(screen.data(), page_cells, choice.filter, page_attribute);
+            fill_random(screen.data(), page_cells, choice.filter, default_page_attribute);
     } else {
         const int handle = open_file(choice.file.c_str());
         if (handle < 0) return false;
         close_file(handle);
         fill_from_file(screen.data(), page_cells, choice.file.c_str(), choice.filter,
-                       page_attribute);
+                       default_page_attribute);
     }
     page.resize(screen.size());
     for (std::size_t i = 0; i < screen.size(); ++i)
@@ -48,17 +37,13 @@ std::string source_text(const page_choice& choice) {
 }
 
 const char* filter_name(text_filter filter) {
-    return filter_menu.names[static_cast<int>(filter)];
+    return filter_table[static_cast<int>(filter)].name;
 }
 
 bool find_filter(const std::string& name, text_filter& filter) {
-    for (int f = 0; f < filter_count; ++f) {
-        if (name == filter_menu.names[f] || name == filter_code_names[f]) {
-            filter = static_cast<text_filter>(f);
-            return true;
-        }
-    }
-    return false;
+    const filter_row* row = find_filter_row(name);
+    if (row != nullptr) filter = row->filter;
+    return row != nullptr;
 }
 
 }  // namespace ravelbox::lab

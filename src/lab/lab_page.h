@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "page/page_choices.h"
 #include "page/text_filter.h"
 
 namespace ravelbox::lab {
@@ -19,7 +20,7 @@ struct page_choice {
 };
 
 // The program's page attribute at start: black on light gray.
-constexpr std::uint8_t page_attribute = 0x70;
+constexpr std::uint8_t page_attribute = default_page_attribute;
 
 // Character byte then attribute byte, cell by cell: 1920 cells.
 using page_image = std::vector<std::uint8_t>;

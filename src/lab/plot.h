@@ -12,9 +12,15 @@ namespace ravelbox::lab {
 
 enum class growth_measure { comparisons, stores, checkpoints, time };
 
-// The lines' colours, one per row of the algorithm table, each dark enough to
-// read on white (a contrast of at least 3 to 1).
-extern const char* const line_colours[algorithm_count];
+// How a routine's line is drawn, one row per row of the algorithm table, in
+// its order: a colour dark enough to read on white (a contrast of at least 3
+// to 1) and, where a colour repeats, a dash pattern of its own.
+struct line_style {
+    const char* code_name;  // the routine's, to keep the rows in step
+    const char* colour;
+    const char* dash;  // stroke-dasharray; empty: solid
+};
+extern const line_style line_styles[];  // algorithm_count rows
 
 // The measure's name as the option takes it, and the other way round.
 const char* measure_name(growth_measure measure);

@@ -7,6 +7,7 @@
 #include "lab/json_text.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
+#include "pc/display_doorbell.h"
 #include "pc/interrupts.h"
 #include "pc/screen_lib.h"
 #include "runner/perform_sort.h"
@@ -18,15 +19,14 @@ namespace ravelbox::lab {
 
 namespace {
 
-// The display's frame period: at most about 60 frames a second.
-constexpr long long frame_us = 16667;
+constexpr long long frame_us = frame_period.count();
 constexpr key_word enter_key = make_key(0x1C, '\r');
 
 std::string header(const record_request& r) {
     std::string title = std::string("ravelbox: ") + r.row->name + ", " + source_text(r.choice);
     if (r.choice.filter != text_filter::none)
         title += ", " + std::string(filter_name(r.choice.filter));
-    title += ", slow motion " + std::to_string(r.label);
+    title += ", slow motion " + std::string(r.slow->label);
     return "{\"version\": 2, \"width\": " + std::to_string(screen_columns) +
            ", \"height\": " + std::to_string(screen_rows) + ", \"title\": " + json_string(title) +
            ", \"env\": {\"TERM\": \"xterm-256color\"}}\n";
@@ -91,7 +91,7 @@ void recording_machine::terminate(int exit_code) {
 
 record_result write_recording(const record_request& request, output_file& out) {
     out.write(header(request));
-    long long expected_us = request.checkpoints * (request.label / 2) * 1000LL;
+    long long expected_us = request.checkpoints * request.slow->factor * 1000LL;
     if (request.max_seconds > 0)
         expected_us = std::min(expected_us, static_cast<long long>(request.max_seconds * 1e6));
     recording_machine machine(out, request.max_seconds, expected_us);
@@ -106,13 +106,10 @@ record_result write_recording(const record_request& request, output_file& out) {
         fill_random(scratch.data(), page_cells, request.choice.filter, page_attribute);
 
     // As the main loop leaves things before "perform sort".
-    clear_screen();
-    set_cursor_visible(cursor_mode::hidden);
-    break_flag.store(0, std::memory_order_relaxed);
+    reset_before_pass();
     perform_sort(from_file ? page_input::file : page_input::random_chars,
-                 static_cast<std::int8_t>(request.row - algorithm_table),
-                 static_cast<std::int16_t>(request.label / 2), request.choice.file.c_str(),
-                 request.choice.filter, screen_page(), page_attribute);
+                 static_cast<std::int8_t>(request.row - algorithm_table), request.slow->factor,
+                 request.choice.file.c_str(), request.choice.filter, screen_page(), page_attribute);
 
     record_result result;
     result.broken = break_flag.load(std::memory_order_relaxed) != 0;

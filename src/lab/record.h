@@ -23,7 +23,7 @@ namespace ravelbox::lab {
 struct record_request {
     const algorithm_row* row = nullptr;
     page_choice choice;
-    int label = 1;              // the slow motion menu's label: 1, 2, 4, 8, 16 or 32
+    const slow_motion_row* slow = &slow_motion_table[0];  // the slow motion menu's label
     double max_seconds = 0;     // a Ctrl-Break once the clock passes this (0: never)
     long long checkpoints = 0;  // of the whole run, for the progress line (0: not known)
 };

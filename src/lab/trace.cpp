@@ -1,8 +1,10 @@
 #include "lab/trace.h"
 
+#include "lab/compare.h"
 #include "lab/json_text.h"
 #include "lab/progress.h"
-#include "sorts/observed_view.h"
+#include "page/page_choices.h"
+#include "pc/cp437.h"
 
 namespace ravelbox::lab {
 
@@ -26,20 +28,63 @@ const char* relation_text(relation r) {
     return "?";
 }
 
-// One event as the CSV's columns; its shape says which of them JSON names.
-enum class shape { cell, cell_and_attribute, pair, comparison, checkpoint };
+using shape = trace_shape;
+using event = trace_event;
 
-struct event {
-    const char* op;
-    shape kind;
-    int cell = held_aside;
-    long long value = 0;
-    int cell_b = held_aside;
-    long long value_b = 0;
-    const char* relation = nullptr;
-    bool result = false;
-    long long checkpoint = 0;
+// A relation as the text says it holds, or does not.
+struct relation_words {
+    relation how;
+    const char* holds;
+    const char* fails;
 };
+
+const relation_words relation_word_table[] = {
+    {relation::less,          "less",             "not less"   },
+    {relation::greater,       "greater",          "not greater"},
+    {relation::less_equal,    "less or equal",    "greater"    },
+    {relation::greater_equal, "greater or equal", "less"       },
+    {relation::equal,         "equal",            "not equal"  },
+    {relation::not_equal,     "not equal",        "equal"      },
+};
+
+const char* relation_said(relation how, bool result) {
+    for (const relation_words& w : relation_word_table)
+        if (w.how == how) return result ? w.holds : w.fails;
+    return "?";
+}
+
+// The glyph the screen shows for a character: the blank ones as a space.
+void append_glyph(std::string& out, std::uint8_t c) {
+    if (c == 0x00 || c == 0xFF)
+        out += ' ';
+    else
+        out += encode_utf8(cp437_code_point(c)).view();
+}
+
+// "'A' (65)", and the key where it is not the character's code: a character
+// key of 128 to 255 is below 0, a cell key holds the attribute too.
+void append_character(std::string& out, long long code, long long key) {
+    out += '\'';
+    append_glyph(out, static_cast<std::uint8_t>(code));
+    out += "' (";
+    append_number(out, code);
+    if (key != code) {
+        out += ", key ";
+        append_number(out, key);
+    }
+    out += ')';
+}
+
+void append_operand(std::string& out, int cell, long long key) {
+    if (cell == held_aside) {
+        out += "the character held aside ";
+    } else {
+        out += "cell ";
+        append_number(out, cell);
+        out += ' ';
+    }
+    append_character(out, key & 0xFF, key);
+}
 
 class tracing_observer final : public page_observer {
   public:
@@ -54,8 +99,7 @@ class tracing_observer final : public page_observer {
         emit({"read_cell", shape::cell_and_attribute, cell, c, held_aside, attribute});
     }
     void compared(compared_key a, relation r, compared_key b, bool result) override {
-        emit(
-            {"compare", shape::comparison, a.cell, a.key, b.cell, b.key, relation_text(r), result});
+        emit({"compare", shape::comparison, a.cell, a.key, b.cell, b.key, r, result});
     }
     void stored(int cell, std::uint8_t c) override { emit({"store", shape::cell, cell, c}); }
     // The characters the two cells hold after the exchange.
@@ -85,8 +129,10 @@ class tracing_observer final : public page_observer {
         line_.clear();
         if (request_.format == trace_format::json_lines)
             json_line(e);
-        else
+        else if (request_.format == trace_format::csv)
             csv_line(e);
+        else
+            line_ = text_line(events, e);
         out_.write(line_);
         if ((events & 0xFFFF) == 0 && total_ > 0)
             progress_.update(static_cast<double>(events) / static_cast<double>(total_));
@@ -135,7 +181,7 @@ class tracing_observer final : public page_observer {
                           e.value_b);
                 if (e.kind == shape::comparison) {
                     line_ += ",\"relation\":\"";
-                    line_ += e.relation;
+                    line_ += relation_text(e.how);
                     line_ += e.result ? "\",\"result\":true" : "\",\"result\":false";
                 }
                 break;
@@ -170,7 +216,7 @@ class tracing_observer final : public page_observer {
             append_number(line_, e.value_b);
         line_ += ',';
         if (e.kind == shape::comparison) {
-            line_ += e.relation;
+            line_ += relation_text(e.how);
             line_ += e.result ? ",true" : ",false";
         } else {
             line_ += ',';
@@ -193,6 +239,30 @@ std::string optional_number(long long n, const char* none) {
     return n == 0 ? none : std::to_string(n);
 }
 
+// The header of the text trace: every line within 80 columns, the start
+// page as the screen shows it, 80 cells a line.
+std::string text_header(const trace_request& request, const page_image& page) {
+    const algorithm_row& row = *request.row;
+    std::string h = "ravelbox-lab trace of " + std::string(row.name) + " (" + row.code_name +
+                    "), the first " + std::to_string(request.count) + " cells\n";
+    const std::string source = "page: " + source_text(request.choice) + ", filter " +
+                               json_string(filter_name(request.choice.filter)) + "\n";
+    if (text_columns(source) <= 81)
+        h += source;
+    else  // a long file name on a line of its own
+        h += "page: filter " + json_string(filter_name(request.choice.filter)) +
+             ", the file named\n" + request.choice.file + "\n";
+    h += "attribute " + std::to_string(page_attribute) + ": " + attribute_words(page_attribute) +
+         "\nlimit: " + optional_number(request.limit, "none") +
+         "; break at checkpoint: " + optional_number(request.break_at, "none") +
+         "\nthe page at the start, 80 cells a line from cell 0:\n";
+    for (int cell = 0; cell < request.count; ++cell) {
+        append_glyph(h, page[2 * static_cast<std::size_t>(cell)]);
+        if (cell % 80 == 79 || cell + 1 == request.count) h += '\n';
+    }
+    return h + "then one line per operation, numbered from 1:\n";
+}
+
 void write_header(const trace_request& request, const page_image& page, output_file& out) {
     const algorithm_row& row = *request.row;
     std::string h;
@@ -206,6 +276,8 @@ void write_header(const trace_request& request, const page_image& page, output_f
             page_hex(page.data(), request.count) +
             "\",\"limit\":" + optional_number(request.limit, "null") +
             ",\"break_at\":" + optional_number(request.break_at, "null") + "}\n";
+    } else if (request.format == trace_format::text) {
+        h = text_header(request, page);
     } else {
         h = "# ravelbox-lab trace: routine " + json_string(row.name) + " (" + row.code_name +
             "), source " + json_string(source_text(request.choice)) + ", filter " +
@@ -220,6 +292,80 @@ void write_header(const trace_request& request, const page_image& page, output_f
 }
 
 }  // namespace
+
+std::string attribute_words(std::uint8_t attribute) {
+    // The colour menus' names: the text is the low nibble, the background
+    // the next three bits, and bit 7 blinks.
+    std::string words = std::string(colour_table[attribute & 0x0F].name) + " on " +
+                        colour_table[attribute >> 4 & 7].name;
+    return attribute & 0x80 ? words + ", blinking" : words;
+}
+
+std::string text_line(long long n, const trace_event& e) {
+    std::string out;
+    append_number(out, n);
+    out += ' ';
+    switch (e.kind) {
+        case shape::cell:
+            if (std::string(e.op) == "store") {
+                out += "store ";
+                append_character(out, e.value, e.value);
+                out += " into cell ";
+                append_number(out, e.cell);
+            } else {
+                out += "read cell ";
+                append_number(out, e.cell);
+                out += ' ';
+                append_character(out, e.value, e.value);
+            }
+            break;
+        case shape::cell_and_attribute:
+            out += "read whole cell ";
+            append_number(out, e.cell);
+            out += ' ';
+            append_character(out, e.value, e.value);
+            out += ", attribute ";
+            append_number(out, e.value_b);
+            break;
+        case shape::comparison:
+            out += "compare ";
+            append_operand(out, e.cell, e.value);
+            out += " with ";
+            append_operand(out, e.cell_b, e.value_b);
+            out += ": ";
+            out += relation_said(e.how, e.result);
+            break;
+        case shape::pair:
+            out +=
+                std::string(e.op) == "exchange_cells" ? "exchange whole cells " : "exchange cells ";
+            append_number(out, e.cell);
+            out += " and ";
+            append_number(out, e.cell_b);
+            out += ", now ";
+            append_character(out, e.value, e.value);
+            out += " and ";
+            append_character(out, e.value_b, e.value_b);
+            break;
+        case shape::checkpoint:
+            out += "checkpoint ";
+            append_number(out, e.checkpoint);
+            break;
+    }
+    return out + "\n";
+}
+
+long long least_trace_bytes(trace_format format, long long events) {
+    // The shortest line of each format: a checkpoint or a read numbered 1.
+    switch (format) {
+        case trace_format::json_lines:
+            return events * 30;
+        case trace_format::csv:
+            return events * 15;
+        case trace_format::text:
+            return events * 14;
+    }
+    return 0;
+}
 
 long long write_trace(const trace_request& request, const page_image& page, output_file& out,
                       long long total) {

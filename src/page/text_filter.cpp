@@ -34,23 +34,18 @@ const std::array<std::uint8_t, 256> char_class_table = {
     L,   L,   L,   P,   P,   P,   P,   C,   // 78-7F
 };
 
-const std::uint8_t filter_masks[filter_count] = {
-    0x00,                               // 0 no filter: the table is not looked at
-    U | L | D,                          // 1 alphanumeric
-    U | L,                              // 2 alphabetic
-    L,   // 3 lowercase
-    D,   // 4 numeric
-    U | L | D | P | B,                  // 5 printable
-    U | L | D | P,                      // 6 printablex
-    P,   // 7 punctuation
-    U,   // 8 uppercase
-};
 // clang-format on
 
 int passes_filter(int c, text_filter filter) {
     const int index = static_cast<int>(filter);
     if (index <= 0 || index >= filter_count) return 1;
-    return char_class_table[static_cast<std::uint8_t>(c)] & filter_masks[index];
+    return char_class_table[static_cast<std::uint8_t>(c)] & filter_table[index].admits;
+}
+
+const filter_row* find_filter_row(std::string_view name) {
+    for (const filter_row& row : filter_table)
+        if (name == row.name || name == row.code_name) return &row;
+    return nullptr;
 }
 
 }  // namespace ravelbox

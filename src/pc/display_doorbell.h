@@ -14,6 +14,9 @@
 
 namespace ravelbox {
 
+// The display draws at most one frame in this period: 60 frames a second.
+inline constexpr std::chrono::microseconds frame_period{16667};
+
 // What the display learns from the doorbell.
 struct display_news {
     std::uint64_t generation = 0;  // moves on with every piece of news

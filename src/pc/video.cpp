@@ -1,11 +1,23 @@
 #include "pc/video.h"
 
+#include <cstring>
+
 #include "pc/display_doorbell.h"
 
 namespace ravelbox {
 
 alignas(64) std::array<screen_byte, 2 * screen_cells> video_ram{};
 bios_cursor_state bios_cursor;
+
+void copy_video_ram(void* bytes) {
+    using word = std::uint64_t __attribute__((may_alias));
+    static_assert(sizeof(video_ram) % sizeof(word) == 0, "the buffer is whole words");
+    const auto* words = reinterpret_cast<const word*>(video_ram.data());
+    for (std::size_t k = 0; k < sizeof(video_ram) / sizeof(word); ++k) {
+        const std::uint64_t w = __atomic_load_n(words + k, __ATOMIC_RELAXED);
+        std::memcpy(static_cast<char*>(bytes) + k * sizeof(word), &w, sizeof(word));
+    }
+}
 
 void reset_video() {
     for (int i = 0; i < screen_cells; ++i) {

@@ -33,6 +33,11 @@ inline void poke_video(int offset, std::uint8_t value) {
     video_ram[offset].store(value, std::memory_order_relaxed);
 }
 
+// Copies the whole buffer into the 2 x screen_cells bytes at `bytes`, a word at a time: eight
+// bytes, one relaxed atomic load (as `cell_word` reads a cell), so that a frame costs 500 loads,
+// not 4000, and still races with no byte store.
+void copy_video_ram(void* bytes);
+
 // BIOS cursor: position (row, column from 0) and shape (start and end scan
 // line as set by INT 10h function 01h; bit 5 of the start line hides it).
 struct bios_cursor_state {

@@ -42,6 +42,12 @@ void fill_page(page_input input_source, const char* file_name, text_filter filte
 
 }  // namespace
 
+void reset_before_pass() {
+    clear_screen();
+    set_cursor_visible(cursor_mode::hidden);
+    break_flag.store(0, std::memory_order_relaxed);
+}
+
 std::uint16_t run_tenths(std::uint32_t ticks) {
     // The product wraps as the 32-bit machine word does; the divisions are
     // signed and drop the remainder, as on the PC.

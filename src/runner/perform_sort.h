@@ -10,6 +10,11 @@
 
 namespace ravelbox {
 
+// As the main loop leaves things before each pass, and so before every run:
+// the screen cleared, the cursor hidden, no Ctrl-Break pending. The program
+// and the lab's recorder both start from here.
+void reset_before_pass();
+
 void perform_sort(page_input input_source, std::int8_t algorithm, std::int16_t slow,
                   const char* file_name, text_filter filter, page_ref page, std::uint8_t attribute);
 

@@ -25,6 +25,18 @@ bool names_family(std::string_view name, std::string_view family) {
     return name.size() == family.size() || name[family.size()] == '-' || name[family.size()] == '.';
 }
 
+// terminfo's naming: a "-m" or "-mono" part suppresses colour (xterm-mono,
+// ansi-m, linux-m-utf8).
+bool names_a_monochrome_entry(std::string_view name) {
+    for (std::size_t dash = name.find('-'); dash != std::string_view::npos;
+         dash = name.find('-', dash + 1)) {
+        std::string_view part = name.substr(dash + 1);
+        part = part.substr(0, part.find('-'));
+        if (part == "m" || part == "mono") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int terminfo_colours(const char* term) {
@@ -53,6 +65,12 @@ bool names_a_16_colour_terminal(const char* term) {
            name.find("-direct") != std::string_view::npos;
 }
 
+bool shows_colour(const char* term, int colours) {
+    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
+    if (names_a_monochrome_entry(term)) return false;
+    return colours == no_terminfo_entry || colours >= 8;
+}
+
 colour_mode choose_colour_mode(const char* colorterm, const char* term, int colours) {
     if (colorterm != nullptr &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
@@ -61,9 +79,13 @@ colour_mode choose_colour_mode(const char* colorterm, const char* term, int colo
     return colour_mode::ansi8;
 }
 
-colour_mode terminal_colour_mode() {
+terminal_colours colours_of(const char* colorterm, const char* term, int colours) {
+    return {shows_colour(term, colours), choose_colour_mode(colorterm, term, colours)};
+}
+
+terminal_colours look_up_terminal_colours() {
     const char* term = std::getenv("TERM");
-    return choose_colour_mode(std::getenv("COLORTERM"), term, terminfo_colours(term));
+    return colours_of(std::getenv("COLORTERM"), term, terminfo_colours(term));
 }
 
 }  // namespace ravelbox

@@ -2,7 +2,10 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <chrono>
+#include <new>
+#include <system_error>
 
 #include "pc/display_doorbell.h"
 #include "pc/video.h"
@@ -14,16 +17,16 @@ namespace ravelbox {
 namespace {
 
 using clock = std::chrono::steady_clock;
-constexpr auto stall_grace = std::chrono::milliseconds(1000);
-// The way back alone, after what the terminal had not read was dropped.
-constexpr auto way_back_grace = std::chrono::milliseconds(200);
+constexpr auto stall_grace = exit_grace;
 // How often a write that waits in the kernel past its deadline is knocked.
 constexpr auto knock_period = std::chrono::milliseconds(20);
 
 }  // namespace
 
 void snapshot_screen(screen_image& image) {
-    for (int i = 0; i < screen_cells; ++i) image[i] = {peek_video(2 * i), peek_video(2 * i + 1)};
+    static_assert(sizeof(screen_image) == 2 * screen_cells,
+                  "an image is the buffer's bytes in their order");
+    copy_video_ram(image.data());
 }
 
 cursor_request screen_cursor() {
@@ -79,7 +82,7 @@ std::vector<std::string> small_terminal_notice(int columns, int rows) {
     return lines;
 }
 
-void display_device::start(int fd, colour_mode mode) {
+int display_device::start(int fd, colour_mode mode) {
     stop();
     writer_.reset(fd);
     mode_ = mode;
@@ -89,14 +92,22 @@ void display_device::start(int fd, colour_mode mode) {
     bells_.take();
     finished_ = false;
     install_write_interrupt();
-    thread_ = std::thread([this] {
-        note_display_thread(true);
-        run();
-        note_display_thread(false);
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-        changed_.notify_all();
-    });
+    try {
+        thread_ = std::thread([this] {
+            alternate_signal_stack signal_stack;
+            note_display_thread(true);
+            run();
+            note_display_thread(false);
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+            changed_.notify_all();
+        });
+    } catch (const std::system_error& e) {
+        return e.code().value();
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    return 0;
 }
 
 // Waits until done() or the limit. A write that waits in the kernel (on a

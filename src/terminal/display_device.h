@@ -28,8 +28,9 @@ class display_device {
     display_device(const display_device&) = delete;
     display_device& operator=(const display_device&) = delete;
 
-    // Enters the alternate screen on `fd` and starts drawing.
-    void start(int fd, colour_mode mode);
+    // Enters the alternate screen on `fd` and starts drawing: 0, or the error
+    // (an errno value) that kept the thread from starting, nothing written.
+    int start(int fd, colour_mode mode);
     // The last frame, then the terminal as it was; waits about a second at
     // most for a stalled terminal, which then gets the way back alone.
     void stop();

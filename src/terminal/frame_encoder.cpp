@@ -1,5 +1,8 @@
 #include "terminal/frame_encoder.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "terminal/cp437.h"
 #include "terminal/palette.h"
 
@@ -165,9 +168,28 @@ bool bridge_is_cheaper(const terminal_view& front, int row, int column) {
     return true;
 }
 
-void draw_changed_cells(terminal_view& front, const screen_image& back, colour_mode mode,
-                        std::string& out) {
+// The rows in which a cell differs, bit r for row r: a frame of a sort run
+// changes a few cells, so the rows are compared whole and only the changed
+// ones looked at cell by cell.
+using row_set = std::uint32_t;
+static_assert(screen_rows <= 32, "a row set holds every row");
+static_assert(sizeof(text_cell) == 2 && std::has_unique_object_representations_v<text_cell>,
+              "a row of cells compares as bytes");
+
+row_set changed_rows(const screen_image& front, const screen_image& back) {
+    constexpr std::size_t row_bytes = screen_columns * sizeof(text_cell);
+    row_set rows = 0;
     for (int row = 0; row < screen_rows; ++row) {
+        const std::size_t first = static_cast<std::size_t>(row) * screen_columns;
+        if (std::memcmp(&front[first], &back[first], row_bytes) != 0) rows |= row_set{1} << row;
+    }
+    return rows;
+}
+
+void draw_changed_cells(terminal_view& front, const screen_image& back, row_set rows,
+                        colour_mode mode, std::string& out) {
+    for (int row = 0; row < screen_rows; ++row) {
+        if ((rows >> row & 1) == 0) continue;
         for (int column = 0; column < screen_columns; ++column) {
             int index = row * screen_columns + column;
             if (front.cells[index] == back[index]) continue;
@@ -232,7 +254,8 @@ void append_sgr(int previous, std::uint8_t attribute, colour_mode mode, std::str
 
 void encode_frame(terminal_view& front, const screen_image& back, const cursor_request& cursor,
                   colour_mode mode, std::string& out) {
-    bool cells_changed = !front.cells_known || front.cells != back;
+    const row_set rows = front.cells_known ? changed_rows(front.cells, back) : ~row_set{0};
+    const bool cells_changed = rows != 0;
     if (!cells_changed && cursor_matches(front, cursor)) return;
 
     out += sync_begin;
@@ -243,7 +266,7 @@ void encode_frame(terminal_view& front, const screen_image& back, const cursor_r
             front.cursor_known = true;
         }
         if (!front.cells_known) clear_terminal(front, mode, out);
-        draw_changed_cells(front, back, mode, out);
+        draw_changed_cells(front, back, rows, mode, out);
     }
     if (cursor.visible) {
         move_to(front, cursor.row, cursor.column, out);

@@ -14,7 +14,7 @@ namespace ravelbox {
 class frame_pacer {
   public:
     using clock = std::chrono::steady_clock;
-    static constexpr clock::duration period = std::chrono::microseconds(16667);
+    static constexpr clock::duration period = frame_period;
     // A change the program has not finished (it has not gone to wait for a
     // key) is drawn this long after it was first heard of, so that a screen
     // being built is seen whole, and one that is never finished still shows.

@@ -9,13 +9,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
-#include "terminal/colour_depth.h"
-#include "terminal/terminal_mode.h"
 
 namespace ravelbox {
 
@@ -35,23 +36,62 @@ sigset_t handled_set() {
     return set;
 }
 
-void write_whole(int fd, std::string_view text) {
+// False, with errno set, when not all of it was written.
+bool write_whole(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t n = ::write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+// One line on standard error, pieced together without allocating: it may
+// have to tell that memory ran out.
+void complain(const char* what, const char* why) {
+    for (const char* part : {"ravelbox: ", what, ": ", why, "\n"}) write_whole(STDERR_FILENO, part);
+}
+
+[[noreturn]] void cannot_start(const char* what, int error) {
+    complain(what, std::strerror(error));
+    std::_Exit(2);
+}
+
+[[noreturn]] void end_on_uncaught_exception() {
+    restore_terminal_at_once();
+    const char* why = "unexpected end";
+    try {
+        if (std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        why = std::strerror(ENOMEM);
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+    }
+    complain("stopped", why);
+    std::_Exit(2);
 }
 
 }  // namespace
 
 host_machine::host_machine(terminal_output output) : output_(output) {
+    previous_terminate_ = std::set_terminate(end_on_uncaught_exception);
     sigset_t set = handled_set();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     install_fatal_signal_handlers();
-    signal_thread_ = std::thread([this] { handle_signals(); });
-    timer_.start();
+    try {
+        signal_thread_ = std::thread([this] {
+            alternate_signal_stack signal_stack;
+            handle_signals();
+        });
+        timer_.start();
+    } catch (const std::system_error& e) {
+        cannot_start("can't start a thread", e.code().value());
+    } catch (const std::bad_alloc&) {
+        cannot_start("can't start a thread", ENOMEM);
+    }
     install_machine(this);
 }
 
@@ -61,12 +101,16 @@ host_machine::~host_machine() {
     post(request::quit);
     signal_thread_.join();
     install_machine(nullptr);
+    std::set_terminate(previous_terminate_);
+}
+
+const terminal_colours& host_machine::colours() const {
+    if (!colours_) colours_ = look_up_terminal_colours();
+    return *colours_;
 }
 
 display_adapter host_machine::adapter() const {
-    const char* term = std::getenv("TERM");
-    bool colour_terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && term != nullptr &&
-                           *term != '\0' && std::strcmp(term, "dumb") != 0;
+    bool colour_terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && colours().shown;
     return colour_terminal ? display_adapter::vga : display_adapter::monochrome;
 }
 
@@ -82,19 +126,44 @@ bool host_machine::enter_text_mode() {
                                        std::to_string(rows) + "; 80x25 or larger is needed\n");
         return false;
     }
+    colours();  // terminfo read here, while the terminal is still as it was
     if (!enter_raw_mode(STDIN_FILENO, saved_mode_)) return false;
     output_fd_ = open_terminal_output(output_ == terminal_output::reopened);
     if (output_fd_ < 0) {
+        int error = errno;
         restore_mode(STDIN_FILENO, saved_mode_);
+        complain("can't open the terminal", std::strerror(error));
         return false;
     }
     arm_fatal_restore(output_fd_, STDIN_FILENO, saved_mode_);
-    display_.start(output_fd_, terminal_colour_mode());
-    keyboard_.start(STDIN_FILENO, signal_characters_of(saved_mode_),
-                    {.bell = [this] { display_.ring_bell(); },
-                     .input_ended = [this] { post(request::input_ended); },
-                     .suspend = [] { ::kill(::getpid(), SIGTSTP); }});
+    if (!start_devices()) {
+        disarm_fatal_restore();
+        restore_mode(STDIN_FILENO, saved_mode_);
+        ::close(output_fd_);
+        output_fd_ = -1;
+        return false;
+    }
     in_text_mode_ = true;
+    return true;
+}
+
+// The keyboard first: it is the one that needs descriptors, and failing
+// there leaves the screen untouched.
+bool host_machine::start_devices() {
+    int error = keyboard_.start(STDIN_FILENO, signal_characters_of(saved_mode_),
+                                {.bell = [this] { display_.ring_bell(); },
+                                 .input_ended = [this] { post(request::input_ended); },
+                                 .suspend = [] { ::kill(::getpid(), SIGTSTP); }});
+    if (error != 0) {
+        complain("can't start the keyboard", std::strerror(error));
+        return false;
+    }
+    error = display_.start(output_fd_, colours().mode);
+    if (error != 0) {
+        keyboard_.stop();
+        complain("can't start the display", std::strerror(error));
+        return false;
+    }
     return true;
 }
 
@@ -138,12 +207,18 @@ void host_machine::sleep_until_ns(std::int64_t deadline) {
 }
 
 void host_machine::write_message(std::string_view text) {
-    write_whole(STDOUT_FILENO, text);
+    if (!write_whole(STDOUT_FILENO, text) && message_error_ == 0) message_error_ = errno;
 }
 
+// A message that did not reach standard output (a full disk, a closed
+// descriptor) is a failure, whatever the program meant to end with.
 void host_machine::terminate(int exit_code) {
     leave_text_mode();
     timer_.stop();
+    if (message_error_ != 0) {
+        complain("can't write standard output", std::strerror(message_error_));
+        if (exit_code == 0) exit_code = 1;
+    }
     std::exit(exit_code);
 }
 

@@ -2,19 +2,25 @@
 // devices on their own threads, and a signal thread that turns the
 // terminal's signals into what they mean here. Construct it first thing in
 // main, before any other thread starts: it sets the signal mask every later
-// thread inherits.
+// thread inherits. A start that cannot get what it needs (a thread, a
+// descriptor, memory) ends with one line on standard error and exit code 2,
+// the terminal as it was; so does an exception that nobody catches.
 #pragma once
 
 #include <termios.h>
 
 #include <atomic>
+#include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "pc/machine.h"
 #include "pc/timer_device.h"
+#include "terminal/colour_depth.h"
 #include "terminal/display_device.h"
 #include "terminal/keyboard_device.h"
+#include "terminal/terminal_mode.h"
 
 namespace ravelbox {
 
@@ -50,6 +56,13 @@ class host_machine : public machine {
     void stop_for_suspend();
     void continue_after_stop();
     void post(request r);
+    const terminal_colours& colours() const;
+    bool start_devices();
+
+    alternate_signal_stack main_thread_stack_;  // for the thread that constructs the machine
+    std::terminate_handler previous_terminate_ = nullptr;
+    mutable std::optional<terminal_colours> colours_;
+    int message_error_ = 0;  // the first write of a message that failed (an errno value)
 
     std::mutex mode_mutex_;
     bool in_text_mode_ = false;

@@ -197,9 +197,9 @@ void key_decoder::ground(std::uint8_t byte, std::vector<key_event>& out) {
         out.push_back({extended_key(0x03)});  // Ctrl-@, as the PC reports it
     } else if (byte < 0x80) {
         out.push_back({ascii_key(byte)});
-    } else {
-        start_utf8(byte);
-    }
+    } else if (utf8_.start(byte) == utf8_decoder::step::more) {
+        state_ = state::utf8;
+    }  // a byte that starts no character is no key
 }
 
 void key_decoder::escape(std::uint8_t byte, std::vector<key_event>& out) {
@@ -285,37 +285,21 @@ void key_decoder::ss3(std::uint8_t byte, std::vector<key_event>& out) {
     if (ascii >= 0) out.push_back({ascii_key(static_cast<std::uint8_t>(ascii))});
 }
 
-void key_decoder::start_utf8(std::uint8_t byte) {
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        code_point_ = byte & 0x1F;
-        continuation_left_ = 1;
-        utf8_minimum_ = 0x80;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        code_point_ = byte & 0x0F;
-        continuation_left_ = 2;
-        utf8_minimum_ = 0x800;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        code_point_ = byte & 0x07;
-        continuation_left_ = 3;
-        utf8_minimum_ = 0x10000;
-    } else {
-        return;  // not a lead byte: no character
-    }
-    state_ = state::utf8;
-}
-
 void key_decoder::utf8(std::uint8_t byte, std::vector<key_event>& out) {
-    if ((byte & 0xC0) != 0x80) {  // broken character: dropped, the byte starts afresh
-        state_ = state::ground;
-        return sequence_byte(byte, out);
+    switch (utf8_.next(byte)) {
+        case utf8_decoder::step::more:
+            return;
+        case utf8_decoder::step::cut_short:  // broken character: dropped, the byte starts afresh
+            state_ = state::ground;
+            return sequence_byte(byte, out);
+        case utf8_decoder::step::not_a_character:  // an overlong form, a surrogate, past U+10FFFF
+            state_ = state::ground;
+            return;
+        case utf8_decoder::step::character:
+            break;
     }
-    code_point_ = code_point_ << 6 | (byte & 0x3F);
-    if (--continuation_left_ > 0) return;
     state_ = state::ground;
-    if (code_point_ < utf8_minimum_) return;  // overlong form
-    if (code_point_ > 0x10FFFF || (code_point_ >= 0xD800 && code_point_ <= 0xDFFF))
-        return;  // no character at all
-    int cp437 = cp437_byte_of(code_point_);
+    int cp437 = cp437_byte_of(utf8_.code_point());
     if (cp437 < 0) {
         out.push_back({0, key_action::not_in_cp437});
         return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/keyboard.h"
+#include "pc/utf8.h"
 
 namespace ravelbox {
 
@@ -75,7 +76,6 @@ class key_decoder {
     void ss3(std::uint8_t byte, std::vector<key_event>& out);
     void utf8(std::uint8_t byte, std::vector<key_event>& out);
     void finish_csi(std::uint8_t final_byte, std::vector<key_event>& out);
-    void start_utf8(std::uint8_t byte);
 
     signal_characters signals_;
     state state_ = state::ground;
@@ -85,9 +85,7 @@ class key_decoder {
     // stops at max_params + 1 ("too long").
     std::uint8_t param_count_ = 0;
     std::uint8_t mouse_bytes_left_ = 0;
-    std::uint8_t continuation_left_ = 0;
-    char32_t code_point_ = 0;
-    char32_t utf8_minimum_ = 0;
+    utf8_decoder utf8_;
 };
 
 }  // namespace ravelbox

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "pc/interrupts.h"
+#include "terminal/terminal_mode.h"
 
 namespace ravelbox {
 
@@ -27,10 +30,10 @@ bool bell_limiter::allow(clock::time_point now) {
     return true;
 }
 
-void keyboard_device::start(int fd, signal_characters signals, events on) {
+int keyboard_device::start(int fd, signal_characters signals, events on) {
     stop();
     int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return errno;
     wake_read_ = pipe_fds[0];
     wake_write_ = pipe_fds[1];
     fd_ = fd;
@@ -41,7 +44,19 @@ void keyboard_device::start(int fd, signal_characters signals, events on) {
         std::lock_guard lock(queue_mutex_);
         queue_head_ = queue_size_ = 0;
     }
-    thread_ = std::thread([this] { run(); });
+    int error = 0;
+    try {
+        thread_ = std::thread([this] {
+            alternate_signal_stack signal_stack;
+            run();
+        });
+    } catch (const std::system_error& e) {
+        error = e.code().value();
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    if (error != 0) close_wake_pipe();
+    return error;
 }
 
 void keyboard_device::stop() {
@@ -53,6 +68,10 @@ void keyboard_device::stop() {
         thread_.detach();
     else
         thread_.join();
+    close_wake_pipe();
+}
+
+void keyboard_device::close_wake_pipe() {
     ::close(wake_read_);
     ::close(wake_write_);
     wake_read_ = wake_write_ = -1;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "pc/display_doorbell.h"
 #include "pc/keyboard.h"
 #include "terminal/key_decoder.h"
 
@@ -29,7 +30,7 @@ signal_characters signal_characters_of(const termios& mode);
 class bell_limiter {
   public:
     using clock = std::chrono::steady_clock;
-    static constexpr clock::duration interval = std::chrono::microseconds(16667);
+    static constexpr clock::duration interval = frame_period;
 
     bool allow(clock::time_point now);
 
@@ -54,8 +55,9 @@ class keyboard_device {
     keyboard_device& operator=(const keyboard_device&) = delete;
 
     // The events are called from the keyboard thread; after input_ended the
-    // thread stops reading.
-    void start(int fd, signal_characters signals, events on);
+    // thread stops reading. 0, or the error (an errno value) that kept the
+    // device from starting: no descriptor for its wake-up pipe, no thread.
+    int start(int fd, signal_characters signals, events on);
     void stop();
 
     // The program took a key: the oldest queued keys move up into the
@@ -70,6 +72,7 @@ class keyboard_device {
     void queue_key(key_word key);
     void move_up();  // queue_mutex_ held
     void ring_bell();
+    void close_wake_pipe();
 
     std::thread thread_;
     int fd_ = -1;

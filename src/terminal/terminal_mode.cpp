@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -54,10 +55,8 @@ constexpr int fatal_signals[] = {
 #endif
 };
 
-// How long a terminal that is slow to read gets to take the way back.
-constexpr long fatal_grace_ms = 1000;
-// And how long the way back alone gets, once the rest was dropped.
-constexpr long fatal_way_back_ms = 200;
+constexpr long fatal_grace_ms = exit_grace.count();
+constexpr long fatal_way_back_ms = way_back_grace.count();
 
 long milliseconds_since(const timespec& start) {
     timespec now{};
@@ -103,8 +102,7 @@ void write_way_back(int fd) {
     write_within_grace(fd, bytes.data(), bytes.size(), fatal_way_back_ms);
 }
 
-extern "C" void restore_on_fatal_signal(int signal_number) {
-    int saved_errno = errno;
+void restore_armed_terminal() {
     if (fatal_armed.exchange(false)) {
         // The display thread may be in the middle of a frame, or start one
         // before the process dies: from here on its writes go nowhere, and
@@ -120,6 +118,11 @@ extern "C" void restore_on_fatal_signal(int signal_number) {
         write_way_back(fd);
         ::tcsetattr(fatal_input_fd, TCSANOW, &fatal_saved_mode);
     }
+}
+
+extern "C" void restore_on_fatal_signal(int signal_number) {
+    int saved_errno = errno;
+    restore_armed_terminal();
     ::signal(signal_number, SIG_DFL);
     errno = saved_errno;
     ::raise(signal_number);  // delivered once the handler returns
@@ -166,11 +169,17 @@ bool terminal_size(int fd, int& columns, int& rows) {
 }
 
 void install_fatal_signal_handlers() {
-    if (fatal_null_fd < 0) fatal_null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fatal_null_fd < 0) {
+        // Above the standard descriptors: were one of them closed, it would
+        // otherwise take its place, and output meant for it would vanish.
+        int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        fatal_null_fd = fd > STDERR_FILENO ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (fd >= 0 && fd != fatal_null_fd) ::close(fd);
+    }
     struct sigaction action {};
     action.sa_handler = restore_on_fatal_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
+    action.sa_flags = SA_ONSTACK;  // where the thread has one
     for_each_fatal_signal([&](int signal_number) {
         // One left ignored by whoever started the program (nohup) stays so.
         struct sigaction before {};
@@ -187,6 +196,49 @@ int fatal_signal_list(int* signals, int capacity) {
         ++count;
     });
     return count;
+}
+
+void restore_terminal_at_once() {
+    restore_armed_terminal();
+}
+
+namespace {
+
+std::size_t signal_stack_size() {
+    // Room for the handler's own few frames, however the system sizes its signal frames.
+    std::size_t size = 64 * 1024;
+#ifdef _SC_SIGSTKSZ
+    long wanted = ::sysconf(_SC_SIGSTKSZ);
+    if (wanted > 0 && static_cast<std::size_t>(wanted) > size)
+        size = static_cast<std::size_t>(wanted);
+#endif
+    return size;
+}
+
+}  // namespace
+
+alternate_signal_stack::alternate_signal_stack() {
+    std::size_t size = signal_stack_size();
+    void* memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = size;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        ::munmap(memory, size);
+        return;
+    }
+    memory_ = memory;
+    size_ = size;
+}
+
+alternate_signal_stack::~alternate_signal_stack() {
+    if (memory_ == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    ::munmap(memory_, size_);
 }
 
 void note_display_thread(bool running) {

@@ -5,9 +5,18 @@
 
 #include <termios.h>
 
+#include <chrono>
+#include <cstddef>
 #include <string_view>
 
 namespace ravelbox {
+
+// Leaving, a terminal that is slow to read gets this long to take the last
+// frame and the way back; then what it has not read is dropped, and the way
+// back alone gets way_back_grace. The display and the fatal-signal handler
+// both keep to these.
+inline constexpr std::chrono::milliseconds exit_grace{1000};
+inline constexpr std::chrono::milliseconds way_back_grace{200};
 
 // The alternate screen with the cursor hidden; the first frame clears it.
 constexpr std::string_view enter_screen_bytes = "\x1b[?1049h\x1b[?25l";
@@ -45,5 +54,26 @@ void disarm_fatal_restore();
 void note_display_thread(bool running);
 // The signals install_fatal_signal_handlers() catches, for the tests.
 int fatal_signal_list(int* signals, int capacity);
+
+// What a fatal signal does before the process ends, for the other sudden
+// ends (an exception nobody catches): the terminal armed above put back at
+// once, from any thread, whatever the display thread is doing.
+void restore_terminal_at_once();
+
+// An alternate stack for the calling thread while this lives: the fatal
+// signal handlers run on it, so that a thread whose own stack is full (a
+// runaway recursion, a small ulimit -s) still puts the terminal back. Without
+// the memory for it the thread goes on without one.
+class alternate_signal_stack {
+  public:
+    alternate_signal_stack();
+    ~alternate_signal_stack();
+    alternate_signal_stack(const alternate_signal_stack&) = delete;
+    alternate_signal_stack& operator=(const alternate_signal_stack&) = delete;
+
+  private:
+    void* memory_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 }  // namespace ravelbox

@@ -1,10 +1,44 @@
-// The eight menus, one table per column of each.
+// The eight menus, one table per column of each; the columns of the slow
+// motion, filter and colour menus are taken from the rows of their choices.
+#include <array>
+#include <cstddef>
+#include <iterator>
+
+#include "page/page_choices.h"
+#include "page/text_filter.h"
 #include "sorts/algorithm_table.h"
 #include "ui/menu.h"
 
 namespace ravelbox {
 
 namespace {
+
+template <class Row, std::size_t N, class T>
+constexpr std::array<T, N> column(const Row (&rows)[N], T Row::*field) {
+    std::array<T, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = rows[i].*field;
+    return out;
+}
+
+template <std::size_t N, class T>
+constexpr std::array<T, N> every(T value) {
+    std::array<T, N> out{};
+    for (T& v : out) v = value;
+    return out;
+}
+
+// The item count of a menu whose columns are `names`, `help` and `colours`:
+// each at least as long as the names.
+template <class Names, class Help, class Colours>
+constexpr std::uint8_t items(const Names& names, const Help& help, const Colours& colours) {
+    return std::size(names) <= std::size(help) && std::size(names) <= std::size(colours)
+               ? static_cast<std::uint8_t>(std::size(names))
+               : throw "a column shorter than the names";
+}
+
+constexpr std::uint8_t menu_color = 0x47;
+constexpr std::uint8_t blue_menu_color = 0x97;
+constexpr std::size_t most_items = 16;
 
 // clang-format off
 const char* const main_names[] = {
@@ -20,7 +54,8 @@ const char* const main_help[] = {
     "Select a filter to eliminate unwanted characters in sample text.",
     "Choose colors for the page of sample text.",
 };
-const std::uint8_t main_colors[] = {0x47, 0x47, 0x47, 0x47, 0x47, 0x47, 0x47};
+static_assert(std::size(main_names) == std::size(main_help));
+constexpr auto main_colors = every<std::size(main_names)>(menu_color);
 
 const char* const input_names[] = {"random chars", "file", "keyboard"};
 const char* const input_help[] = {
@@ -28,57 +63,37 @@ const char* const input_help[] = {
     "Hit ENTER now, then name a text file for input to sample sort.",
     "Input will be entered from the keyboard.  (Not currently implemented.)",
 };
-const std::uint8_t blue_menu_colors[16] = {
-    0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97, 0x97,
-};
+static_assert(std::size(input_names) == std::size(input_help));
+constexpr auto blue_menu_colors = every<most_items>(blue_menu_color);
+constexpr auto no_help = every<most_items, const char*>("");
 
-const char* const slow_names[] = {"1", "2", "4", "8", "16", "32"};
-const char* const no_help[16] = {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+constexpr auto slow_names = column(slow_motion_table, &slow_motion_row::label);
 
-const char* const filter_names[] = {
-    "no filter", "alphanumeric", "alphabetic", "lowercase", "numeric",
-    "printable", "printablex", "punctuation", "uppercase",
-};
-const char* const filter_help[] = {
-    "Sample text will not be filtered in any way.",
-    "Sample text will contain letters A-Z, a-z, and digits 0-9.",
-    "Sample text will contain letters A-Z, a-z.",
-    "Sample text will contain letters a-z.",
-    "Sample text will contain digits 0-9.",
-    "Sample text will contain all printable characters including blank space.",
-    "Sample text will contain all printable characters except blank space.",
-    "Sample text will contain only punctuation marks.",
-    "Sample text will contain letters A-Z.",
-};
+constexpr auto filter_names = column(filter_table, &filter_row::name);
+constexpr auto filter_help = column(filter_table, &filter_row::help);
 
 const char* const color_names[] = {"text chars", "background"};
 const char* const color_help[] = {
     "Choose color of sort characters.",
     "Choose color of sort page's background.",
 };
+static_assert(std::size(color_names) == std::size(color_help));
 
-const char* const color_name_table[16] = {
-    "black", "blue", "green", "cyan", "red", "magenta", "brown", "white",
-    "dark gray", "light blue", "light green", "light cyan",
-    "light red", "light magenta", "yellow", "bright white",
-};
-const std::uint8_t text_color_colors[16] = {
-    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF0,
-    0xF0, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xF0,
-};
-const std::uint8_t background_colors[8] = {0x0F, 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x0F};
+constexpr auto color_name_table = column(colour_table, &colour_row::name);
+constexpr auto text_color_colors = column(colour_table, &colour_row::text_item);
+constexpr auto background_colors = column(colour_table, &colour_row::background_item);
 
 // As at start: every menu on its first item, the algorithm menu without items
 // until start-up fills in the count.
-//                               row col width count names             help            colours            current
-constexpr menu_record main_start       {0,  0, 22,  7, main_names,       main_help,      main_colors,       0};
-constexpr menu_record input_start      {1, 23,  9,  3, input_names,      input_help,     blue_menu_colors,  0};
-const menu_record algorithm_start      {3, 23, 22,  0, algorithm_names,  algorithm_help, algorithm_colors,  0};
-constexpr menu_record slow_start       {4, 23,  3,  6, slow_names,       no_help,        blue_menu_colors,  0};
-constexpr menu_record filter_start     {5, 23, 13,  9, filter_names,     filter_help,    blue_menu_colors,  0};
-constexpr menu_record color_start      {6, 23, 12,  2, color_names,      color_help,     blue_menu_colors,  0};
-constexpr menu_record text_color_start {6, 36, 14, 16, color_name_table, no_help,        text_color_colors, 0};
-constexpr menu_record background_start {7, 36, 14,  8, color_name_table, no_help,        background_colors, 0};
+//                               row col width count                                                          names                    help                colours                   current
+constexpr menu_record main_start       {0,  0, 22, items(main_names, main_help, main_colors),                 main_names,              main_help,          main_colors.data(),       0};
+constexpr menu_record input_start      {1, 23,  9, items(input_names, input_help, blue_menu_colors),          input_names,             input_help,         blue_menu_colors.data(),  0};
+const menu_record algorithm_start      {3, 23, 22, 0,                                                          algorithm_names,         algorithm_help,     algorithm_colors,         0};
+constexpr menu_record slow_start       {4, 23,  3, items(slow_names, no_help, blue_menu_colors),              slow_names.data(),       no_help.data(),     blue_menu_colors.data(),  0};
+constexpr menu_record filter_start     {5, 23, 13, items(filter_names, filter_help, blue_menu_colors),        filter_names.data(),     filter_help.data(), blue_menu_colors.data(),  0};
+constexpr menu_record color_start      {6, 23, 12, items(color_names, color_help, blue_menu_colors),          color_names,             color_help,         blue_menu_colors.data(),  0};
+constexpr menu_record text_color_start {6, 36, 14, items(color_name_table, no_help, text_color_colors),       color_name_table.data(), no_help.data(),     text_color_colors.data(), 0};
+constexpr menu_record background_start {7, 36, 14, background_colour_count,                                   color_name_table.data(), no_help.data(),     background_colors.data(), 0};
 // clang-format on
 
 }  // namespace

@@ -3,23 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "page/page_choices.h"
 #include "ui/text_screen.h"
 
 namespace ravelbox {
 
 namespace {
-
-const char* const filter_suffixes[] = {
-    "",
-    "; alphanumeric text",
-    "; alphabetic text",
-    "; lowercase text",
-    "; numeric text",
-    "; all printing chars",
-    "; all chars but ' '",
-    "; punctuation marks",
-    "; uppercase text",
-};
 
 // Appends with the buffer's bound, so no caller's text can run past it.
 void append(char* buf, std::size_t size, const char* text) {
@@ -58,11 +47,11 @@ void show_status(std::int16_t slow, const char* file_name, text_filter filter,
             break;
     }
     const int f = static_cast<int>(filter);
-    if (f >= 1 && f <= 8) append(status, sizeof status, filter_suffixes[f]);
-    if (slow != 0) {
-        char slowed[24];
-        std::snprintf(slowed, sizeof slowed, "; slowed by %d", 2 * slow);
-        append(status, sizeof status, slowed);
+    if (f >= 0 && f < filter_count) append(status, sizeof status, filter_table[f].status_suffix);
+    const slow_motion_row* slowed = slow_motion_of_factor(slow);
+    if (slow != 0 && slowed != nullptr) {
+        append(status, sizeof status, "; slowed by ");
+        append(status, sizeof status, slowed->label);
     }
     append(status, sizeof status, text);
     put_text(fit_to_width(status), 24, 0, 0x0E);

@@ -121,11 +121,12 @@ TEST_F(program, a_small_terminal_cannot_have_mode_3) {
 TEST_F(program, slow_motion_choices_show_on_the_status_line) {
     const char* const shown[] = {
         "", "; slowed by 2", "; slowed by 4", "; slowed by 8", "; slowed by 16", "; slowed by 32"};
+    const std::int16_t factors[] = {0, 1, 2, 4, 8, 16};  // label L pauses L / 2 ms
     for (int item : {5, 0, 3, 1, 4, 2}) {
         choose(4, slow_menu, item);
-        machine.then([item, &shown] {
+        machine.then([item, &shown, &factors] {
             EXPECT_EQ(trimmed_row(24), std::string("radix exchange; random chars") + shown[item]);
-            EXPECT_EQ(current_settings.slow_factor, slow_factors[item]);
+            EXPECT_EQ(current_settings.slow_factor, factors[item]);
         });
     }
     choose_main(0);

@@ -1,7 +1,9 @@
 # The colours follow what the terminal says it shows: the status line's
 # yellow (VGA colour 14) is 24-bit under COLORTERM=truecolor, SGR 93 where
-# 16 colours show, and bold SGR 33 where terminfo gives 8 (TERM=linux, and
-# TERM=vt100, whose entry gives none), with no bright code anywhere.
+# 16 colours show, and bold SGR 33 where terminfo gives 8 (TERM=linux), with
+# no bright code anywhere. A terminal that shows no colour (an entry with
+# none, or a monochrome entry by its name) is a monochrome display: the
+# message, exit code 1, the terminal untouched.
 E2E_BIN=$1
 . "$(dirname "$0")/lib.sh"
 e2e_init colour-depth
@@ -9,8 +11,7 @@ e2e_window 80 25
 
 status_sgr() { e2e_screen_colours | sed -n 25p; }
 
-for entry in "COLORTERM=truecolor 38;2;255;255;85m" "TERM=xterm-256color 93m" \
-             "TERM=linux 1m" "TERM=vt100 1m"; do
+for entry in "COLORTERM=truecolor 38;2;255;255;85m" "TERM=xterm-256color 93m" "TERM=linux 1m"; do
     set -- $entry
     e2e_run_env "$1" x
     e2e_wait_text "radix exchange; random chars"
@@ -25,5 +26,14 @@ for entry in "COLORTERM=truecolor 38;2;255;255;85m" "TERM=xterm-256color 93m" \
     fi
     e2e_keys Enter
     [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "$1: EXIT did not end with 0"
+done
+
+before_stty=$(e2e_stty)
+for term in xterm-mono vt100 linux-m; do
+    e2e_type_line "clear"
+    e2e_run_env "TERM=$term COLORTERM=truecolor" x
+    [ "$(e2e_wait_exit)" = 1 ] || e2e_fail "TERM=$term: exit code, want 1"
+    e2e_wait_text "Requires EGA or VGA display." 2
+    e2e_expect_restored "$before_stty"
 done
 echo "ok"

@@ -38,6 +38,11 @@ for name in "radix exchange" "Singleton's algorithm" "bubble sort" "your sort"; 
     grep -q "^$name " "$dir/out" || e2e_fail "compare: no row for $name"
 done
 grep -q "random page 1" "$dir/out" || e2e_fail "compare: the page is not named"
+# An 80-column terminal shows the table unwrapped, "µs" and all.
+[ "$(wc -L < "$dir/out")" -le 80 ] || e2e_fail "compare: a line of $(wc -L < "$dir/out") columns"
+grep -q "plain time, µs" "$dir/out" || e2e_fail "compare: no µs in a UTF-8 locale"
+LC_ALL=C "$lab" compare --routine heapsort | grep -q "plain time, us" ||
+    e2e_fail "compare: not us in the C locale"
 
 run compare --format json --routine bubble_sort --filter numeric --page 2 --count 100
 expect_code 0 "compare --format json"
@@ -84,11 +89,18 @@ head -1 "$dir/h.cast" | grep -q '^{"version": 2, "width": 80, "height": 25' || e
 for args in "compare --count 1" "compare --count 1921" "trace quicksort --count 0" \
             "compare --filter digits" "compare --format yaml" "trace quicksort --format json" \
             "growth --format table" "compare --page 0" "compare --page -1" \
-            "record heapsort -o $dir/x.cast --slow 3" "frobnicate"; do
+            "record heapsort -o $dir/x.cast --slow 3" "frobnicate" \
+            "record heapsort -o $dir/x.cast --slow 2 --max-seconds 1e-7" \
+            "record heapsort -o $dir/x.cast --slow 2 --max-seconds 0x10" \
+            "record heapsort -o $dir/x.cast --slow 2 --max-seconds 100000" \
+            "record heapsort -o $dir/x.cast --max-seconds 1"; do
     run $args
     expect_code 2 "$args"
     expect_one_line "$args"
+    [ ! -e "$dir/x.cast" ] || e2e_fail "$args: wrote the recording"
 done
+grep -q "at most the run, which lasts 0.000 s for heapsort at slow motion 1" "$dir/err" ||
+    e2e_fail "--max-seconds past the run: $(cat "$dir/err")"
 run compare --routine "bogo sort"
 expect_code 2 "unknown routine"
 grep -q 'no routine is called "bogo sort"' "$dir/err" || e2e_fail "unknown routine: $(cat "$dir/err")"

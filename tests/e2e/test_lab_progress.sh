@@ -6,9 +6,9 @@ E2E_BIN=$1
 e2e_init lab-progress
 lab=$E2E_BIN
 
-# Growth over the whole page sixty times: some seconds of work.
-counts=1920
-for i in $(seq 59); do counts="$counts,1920"; done
+# Growth over nearly the whole page sixty times (each count is measured once):
+# some seconds of work.
+counts=$(seq -s, 1861 1920)
 
 # Standard error a file: nothing on it.
 "$lab" growth --counts "$counts" > "$E2E_DIR/out.csv" 2> "$E2E_DIR/err" || e2e_fail "growth failed"

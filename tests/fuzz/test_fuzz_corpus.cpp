@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/colour_depth_case.h"
 #include "../../fuzz/key_decoder_case.h"
 #include "../../fuzz/read_line_case.h"
 #include "../../fuzz/status_line_case.h"
@@ -47,6 +48,9 @@ TEST(fuzz_corpus, text_file) {
 }
 TEST(fuzz_corpus, key_decoder) {
     replay("key_decoder", fuzz::key_decoder_case);
+}
+TEST(fuzz_corpus, colour_depth) {
+    replay("colour_depth", fuzz::colour_depth_case);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ TEST(lab_command_line, takes_each_commands_options) {
                      "b.cast", "--file", "notes.txt"},
                     o),
               "");
-    EXPECT_EQ(o.label, 32);
+    EXPECT_STREQ(o.slow->label, "32");
+    EXPECT_EQ(o.slow->factor, 16);
     EXPECT_DOUBLE_EQ(o.max_seconds, 90.5);
     EXPECT_EQ(o.choice.file, "notes.txt");
 }
@@ -80,7 +81,21 @@ const refusal refusals[] = {
     {{"trace"},                                      "trace takes one routine"},
     {{"record", "quicksort"},                        "record needs the file to write: -o FILE.cast"},
     {{"record", "quicksort", "-o", "q.cast", "--slow", "3"}, "--slow takes a slow motion label"},
-    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "0"}, "--max-seconds takes a number of seconds above 0"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "0"}, "--max-seconds takes a plain decimal number of seconds from 0.016667 (one frame), not \"0\""},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "1e-7"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "1e3"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", " 5"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "5 "}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "+5"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "-5"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "0x10"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "inf"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "nan"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "5."}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", ".5"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "0.016666"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", "1234567890"}, "--max-seconds takes a plain decimal"},
+    {{"record", "quicksort", "-o", "q.cast", "--max-seconds", ""}, "--max-seconds takes a plain decimal"},
     {{"compare", "--slow", "2"},                     "--slow is not an option of compare"},
     {{"compare", "--page", "2", "--file", "x"},      "--page and --file name two different pages"},
     {{"growth", "--measure", "time"},                "--measure is for the plot"},
@@ -100,6 +115,65 @@ TEST(lab_command_line, refuses_mistakes_with_a_message_that_says_what_is_wrong) 
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
+}
+
+TEST(lab_command_line, max_seconds_takes_a_plain_decimal_from_one_frame) {
+    const std::pair<const char*, double> taken[] = {
+        {"0.016667",  0.016667   },
+        {"1",         1.0        },
+        {"90.5",      90.5       },
+        {"007.250",   7.25       },
+        {"999999999", 999999999.0}
+    };
+    for (const auto& [text, seconds] : taken) {
+        lab_options o;
+        ASSERT_EQ(parse({"record", "heapsort", "-o", "h.cast", "--max-seconds", text}, o), "")
+            << text;
+        EXPECT_DOUBLE_EQ(o.max_seconds, seconds) << text;
+    }
+}
+
+TEST(lab_command_line, counts_are_measured_in_increasing_order_each_once) {
+    lab_options o;
+    ASSERT_EQ(parse({"growth", "--counts", "1920,16,512,16,1920"}, o), "");
+    EXPECT_EQ(o.counts, (std::vector<int>{16, 512, 1920}));
+    o = {};
+    ASSERT_EQ(parse({"growth", "--counts=300"}, o), "");
+    EXPECT_EQ(o.counts, (std::vector<int>{300}));
+}
+
+TEST(lab_command_line, a_routine_named_twice_runs_once) {
+    lab_options o;
+    ASSERT_EQ(parse({"growth", "--routine", "heapsort", "--routine", "bubble_sort", "--routine",
+                     "heap_sort", "--routine", "bubble sort"},
+                    o),
+              "");
+    ASSERT_EQ(o.routines.size(), 2u);
+    EXPECT_STREQ(o.routines[0]->code_name, "heap_sort");
+    EXPECT_STREQ(o.routines[1]->code_name, "bubble_sort");
+}
+
+// Within an 80-column terminal: every line of every command's --help.
+TEST(lab_command_line, every_help_fits_80_columns) {
+    std::vector<lab_command> commands = lab_commands();
+    ASSERT_EQ(commands.size(), 4u);
+    commands.insert(commands.begin(), lab_command::none);
+    for (lab_command command : commands) {
+        const std::string text = help_text(command);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('\n', start);
+            const std::string line = text.substr(start, end - start);
+            EXPECT_LE(line.size(), 80u) << "\"" << line << "\"";
+            start = end + 1;
+        }
+    }
+    // The filters are listed from their rows, every one of them.
+    const std::string general = help_text(lab_command::none);
+    for (const filter_row& row : filter_table)
+        EXPECT_NE(general.find(row.name), std::string::npos) << row.name;
 }
 
 TEST(lab_command_line, lists_every_routine_after_a_wrong_name) {
@@ -122,6 +196,24 @@ TEST(lab_command_line, help_and_version_win_over_the_rest) {
     o = {};
     EXPECT_EQ(parse({"--version"}, o), "");
     EXPECT_TRUE(o.version);
+}
+
+// The two options that take no value: each is its command's own.
+TEST(lab_command_line, wide_and_force_are_flags_of_their_commands) {
+    lab_options o;
+    ASSERT_EQ(parse({"compare", "--wide", "--count", "50"}, o), "");
+    EXPECT_TRUE(o.wide);
+    EXPECT_EQ(o.count, 50);
+    o = {};
+    ASSERT_EQ(parse({"trace", "heapsort", "--force", "--format", "text"}, o), "");
+    EXPECT_TRUE(o.force);
+    EXPECT_EQ(o.trace_as, trace_format::text);
+    o = {};
+    EXPECT_EQ(parse({"compare", "--force"}, o).rfind("--force is not an option of compare", 0), 0u);
+    EXPECT_EQ(
+        parse({"trace", "heapsort", "--wide"}, o).rfind("--wide is not an option of trace", 0), 0u);
+    EXPECT_EQ(parse({"trace", "heapsort", "--format", "words"}, o),
+              "no format \"words\" for trace; it writes jsonl, csv or text");
 }
 
 }  // namespace

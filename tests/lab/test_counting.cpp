@@ -197,9 +197,9 @@ TEST(counted_run, in_order_follows_the_routines_own_key) {
 }
 
 TEST(counted_run, slow_motion_lasts_checkpoints_times_the_pause) {
-    EXPECT_DOUBLE_EQ(slowed_seconds(917452, 32), 917452 * 0.016);
-    EXPECT_DOUBLE_EQ(slowed_seconds(1000, 2), 1.0);
-    EXPECT_DOUBLE_EQ(slowed_seconds(1000, 1), 0.0);
+    EXPECT_DOUBLE_EQ(slowed_seconds(917452, *find_slow_motion("32")), 917452 * 0.016);
+    EXPECT_DOUBLE_EQ(slowed_seconds(1000, *find_slow_motion("2")), 1.0);
+    EXPECT_DOUBLE_EQ(slowed_seconds(1000, *find_slow_motion("1")), 0.0);
 }
 
 // The checkpoints the lab counts are the step calls the program's own run
@@ -233,8 +233,12 @@ TEST_F(checkpoints_are_step_calls, on_a_filtered_file_page) {
     expect_same_on(page);
 }
 
-TEST(plain_time, is_a_positive_median) {
-    EXPECT_GT(plain_time_us(routine("bubble sort"), first_page(), 200), 0.0);
+TEST(plain_time, is_a_positive_median_within_its_range) {
+    const plain_times t = plain_time_us(routine("bubble sort"), first_page(), 200);
+    EXPECT_GT(t.fastest_us, 0.0);
+    EXPECT_LE(t.fastest_us, t.median_us);
+    EXPECT_LE(t.median_us, t.slowest_us);
+    EXPECT_GE(t.runs, 7);
 }
 
 }  // namespace

@@ -130,16 +130,14 @@ class recordings : public pc_test {
         reset_random();
         for (long n = 1; !from_file && n < request.choice.random_page; ++n)
             fill_random(scratch.ref(), page_cells, request.choice.filter, page_attribute);
-        clear_screen();
-        set_cursor_visible(cursor_mode::hidden);
-        break_flag.store(0);
+        reset_before_pass();
         machine.press('\r');
         machine.press('\r');
         step_watch watch(machine, break_from);
         perform_sort(from_file ? page_input::file : page_input::random_chars,
-                     static_cast<std::int8_t>(request.row - algorithm_table),
-                     static_cast<std::int16_t>(request.label / 2), request.choice.file.c_str(),
-                     request.choice.filter, screen_page(), page_attribute);
+                     static_cast<std::int8_t>(request.row - algorithm_table), request.slow->factor,
+                     request.choice.file.c_str(), request.choice.filter, screen_page(),
+                     page_attribute);
         machine.on_delay = nullptr;
         return watch.calls;
     }
@@ -172,16 +170,16 @@ class recordings : public pc_test {
 
 TEST_F(recordings, play_to_the_programs_finished_screen_at_the_pace_of_its_pauses) {
     const record_request cases[] = {
-        {find_algorithm("heapsort"),          {},                              2 },
-        {find_algorithm("Shell's sort #2"),   {3, "", text_filter::lowercase}, 4 },
-        {find_algorithm("quicker quicksort"), {},                              32},
+        {find_algorithm("heapsort"),          {},                              find_slow_motion("2") },
+        {find_algorithm("Shell's sort #2"),   {3, "", text_filter::lowercase}, find_slow_motion("4") },
+        {find_algorithm("quicker quicksort"), {},                              find_slow_motion("32")},
     };
     for (const record_request& request : cases) {
-        SCOPED_TRACE(std::string(request.row->name) + " at " + std::to_string(request.label));
+        SCOPED_TRACE(std::string(request.row->name) + " at " + request.slow->label);
         const cast_file cast = record(request);
         const long checkpoints = program_run(request);
         EXPECT_NE(machine.row_text(24).find("; ENTER to continue"), std::string::npos);
-        expect_plays(cast, slowed_seconds(checkpoints, request.label));
+        expect_plays(cast, slowed_seconds(checkpoints, *request.slow));
     }
 }
 
@@ -191,29 +189,29 @@ TEST_F(recordings, of_a_file_show_its_name_and_page) {
     const record_request request{
         find_algorithm("simple sifting"),
         {1, folder.write("page.txt", text), text_filter::alphanumeric},
-        8
+        find_slow_motion("8")
     };
     const cast_file cast = record(request);
     const long checkpoints = program_run(request);
     // A long path is cut from the front; its end stays.
     EXPECT_NE(machine.row_text(24).find("page.txt; alphanumeric text"), std::string::npos);
-    expect_plays(cast, slowed_seconds(checkpoints, request.label));
+    expect_plays(cast, slowed_seconds(checkpoints, *request.slow));
 }
 
 // --max-seconds: Ctrl-Break at the first checkpoint whose pause ends there.
 TEST_F(recordings, cut_short_end_as_a_run_broken_there) {
-    record_request request{find_algorithm("bubble sort"), {}, 32, 2.5};
+    record_request request{find_algorithm("bubble sort"), {}, find_slow_motion("32"), 2.5};
     const cast_file cast = record(request);
     const long k = static_cast<long>(std::ceil(2.5 / 0.016));
     program_run(request, k);
     EXPECT_NE(machine.row_text(24).find(" -- BREAK; ENTER to continue"), std::string::npos);
-    expect_plays(cast, slowed_seconds(k, 32));
+    expect_plays(cast, slowed_seconds(k, *request.slow));
 }
 
 // Unslowed, the run takes no time on the virtual clock: the prompt, then the
 // result a frame later.
 TEST_F(recordings, unslowed_show_the_prompt_and_the_result) {
-    const record_request request{find_algorithm("treesort-3"), {}, 1};
+    const record_request request{find_algorithm("treesort-3"), {}, find_slow_motion("1")};
     const cast_file cast = record(request);
     ASSERT_EQ(cast.events.size(), 2u);
     EXPECT_NE(cast.events[0].data.find(": ENTER to start"), std::string::npos);

@@ -3,12 +3,14 @@
 // checkpoint the page the program shows at that step.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "lab/compare.h"
 #include "lab/counting.h"
 #include "lab/trace.h"
 #include "support/pc_fixture.h"
@@ -256,6 +258,82 @@ TEST_F(traces, csv_lists_the_same_events) {
     }
     EXPECT_EQ(events, json.events);
     EXPECT_EQ(chars, json.finished);
+}
+
+struct wording_case {
+    trace_event event;
+    const char* line;
+};
+
+// The text trace says each operation in words, the glyph beside the code.
+TEST(text_trace, says_each_operation_in_words) {
+    const wording_case cases[] = {
+        {{"compare", trace_shape::comparison, 959, 28, 1919, 41, relation::greater, false},
+         "7 compare cell 959 '∟' (28) with cell 1919 ')' (41): not greater"                                                          },
+        {{"compare", trace_shape::comparison, held_aside, 65, 3, 66, relation::less, true},
+         "7 compare the character held aside 'A' (65) with cell 3 'B' (66): less"                                                      },
+        {{"compare", trace_shape::comparison, 2, -56, 5, 97, relation::less_equal, false},
+         "7 compare cell 2 '╚' (200, key -56) with cell 5 'a' (97): greater"                                                         },
+        {{"compare", trace_shape::comparison, 0, 28707, 1, 28713, relation::greater_equal, false},
+         "7 compare cell 0 '#' (35, key 28707) with cell 1 ')' (41, key 28713): less"                                                  },
+        {{"compare", trace_shape::comparison, 0, 1, 1, 1, relation::equal, true},
+         "7 compare cell 0 '☺' (1) with cell 1 '☺' (1): equal"                                                                     },
+        {{"compare", trace_shape::comparison, 0, 1, 1, 2, relation::not_equal, false},
+         "7 compare cell 0 '☺' (1) with cell 1 '☻' (2): equal"                                                                     },
+        {{"read", trace_shape::cell, 12, 0},                                                       "7 read cell 12 ' ' (0)"            },
+        {{"read", trace_shape::cell, 13, 255},                                                     "7 read cell 13 ' ' (255)"          },
+        {{"read_cell", trace_shape::cell_and_attribute, 4, 176, held_aside, 112},
+         "7 read whole cell 4 '░' (176), attribute 112"                                                                              },
+        {{"store", trace_shape::cell, 1919, 127},                                                  "7 store '⌂' (127) into cell 1919"},
+        {{"exchange", trace_shape::pair, 3, 97, 17, 98},
+         "7 exchange cells 3 and 17, now 'a' (97) and 'b' (98)"                                                                        },
+        {{"exchange_cells", trace_shape::pair, 0, 48, 9, 57},
+         "7 exchange whole cells 0 and 9, now '0' (48) and '9' (57)"                                                                   },
+        {{"checkpoint", trace_shape::checkpoint, held_aside, 0, held_aside, 0, relation::less,
+          false, 5},
+         "7 checkpoint 5"                                                                                                              },
+    };
+    for (const wording_case& c : cases)
+        EXPECT_EQ(text_line(7, c.event), std::string(c.line) + "\n");
+}
+
+TEST(text_trace, the_attribute_in_the_colour_menus_words) {
+    EXPECT_EQ(attribute_words(0x70), "black on white");
+    EXPECT_EQ(attribute_words(0x1E), "yellow on blue");
+    EXPECT_EQ(attribute_words(0x4F), "bright white on red");
+    EXPECT_EQ(attribute_words(0xF8), "dark gray on white, blinking");
+}
+
+TEST_F(traces, the_text_header_fits_80_columns_and_shows_the_page) {
+    // Every byte on the page, 0 and 255 (drawn blank) among them.
+    std::string text;
+    for (int i = 0; i < 1920; ++i) text.push_back(static_cast<char>(i % 256 == 26 ? 'z' : i % 256));
+    const std::string name(79 - folder.path("").size(), 'n');
+    page_image page;
+    const page_choice file{1, folder.write(name, text), text_filter::none};
+    ASSERT_EQ(file.file.size(), 79u);
+    ASSERT_TRUE(load_page(file, page));
+    for (const page_choice& choice : {page_choice{}, file}) {
+        std::istringstream in(trace_text(
+            {find_algorithm("heapsort"), choice, page_cells, trace_format::text, 10, 3}, page));
+        std::vector<std::string> header;
+        for (std::string line; header.empty() || header.back().rfind("then ", 0) != 0;) {
+            if (!std::getline(in, line)) break;
+            header.push_back(line);
+        }
+        for (const std::string& line : header) EXPECT_LE(text_columns(line), 80u) << line;
+        EXPECT_EQ(header.at(0), "ravelbox-lab trace of heapsort (heap_sort), the first 1920 cells");
+        EXPECT_EQ(header.at(2 + !choice.file.empty()), "attribute 112: black on white");
+        EXPECT_EQ(header.at(3 + !choice.file.empty()), "limit: 10; break at checkpoint: 3");
+        EXPECT_EQ(header.back(), "then one line per operation, numbered from 1:");
+        EXPECT_EQ(header.size(), 6u + !choice.file.empty() + 24u);
+    }
+}
+
+TEST(text_trace, a_long_trace_is_known_before_it_starts) {
+    EXPECT_EQ(least_trace_bytes(trace_format::json_lines, 1000), 30000);
+    EXPECT_EQ(least_trace_bytes(trace_format::csv, 1000), 15000);
+    EXPECT_EQ(least_trace_bytes(trace_format::text, 1000), 14000);
 }
 
 }  // namespace

@@ -46,6 +46,47 @@ TEST(colour_depth, follows_what_the_terminal_says) {
             << (c.colorterm ? c.colorterm : "-") << " " << c.term << " " << c.terminfo;
 }
 
+// No colour at all is the display check's monochrome display, whatever
+// COLORTERM says: a name that says so, or an entry that gives fewer than 8.
+// An entry that cannot be read leaves it to the name.
+TEST(colour_depth, a_terminal_without_colour_is_told_apart) {
+    struct case_ {
+        const char* term;
+        int terminfo;
+        bool shown;
+    };
+    // clang-format off
+    const case_ cases[] = {
+        {nullptr,            no_terminfo_entry, false},
+        {"",                 no_terminfo_entry, false},
+        {"dumb",             -1,                false},
+        {"dumb",             no_terminfo_entry, false},
+        {"xterm-mono",       -1,                false},
+        {"xterm-mono",       no_terminfo_entry, false},  // by the name alone
+        {"linux-m",          no_terminfo_entry, false},
+        {"linux-m-utf8",     no_terminfo_entry, false},
+        {"vt100",            -1,                false},  // an entry with no colours
+        {"vt220",            2,                 false},
+        {"something",        7,                 false},
+        {"something",        8,                 true},
+        {"linux",            8,                 true},
+        {"xterm-256color",   256,               true},
+        {"vt220",            no_terminfo_entry, true},   // unknown here: colour, as before
+        {"tmux",             no_terminfo_entry, true},
+        {"mono",             no_terminfo_entry, true},   // a name, not a "-mono" part
+        {"xterm-monochrome", no_terminfo_entry, true},
+        {"vt100-am",         no_terminfo_entry, true},   // automatic margins, not mono
+        {"emu-",             no_terminfo_entry, true},
+    };
+    // clang-format on
+    for (const case_& c : cases) {
+        EXPECT_EQ(shows_colour(c.term, c.terminfo), c.shown)
+            << (c.term ? c.term : "(unset)") << " " << c.terminfo;
+        EXPECT_EQ(colours_of("truecolor", c.term, c.terminfo).shown, c.shown)
+            << (c.term ? c.term : "(unset)") << " with COLORTERM=truecolor";
+    }
+}
+
 // The terminfo reader itself, where the program has one: entries that every
 // ncurses installation carries.
 TEST(colour_depth, reads_the_terminfo_entry) {

@@ -1,11 +1,13 @@
-// Two small parts of the display: the bell count and the notice shown while
-// the terminal is too small.
+// Small parts of the display: the bell count, the notice shown while the
+// terminal is too small, and the snapshot of the screen buffer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pc/video.h"
 #include "terminal/bell_count.h"
 #include "terminal/display_device.h"
 
@@ -64,6 +66,47 @@ TEST(small_terminal_notice, wraps_within_the_terminal_and_keeps_the_size_whole) 
             EXPECT_TRUE(size_shown) << columns << "x" << rows;
         }
     }
+}
+
+std::uint8_t pattern_byte(int offset, int salt) {
+    return static_cast<std::uint8_t>(offset * 7 + offset / 256 + salt);
+}
+
+// The snapshot reads the buffer a word at a time: every byte lands in its own
+// cell, character then attribute, the last word too; and while another thread
+// stores bytes (as a sort run does), each byte read is one that was stored
+// there, and ThreadSanitizer (the tsan preset) sees no race.
+TEST(snapshot_screen, gives_every_byte_its_cell_while_the_buffer_is_written) {
+    for (int i = 0; i < 2 * screen_cells; ++i) poke_video(i, pattern_byte(i, 0));
+    screen_image image;
+    snapshot_screen(image);
+    for (int cell = 0; cell < screen_cells; ++cell) {
+        ASSERT_EQ(image[cell].character, pattern_byte(2 * cell, 0)) << "cell " << cell;
+        ASSERT_EQ(image[cell].attribute, pattern_byte(2 * cell + 1, 0)) << "cell " << cell;
+    }
+
+    std::atomic<bool> done{false};
+    std::thread writer([&done] {
+        for (int round = 0; !done.load(); ++round)
+            for (int i = 0; i < 2 * screen_cells; ++i) poke_video(i, pattern_byte(i, round % 2));
+    });
+    for (int frame = 0; frame < 200; ++frame) {
+        snapshot_screen(image);
+        for (int cell = 0; cell < screen_cells; ++cell) {
+            for (int half = 0; half < 2; ++half) {
+                const int offset = 2 * cell + half;
+                const std::uint8_t got = half == 0 ? image[cell].character : image[cell].attribute;
+                if (got != pattern_byte(offset, 0) && got != pattern_byte(offset, 1)) {
+                    done = true;
+                    writer.join();
+                    FAIL() << "offset " << offset << " read " << int(got);
+                }
+            }
+        }
+    }
+    done = true;
+    writer.join();
+    reset_video();
 }
 
 }  // namespace
