@@ -88,7 +88,8 @@ inline void lab_command_line_case(const std::uint8_t* data, std::size_t size) {
         FUZZ_CHECK(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
     const std::size_t line_end = message.find('\n');
     if (line_end != std::string::npos)
-        FUZZ_CHECK(message.find("the fourteen are:\n") == line_end - 17);
+        FUZZ_CHECK(message.find(" are:\n") == line_end - 5 &&
+                   message.rfind("no routine is called \"", 0) == 0);
 }
 
 }  // namespace ravelbox::fuzz

@@ -184,8 +184,8 @@ std::string routine_list() {
 }
 
 std::string no_routine(const std::string& name) {
-    return "no routine is called \"" + visible_text(name) + "\"; the fourteen are:\n" +
-           routine_list();
+    return "no routine is called \"" + visible_text(name) + "\"; the " + algorithm_count_word +
+           " are:\n" + routine_list();
 }
 
 std::string filter_list() {
