@@ -4,12 +4,15 @@
 // the PC's own memory and live beside this, shared by both.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "pc/keyboard.h"
 
 namespace ravelbox {
+
+struct registers;
 
 // What the video BIOS reports about the display hardware.
 enum class display_adapter {
@@ -25,6 +28,9 @@ class machine {
     virtual ~machine() = default;
 
     virtual display_adapter adapter() const = 0;
+    // Every INT 10h call as it comes, before the BIOS answers it from the
+    // adapter; a machine that keeps no record of them ignores it.
+    virtual void video_call(const registers& before) { (void)before; }
 
     // Video mode 3 (80x25 colour text): false when the terminal cannot give it.
     virtual bool enter_text_mode() = 0;
@@ -45,6 +51,11 @@ class machine {
     virtual std::int64_t now_ns() = 0;
     // Sleeps until now_ns() has reached `deadline`; at once if it has.
     virtual void sleep_until_ns(std::int64_t deadline) = 0;
+
+    // The heap: nullptr when there is no memory for `bytes`. The C library's
+    // unless a machine says otherwise.
+    virtual void* allocate(std::size_t bytes);
+    virtual void release(void* block);
 
     // Standard output, before the screen is set up.
     virtual void write_message(std::string_view text) = 0;

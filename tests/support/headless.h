@@ -21,8 +21,8 @@ struct headless_exit {
 struct headless_out_of_keys {};
 
 // The emulated PC as at power-on: blank screen and cursor, empty vector table,
-// type-ahead, console and screen library state, the heap without a failure
-// set, break flag and tick counter 0. Every headless machine starts with it.
+// type-ahead, console and screen library state, break flag and tick
+// counter 0. Every headless machine starts with it.
 void reset_pc_state();
 
 class headless_machine : public machine {
@@ -41,6 +41,9 @@ class headless_machine : public machine {
     void tick(int count = 1);                 // timer interrupts
     void ctrl_break();                        // what Ctrl-C does on the terminal
     std::function<void(int units)> on_delay;  // called by every delay
+    // From heap request number n (counted from 1) on, every request fails; 0
+    // turns failures off. Also starts the count again.
+    void fail_heap_from(long n);
 
     // What the program did.
     bool in_text_mode = false;
@@ -50,6 +53,8 @@ class headless_machine : public machine {
     long delay_units = 0;
     std::vector<std::int64_t> sleep_deadlines;  // every sleep_until_ns
     std::string output;                         // standard output
+    std::vector<std::uint16_t> video_calls;     // AX of every INT 10h call
+    long heap_requests = 0;
 
     // The screen buffer as text.
     static std::string row_text(int row, int column = 0, int length = 80);
@@ -57,6 +62,7 @@ class headless_machine : public machine {
 
     // machine
     display_adapter adapter() const override { return adapter_kind; }
+    void video_call(const registers& before) override;
     bool enter_text_mode() override;
     void leave_text_mode() override;
     key_word wait_key() override;
@@ -66,6 +72,7 @@ class headless_machine : public machine {
     // The real clock: the tests that use it run a timer thread of their own.
     std::int64_t now_ns() override;
     void sleep_until_ns(std::int64_t deadline) override;
+    void* allocate(std::size_t bytes) override;
     void write_message(std::string_view text) override { output.append(text); }
     [[noreturn]] void terminate(int exit_code) override;
 
@@ -75,6 +82,7 @@ class headless_machine : public machine {
         std::function<void()> action;
     };
     std::deque<script_entry> script_;
+    long heap_fails_from_ = 0;
 };
 
 }  // namespace ravelbox
