@@ -13,6 +13,7 @@
 #include "page/pseudo_random.h"
 #include "pc/screen_lib.h"
 #include "runner/perform_sort.h"
+#include "support/fail_on_fault.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "support/temp_folder.h"
@@ -146,7 +147,7 @@ class recordings : public pc_test {
         EXPECT_EQ(cast.header.rfind("{\"version\": 2, \"width\": 80, \"height\": 25, ", 0), 0u)
             << cast.header;
         ASSERT_FALSE(cast.events.empty());
-        virtual_terminal vt(80, 25);
+        virtual_terminal vt(80, 25, testing::fail_on_fault);
         double last = -1;
         for (const cast_event& e : cast.events) {
             EXPECT_EQ(e.type, "o");
