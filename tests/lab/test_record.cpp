@@ -14,6 +14,7 @@
 #include "page/pseudo_random.h"
 #include "pc/screen_lib.h"
 #include "runner/perform_sort.h"
+#include "support/fail_on_fault.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "support/temp_folder.h"
@@ -147,7 +148,7 @@ class recordings : public pc_test {
         EXPECT_EQ(cast.header.rfind("{\"version\": 2, \"width\": 80, \"height\": 25, ", 0), 0u)
             << cast.header;
         ASSERT_FALSE(cast.events.empty());
-        virtual_terminal vt(80, 25);
+        virtual_terminal vt(80, 25, testing::fail_on_fault);
         double last = -1;
         for (const cast_event& e : cast.events) {
             EXPECT_EQ(e.type, "o");
@@ -199,7 +200,7 @@ TEST_F(recordings, of_a_shape_show_it_from_the_prompt_and_name_it) {
               std::string::npos)
         << cast.header;
     ASSERT_FALSE(cast.events.empty());
-    virtual_terminal vt(80, 25);
+    virtual_terminal vt(80, 25, testing::fail_on_fault);
     vt.feed(cast.events.front().data);
     for (int i = 0; i < page_cells; ++i)
         ASSERT_EQ(vt.at(i / 80, i % 80), expected_cell(shape[2 * i], shape[2 * i + 1])) << i;
@@ -245,6 +246,26 @@ TEST_F(recordings, unslowed_show_the_prompt_and_the_result) {
     EXPECT_NE(cast.events[0].data.find(": ENTER to start"), std::string::npos);
     program_run(request);
     expect_plays(cast, 0.016667);
+}
+
+// A far page drawn once by the lab: the recording takes the generator up
+// where the lab left it before that page, and shows the same run as when it
+// draws the pages before it again itself.
+TEST_F(recordings, of_a_page_drawn_once_match_the_pages_drawn_again) {
+    record_request request{
+        find_algorithm("heapsort"), {7, "", text_filter::numeric},
+         find_slow_motion("2")
+    };
+    const cast_file drawn_again = record(request);
+    page_image page;
+    std::uint32_t state = 0;
+    ASSERT_TRUE(load_page(request.choice, page, &state));
+    reset_random();  // nothing left of the lab's drawing but the state
+    request.state_before_page = state;
+    const cast_file drawn_once = record(request);
+    ASSERT_EQ(drawn_once.events.size(), drawn_again.events.size());
+    for (std::size_t i = 0; i < drawn_once.events.size(); ++i)
+        ASSERT_EQ(drawn_once.events[i].data, drawn_again.events[i].data) << "frame " << i;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "pc/bios.h"
 #include "pc/console.h"
 #include "pc/display_doorbell.h"
-#include "pc/heap.h"
 #include "pc/interrupts.h"
 #include "pc/screen_lib.h"
 #include "pc/video.h"
@@ -20,7 +20,6 @@ void reset_pc_state() {
     keyboard_buffer.clear();
     reset_console();
     reset_screen_lib();
-    fail_heap_from(0);
     break_flag.store(0, std::memory_order_relaxed);
     tick_counter.store(0, std::memory_order_relaxed);
     doorbell.reset();
@@ -53,6 +52,21 @@ void headless_machine::tick(int count) {
 
 void headless_machine::ctrl_break() {
     raise_interrupt(interrupt::ctrl_break);
+}
+
+void headless_machine::fail_heap_from(long n) {
+    heap_fails_from_ = n;
+    heap_requests = 0;
+}
+
+void headless_machine::video_call(const registers& before) {
+    video_calls.push_back(before.ax);
+}
+
+void* headless_machine::allocate(std::size_t bytes) {
+    ++heap_requests;
+    if (heap_fails_from_ != 0 && heap_requests >= heap_fails_from_) return nullptr;
+    return machine::allocate(bytes);
 }
 
 bool headless_machine::enter_text_mode() {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
+#include "support/fail_on_fault.h"
 #include "support/random_screen.h"
 #include "support/virtual_terminal.h"
 #include "terminal/cp437.h"
@@ -67,10 +69,15 @@ cursor_request random_cursor(std::mt19937& rng) {
 }
 
 struct terminal_shape {
+    const char* name;  // the case's name in the test's name
     colour_mode mode;
     int columns;
     int rows;
 };
+
+void PrintTo(const terminal_shape& shape, std::ostream* os) {
+    *os << shape.name;
+}
 
 class encoder_random : public ::testing::TestWithParam<terminal_shape> {};
 
@@ -80,7 +87,7 @@ class encoder_random : public ::testing::TestWithParam<terminal_shape> {};
 TEST_P(encoder_random, partial_updates_end_as_a_full_redraw) {
     const terminal_shape shape = GetParam();
     std::mt19937 rng(20261222);
-    virtual_terminal partial(shape.columns, shape.rows);
+    virtual_terminal partial(shape.columns, shape.rows, testing::fail_on_fault);
     terminal_view front;
     screen_image image = random_image(rng);
     std::string out;
@@ -92,7 +99,7 @@ TEST_P(encoder_random, partial_updates_end_as_a_full_redraw) {
         ASSERT_FALSE(partial.in_sync_update);
         ASSERT_EQ(front.cells, image);
 
-        virtual_terminal full(shape.columns, shape.rows);
+        virtual_terminal full(shape.columns, shape.rows, testing::fail_on_fault);
         terminal_view fresh;
         std::string full_out;
         encode_frame(fresh, image, cursor, shape.mode, full_out);
@@ -109,16 +116,22 @@ TEST_P(encoder_random, partial_updates_end_as_a_full_redraw) {
     EXPECT_EQ(partial.needless_moves, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(frame_encoder, encoder_random,
-                         ::testing::Values(terminal_shape{colour_mode::truecolor, 80, 25},
-                                           terminal_shape{colour_mode::ansi16, 80, 25},
-                                           terminal_shape{colour_mode::ansi8, 80, 25},
-                                           terminal_shape{colour_mode::ansi16, 120, 40},
-                                           terminal_shape{colour_mode::ansi16, 200, 60}));
+// clang-format off
+const terminal_shape terminal_shapes[] = {
+    {"truecolor_80x25",  colour_mode::truecolor, 80,  25},
+    {"ansi16_80x25",     colour_mode::ansi16,    80,  25},
+    {"ansi8_80x25",      colour_mode::ansi8,     80,  25},
+    {"ansi16_120x40",    colour_mode::ansi16,    120, 40},
+    {"ansi16_200x60",    colour_mode::ansi16,    200, 60},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(frame_encoder, encoder_random, ::testing::ValuesIn(terminal_shapes),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(frame_encoder, the_rest_of_a_larger_terminal_is_black) {
     for (colour_mode mode : {colour_mode::truecolor, colour_mode::ansi16, colour_mode::ansi8}) {
-        virtual_terminal vt(100, 30);
+        virtual_terminal vt(100, 30, testing::fail_on_fault);
         terminal_view front;
         screen_image image;
         image.fill({0xDB, 0x1E});
@@ -206,6 +219,10 @@ const update_case update_cases[] = {
                               "\x1b[?2026h\x1b[Ha\x1b[?25h\x1b[?2026l"},
 };
 // clang-format on
+
+void PrintTo(const update_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class encoder_update : public ::testing::TestWithParam<update_case> {};
 

@@ -5,6 +5,7 @@
 // with the blocking duplicate of standard output it falls back to when the
 // terminal cannot be opened again.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "pc/machine.h"
 #include "pc/screen_lib.h"
+#include "sorts/sort_contract.h"
 #include "sorts/tick_break.h"
 #include "support/pty_child.h"
 #include "terminal/host.h"

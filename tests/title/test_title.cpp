@@ -14,7 +14,6 @@
 
 #include "pc/console.h"
 #include "pc/display_doorbell.h"
-#include "pc/heap.h"
 #include "pc/keyboard.h"
 #include "pc/timer_device.h"
 #include "support/pc_fixture.h"
@@ -336,6 +335,7 @@ TEST_F(title_log, replay_sleeps_its_pauses_on_a_steady_step) {
     machine.ns_per_clock_read = 1000;
     for (std::uint64_t t : {84'000'000ULL, 168'000'000ULL}) {
         SCOPED_TRACE(t);
+        release_log();  // the fixture's log, or the last pass's
         ASSERT_TRUE(start_log());
         title_shell_sort(page.ref(), page.count());
         const std::size_t exchanges = log_newest_first().size();
@@ -494,14 +494,14 @@ TEST_F(title_failure, ends_with_its_code_after_putting_everything_back) {
         SCOPED_TRACE(c.what);
         hook_vectors();
         machine.enter_text_mode();
-        fail_heap_from(c.failing_request);
+        machine.fail_heap_from(c.failing_request);
         int code = -1;
         try {
             play_title();
         } catch (const headless_exit& e) {
             code = e.code;
         }
-        fail_heap_from(0);
+        machine.fail_heap_from(0);
         EXPECT_EQ(code, c.exit_code);
         EXPECT_EQ(vector_of(interrupt::ctrl_break).load(), &earlier_break_handler);
         EXPECT_EQ(vector_of(interrupt::user_tick).load(), &earlier_tick_handler);
