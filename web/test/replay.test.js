@@ -101,3 +101,21 @@ test('the end of each run equals compare', { skip }, async () => {
     assert.strictEqual(run.info.in_order, f.in_order);
   }
 });
+
+test('a log longer than the deflate window: bubble sort on the whole page', { skip }, async () => {
+  const figures = JSON.parse(execFileSync(lab, ['compare', '--routine', 'bubble_sort', '--format',
+    'json'], { encoding: 'utf8' })).routines[0];
+  const { data, runs } = await heldRuns(makePage(tempDir(), 'bubble.html', ['bubble_sort']));
+  const [run] = runs;
+  assert.ok(run.info.bytes > 1 << 20, 'a log of ' + run.info.bytes + ' bytes');
+  const end = run.stateAt(run.operations);
+  assert.deepStrictEqual(counted(end), {
+    comparisons: figures.comparisons, reads: figures.reads, stores: figures.stores,
+    exchanges: figures.exchanges, checkpoints: figures.checkpoints,
+  });
+  // The finished page is the start page's characters in order of their signed key.
+  const start = p.decodeBase64(data.start);
+  const chars = (page) => Array.from({ length: 1920 }, (_, i) => page[2 * i]);
+  const key = (c) => (c << 24) >> 24;
+  assert.deepStrictEqual(chars(end.page), chars(start).sort((a, b) => key(a) - key(b)));
+});
