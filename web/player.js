@@ -700,6 +700,11 @@ if (typeof document !== 'undefined') {
 
   const start = () => {
     const data = JSON.parse(document.getElementById('lesson-data').textContent);
+    if (data.version !== 1) {
+      document.getElementById('player').textContent =
+        'This page holds runs of data version ' + data.version + ', which this player cannot read.';
+      return;
+    }
     const player = new Player(data);
     player.drawStart();
     document.body.dataset.firstFrame = String(performance.now());
