@@ -223,7 +223,11 @@ class HeldRun {
     // From the snapshot before the last operation, so that it is decoded.
     const s = this.snapshots.length === 0 ? null :
       this.snapshots[Math.floor(Math.max(0, done - 1) / SNAPSHOT)];
-    if (s === null) return newState(this.start.slice());
+    if (s === null) {
+      const empty = newState(this.start.slice());
+      empty.stack = this.stackAt(0);
+      return empty;
+    }
     const state = newState(s.page.slice());
     state.counts = s.counts.slice();
     state.compared = s.compared.slice();

@@ -60,6 +60,18 @@ test('a log decodes into the operations, the pages and the counts the lab wrote'
   assert.deepStrictEqual(run.stateAt(0).page, startPage());
 });
 
+test('a run of no operations stays on its start page', () => {
+  const run = new p.HeldRun(info(0, 0), startPage(), new Uint8Array(0));
+  const s = run.stateAt(0);
+  assert.deepStrictEqual(s.page, startPage());
+  assert.deepStrictEqual([s.counts, s.stack, s.last], [[0, 0, 0, 0, 0], -1, null]);
+  const r = new p.Race([run], 'program');
+  assert.strictEqual(r.length, 0);
+  r.checkpointForward();
+  r.operationForward();
+  assert.deepStrictEqual([r.tick, r.sub, r.doneBy(run)], [0, 0, 0]);
+});
+
 test('a damaged log is refused, not shown', () => {
   assert.throws(() => new p.HeldRun(info(9, 2), startPage(), log.slice(0, log.length - 3)));
   assert.throws(() => new p.HeldRun(info(9, 3), startPage(), log), /damaged/);
