@@ -692,7 +692,9 @@ if (typeof document !== 'undefined') {
         }
         const words = !this.playing && state.last ?
           operationWords(this.data.glyphs, done, state.last, state.page, k) : '';
-        p.draw(state, marks, parts.join('  '), words, race.runs.length > 1 && i === race.focus);
+        // Two lines: the operations, then where the run stands.
+        const countsText = parts.slice(0, 4).join('  ') + '\n' + parts.slice(4).join('  ');
+        p.draw(state, marks, countsText, words, race.runs.length > 1 && i === race.focus);
       });
       this.slider.value = String(race.tick);
       this.status.textContent = (this.playing ? 'playing ' : 'paused ') +
