@@ -9,8 +9,15 @@ const path = require('node:path');
 
 const lab = process.env.RAVELBOX_LAB;
 
+// Folders of the test's own, removed when it ends.
+const made = [];
+process.on('exit', () => {
+  for (const dir of made) fs.rmSync(dir, { recursive: true, force: true });
+});
 function tempDir() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'ravelbox-web-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ravelbox-web-'));
+  made.push(dir);
+  return dir;
 }
 
 // Writes a lesson page; returns its path.
