@@ -1,5 +1,6 @@
 #include "lab/deflate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "lab/lesson_page.h"
 
+#include <cstdio>
+
 #include "lab/deflate.h"
 #include "lab/json_text.h"
 #include "lab/web_assets.h"
