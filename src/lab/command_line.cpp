@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "page/page_choices.h"
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox::lab {

@@ -4,8 +4,8 @@
 
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
-#include "pc/files.h"
-#include "pc/video.h"
+#include "pc/devices/video.h"
+#include "pc/services/files.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox::lab {

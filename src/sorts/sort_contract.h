@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 
 namespace ravelbox {
 

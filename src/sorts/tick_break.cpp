@@ -1,6 +1,6 @@
 #include "sorts/tick_break.h"
 
-#include "pc/machine.h"
+#include "pc/devices/machine.h"
 
 namespace ravelbox {
 

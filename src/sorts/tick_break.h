@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {

@@ -11,7 +11,7 @@
 #include "lab/counting.h"
 #include "lab/record.h"
 #include "page/pseudo_random.h"
-#include "pc/screen_lib.h"
+#include "pc/services/screen_lib.h"
 #include "runner/perform_sort.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
 #include "sorts/tick_break.h"
 #include "support/pc_fixture.h"
 

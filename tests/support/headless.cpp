@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/heap.h"
-#include "pc/interrupts.h"
-#include "pc/screen_lib.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/video.h"
+#include "pc/services/console.h"
+#include "pc/services/heap.h"
+#include "pc/services/screen_lib.h"
 #include "sorts/tick_break.h"
 
 namespace ravelbox {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/metronome.h"
-#include "pc/timer_device.h"
+#include "pc/devices/machine.h"
+#include "pc/devices/metronome.h"
+#include "pc/devices/timer_device.h"
 
 namespace ravelbox {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 #include "support/pty_terminal.h"
 
 namespace ravelbox::pty_test {

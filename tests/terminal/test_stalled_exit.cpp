@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "pc/machine.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/machine.h"
+#include "pc/services/screen_lib.h"
 #include "sorts/tick_break.h"
 #include "support/pty_child.h"
 #include "terminal/host.h"

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <thread>
 
-#include "pc/bios.h"
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/keyboard.h"
+#include "pc/services/bios.h"
+#include "pc/services/console.h"
+#include "pc/services/screen_lib.h"
 #include "support/pc_fixture.h"
 
 namespace ravelbox {

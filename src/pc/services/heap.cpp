@@ -1,4 +1,4 @@
-#include "pc/heap.h"
+#include "pc/services/heap.h"
 
 #include <cstdlib>
 

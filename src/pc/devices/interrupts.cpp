@@ -1,4 +1,4 @@
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
 
 namespace ravelbox {
 

@@ -1,9 +1,9 @@
-#include "pc/console.h"
+#include "pc/services/console.h"
 
-#include "pc/display_doorbell.h"
-#include "pc/machine.h"
-#include "pc/screen_lib.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/machine.h"
+#include "pc/devices/video.h"
+#include "pc/services/screen_lib.h"
 
 namespace ravelbox {
 

@@ -1,4 +1,4 @@
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 
 namespace ravelbox {
 

@@ -1,8 +1,8 @@
-#include "pc/video.h"
+#include "pc/devices/video.h"
 
 #include <cstring>
 
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 
 namespace ravelbox {
 
