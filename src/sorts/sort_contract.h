@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "pc/devices/video.h"
+#include "sorts/sort_state.h"
 
 namespace ravelbox {
 
@@ -67,9 +68,6 @@ inline void swap_cells(page_ref page, std::int16_t i, std::int16_t j) {
 }
 
 using sort_routine = void (*)(page_ref page, std::int16_t count, std::int16_t slow);
-
-// 1 once Ctrl-Break was pressed; only the main loop clears it.
-extern std::atomic<std::uint8_t> break_flag;
 
 // Waits slow delay units (1 ms each on the host).
 void delay_units(std::int16_t slow);

@@ -8,19 +8,9 @@
 
 #include "pc/devices/interrupts.h"
 #include "sorts/sort_contract.h"
+#include "sorts/sort_state.h"
 
 namespace ravelbox {
-
-// Counts timer ticks, 18.2 a second, wrapping from 2^32 - 1 to 0.
-extern std::atomic<std::uint32_t> tick_counter;
-
-// The entries that were in place before start-up, kept where every way out of
-// the program can put them back.
-struct kept_vector_entries {
-    interrupt_handler ctrl_break = nullptr;
-    interrupt_handler user_tick = nullptr;
-};
-extern kept_vector_entries kept_vectors;
 
 // Installs both handlers, keeping the entries they replace (1Bh, then 1Ch).
 void hook_vectors();

@@ -2,8 +2,6 @@
 
 namespace ravelbox {
 
-display_doorbell doorbell;
-
 void display_doorbell::publish() {
     ++state_.generation;
     news_.notify_all();

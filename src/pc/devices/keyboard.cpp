@@ -4,8 +4,6 @@
 
 namespace ravelbox {
 
-type_ahead_buffer keyboard_buffer;
-
 bool type_ahead_buffer::push(key_word key) {
     {
         std::lock_guard lock(mutex_);

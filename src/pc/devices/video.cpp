@@ -6,9 +6,6 @@
 
 namespace ravelbox {
 
-alignas(64) std::array<screen_byte, 2 * screen_cells> video_ram{};
-bios_cursor_state bios_cursor;
-
 void copy_video_ram(void* bytes) {
     using word = std::uint64_t __attribute__((may_alias));
     static_assert(sizeof(video_ram) % sizeof(word) == 0, "the buffer is whole words");
