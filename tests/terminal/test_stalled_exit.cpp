@@ -12,6 +12,7 @@
 
 #include "pc/devices/machine.h"
 #include "pc/services/screen_lib.h"
+#include "sorts/sort_contract.h"
 #include "sorts/tick_break.h"
 #include "support/pty_child.h"
 #include "terminal/host.h"

@@ -13,7 +13,8 @@ void on_interrupt() {}
 // Every device as a program may leave it, then the one reset: the PC as it
 // starts, every piece of the devices' state back.
 TEST_F(device_reset, puts_every_device_back_as_at_power_on) {
-    for (int offset : {0, 1, 2 * page_cells, 2 * screen_cells - 1}) poke_video(offset, 0x41);
+    for (int offset : {0, 1, 2 * screen_columns * (screen_rows - 1), 2 * screen_cells - 1})
+        poke_video(offset, 0x41);
     bios_cursor.row = 24;
     bios_cursor.column = 79;
     bios_cursor.start_line = 0x20;
