@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "lab/json_text.h"
 #include "page/page_choices.h"
 #include "pc/devices/display_doorbell.h"
 #include "ui/file_prompt.h"
@@ -183,8 +184,8 @@ std::string routine_list() {
 }
 
 std::string no_routine(const std::string& name) {
-    return "no routine is called \"" + name + "\"; the " + algorithm_count_word + " are:\n" +
-           routine_list();
+    return "no routine is called \"" + visible_text(name) + "\"; the " + algorithm_count_word +
+           " are:\n" + routine_list();
 }
 
 std::string filter_list() {
@@ -202,7 +203,7 @@ std::string shape_list(bool seeded_only = false) {
 
 std::string range_message(const std::string& option, const std::string& range,
                           const std::string& got) {
-    return option + " takes " + range + ", not \"" + got + "\"";
+    return option + " takes " + range + ", not \"" + visible_text(got) + "\"";
 }
 
 const std::string cells_range = "2 to " + std::to_string(page_cells);
@@ -228,23 +229,22 @@ const option_row options[] = {
      }},
     {"--file", nullptr, compare_ | growth_ | trace_ | record_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
-         if (value.empty() || value.size() >= file_name_size)
+         if (!typed_file_name(value, o.choice.file))
              return std::string(
-                 "--file takes a name of 1 to 79 characters, as the program's prompt does");
-         o.choice.file = value;
+                 "--file takes a name of 1 to 79 characters that the program's prompt can type");
          return std::string();
      }},
     {"--filter", nullptr, compare_ | growth_ | trace_ | record_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_filter(value, o.choice.filter))
-             return "no filter \"" + value + "\"; the filters are: " + filter_list();
+             return "no filter \"" + visible_text(value) + "\"; the filters are: " + filter_list();
          s.filter_given = true;
          return std::string();
      }},
     {"--shape", nullptr, compare_ | growth_ | trace_ | record_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          const shape_row* row = find_shape(value);
-         if (row == nullptr) return "no shape \"" + value + "\"; the shapes are " + shape_list();
+         if (row == nullptr) return "no shape \"" + visible_text(value) + "\"; the shapes are " + shape_list();
          o.choice.shape = row;
          return std::string();
      }},
@@ -296,7 +296,7 @@ const option_row options[] = {
              }
              names.push_back(f.name);
          }
-         return "no format \"" + value + "\" for " + s.command->name + "; it writes " +
+         return "no format \"" + visible_text(value) + "\" for " + s.command->name + "; it writes " +
                 one_of(names);
      }},
     {"--output", "-o", compare_ | growth_ | trace_ | record_,
@@ -314,7 +314,7 @@ const option_row options[] = {
     {"--measure", nullptr, growth_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_measure(value, o.measure))
-             return "no measure \"" + value +
+             return "no measure \"" + visible_text(value) +
                     "\"; the plot shows comparisons, stores, checkpoints or time";
          s.measure_given = true;
          return std::string();
@@ -465,7 +465,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
     parse_state state;
     state.command = find_command(args[0]);
     if (state.command == nullptr)
-        return "no command \"" + args[0] + "\"; the commands are " + command_names();
+        return "no command \"" + visible_text(args[0]) + "\"; the commands are " + command_names();
     const command_row& command = *state.command;
     o.command = command.command;
     if (o.command == lab_command::growth) o.format = figures_format::csv;
@@ -490,8 +490,8 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         const option_row* row = find_option(option);
         if (row != nullptr) option = row->name;
         if (row == nullptr || (row->commands & of(o.command)) == 0)
-            return option + " is not an option of " + command.name + "; ravelbox-lab " +
-                   command.name + " --help lists them";
+            return visible_text(option) + " is not an option of " + command.name +
+                   "; ravelbox-lab " + command.name + " --help lists them";
         if (!has_inline && !row->flag) {
             if (k + 1 >= args.size()) return option + " needs a value";
             value = args[++k];
@@ -522,7 +522,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         if (row == nullptr) return no_routine(positional[0]);
         o.routines = {row};
     } else if (!positional.empty()) {
-        return "\"" + positional[0] + "\" is not an option of " + command.name +
+        return "\"" + visible_text(positional[0]) + "\" is not an option of " + command.name +
                "; name routines with --routine";
     }
     if (o.command == lab_command::record && o.output.empty())
