@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/devices/devices.h"
+#include "pc/services/bios.h"
 #include "pc/services/services.h"
 #include "sorts/sort_state.h"
 
@@ -41,6 +42,21 @@ void headless_machine::tick(int count) {
 
 void headless_machine::ctrl_break() {
     raise_interrupt(interrupt::ctrl_break);
+}
+
+void headless_machine::fail_heap_from(long n) {
+    heap_fails_from_ = n;
+    heap_requests = 0;
+}
+
+void headless_machine::video_call(const registers& before) {
+    video_calls.push_back(before.ax);
+}
+
+void* headless_machine::allocate(std::size_t bytes) {
+    ++heap_requests;
+    if (heap_fails_from_ != 0 && heap_requests >= heap_fails_from_) return nullptr;
+    return machine::allocate(bytes);
 }
 
 bool headless_machine::enter_text_mode() {

@@ -5,6 +5,7 @@
 // with the blocking duplicate of standard output it falls back to when the
 // terminal cannot be opened again.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <string>

@@ -5,6 +5,7 @@
 // the terminal as it was; nothing waits for a key that can never come.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 
 #include <new>

@@ -13,6 +13,14 @@ machine& pc() {
     return *current_machine;
 }
 
+void* machine::allocate(std::size_t bytes) {
+    return std::malloc(bytes);
+}
+
+void machine::release(void* block) {
+    std::free(block);
+}
+
 void install_machine(machine* m) {
     current_machine = m;
 }

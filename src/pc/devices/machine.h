@@ -4,6 +4,7 @@
 // the PC's own memory and live beside this, shared by both.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 #include "pc/devices/keyboard.h"
 
 namespace ravelbox {
+
+struct registers;
 
 // What the video BIOS reports about the display hardware.
 enum class display_adapter {
@@ -26,6 +29,9 @@ class machine {
     virtual ~machine() = default;
 
     virtual display_adapter adapter() const = 0;
+    // Every INT 10h call as it comes, before the BIOS answers it from the
+    // adapter; a machine that keeps no record of them ignores it.
+    virtual void video_call(const registers& before) { (void)before; }
 
     // Video mode 3 (80x25 colour text): false when the terminal cannot give it.
     virtual bool enter_text_mode() = 0;
@@ -49,6 +55,11 @@ class machine {
     // The PC's HLT: returns once an interrupt has been raised since
     // interrupt_count() gave `seen` (at once if one has).
     virtual void halt(std::uint32_t seen) { halt_since(seen); }
+
+    // The heap: nullptr when there is no memory for `bytes`. The C library's
+    // unless a machine says otherwise.
+    virtual void* allocate(std::size_t bytes);
+    virtual void release(void* block);
 
     // Standard output, before the screen is set up.
     virtual void write_message(std::string_view text) = 0;

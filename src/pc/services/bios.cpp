@@ -8,8 +8,6 @@ namespace ravelbox {
 
 namespace {
 
-video_call_observer observer = nullptr;
-
 void read_display_combination(registers& regs, display_adapter adapter) {
     if (adapter != display_adapter::vga) return;  // older BIOSes leave AL alone
     regs.set_al(0x1A);
@@ -27,12 +25,8 @@ void ega_information(registers& regs, display_adapter adapter) {
 
 }  // namespace
 
-void observe_video_calls(video_call_observer o) {
-    observer = o;
-}
-
 void video_interrupt(registers& regs) {
-    if (observer != nullptr) observer(regs);
+    pc().video_call(regs);
     display_adapter adapter = pc().adapter();
     switch (regs.ah()) {
         case 0x01:

@@ -1,6 +1,6 @@
 // BIOS video services through a register block (INT 10h functions 01h, 1Ah and
 // 12h) and the BIOS data area bytes the display check reads. The answers come
-// from the machine's display adapter.
+// from the machine's display adapter, and the machine sees every call.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,5 @@ std::uint16_t bios_data_word(std::uint16_t offset);
 
 constexpr std::uint16_t bda_crtc_base = 0x63;  // word: 3D4h colour, 3B4h monochrome
 constexpr std::uint16_t bda_ega_info = 0x87;   // bit 3 set: the EGA is not active
-
-// Every INT 10h call, for tests that check which queries were made.
-using video_call_observer = void (*)(const registers& before);
-void observe_video_calls(video_call_observer observer);
 
 }  // namespace ravelbox

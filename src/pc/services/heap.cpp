@@ -1,31 +1,15 @@
 #include "pc/services/heap.h"
 
-#include <cstdlib>
+#include "pc/devices/machine.h"
 
 namespace ravelbox {
 
-namespace {
-long requests = 0;
-long fail_from = 0;
-}  // namespace
-
 void* heap_alloc(std::size_t size) {
-    ++requests;
-    if (fail_from != 0 && requests >= fail_from) return nullptr;
-    return std::malloc(size);
+    return pc().allocate(size);
 }
 
 void heap_free(void* block) {
-    std::free(block);
-}
-
-void fail_heap_from(long n) {
-    fail_from = n;
-    requests = 0;
-}
-
-long heap_requests() {
-    return requests;
+    pc().release(block);
 }
 
 }  // namespace ravelbox

@@ -1,5 +1,5 @@
-// The C library heap as the program sees it: an allocation that gives nothing
-// on failure, and its release. Tests can make the n-th request fail.
+// The heap as the program sees it: an allocation that gives nothing on
+// failure, and its release. The memory is the machine's (pc/machine.h).
 #pragma once
 
 #include <cstddef>
@@ -8,10 +8,5 @@ namespace ravelbox {
 
 void* heap_alloc(std::size_t size);  // nullptr on failure
 void heap_free(void* block);
-
-// From now on, request number n (counted from 1) and every later one fails;
-// 0 turns failures off. Also resets the request count.
-void fail_heap_from(long n);
-long heap_requests();
 
 }  // namespace ravelbox

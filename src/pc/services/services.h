@@ -1,6 +1,7 @@
 // The services' state, in one place, with one reset to the state a program
-// finds when it starts: the screen library's colours, the console's half-read
-// key, the heap's count (heap.cpp) and no observer of the video calls (bios.cpp).
+// finds when it starts: the screen library's colours and the console's
+// half-read key. The heap and the BIOS keep none: the memory and the record of
+// video calls are the machine's.
 #pragma once
 
 namespace ravelbox {

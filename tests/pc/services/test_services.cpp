@@ -8,7 +8,6 @@
 #include "pc/devices/keyboard.h"
 #include "pc/services/bios.h"
 #include "pc/services/console.h"
-#include "pc/services/heap.h"
 #include "pc/services/screen_lib.h"
 #include "pc/services/services.h"
 #include "support/pc_fixture.h"
@@ -121,33 +120,18 @@ TEST_F(platform_basics, screen_services_ring_the_display) {
     EXPECT_TRUE(doorbell.news().settled) << "the program went to wait for a key";
 }
 
-int observed_video_calls = 0;
-void count_video_call(const registers&) {
-    ++observed_video_calls;
-}
-
-// Every service as a program (or a test) may leave it, then the one reset.
-TEST_F(platform_basics, the_services_reset_forgets_colours_half_keys_heap_failures_and_observers) {
+// Every service as a program may leave it, then the one reset.
+TEST_F(platform_basics, the_services_reset_forgets_the_colours_and_a_half_read_key) {
     set_text_color(14);
     set_background_color(1);
     machine.press(extended_key(scan::up));
     EXPECT_EQ(read_key(), 0);  // the scan code waits for the next read
-    fail_heap_from(1);
-    observe_video_calls(count_video_call);
 
     reset_services();
 
     EXPECT_EQ(current_attribute(), 0x07);
     machine.press('x');
     EXPECT_EQ(read_key(), 'x');
-    void* block = heap_alloc(16);
-    EXPECT_NE(block, nullptr);
-    heap_free(block);
-    EXPECT_EQ(heap_requests(), 1);
-    registers regs;
-    regs.ax = 0x1A00;
-    video_interrupt(regs);
-    EXPECT_EQ(observed_video_calls, 0);
 }
 
 }  // namespace

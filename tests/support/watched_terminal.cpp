@@ -1,6 +1,6 @@
-#include "watched_terminal.h"
+#include "support/watched_terminal.h"
 
-namespace ravelbox::bench {
+namespace ravelbox {
 
 watched_terminal::watched_terminal() {
     if (terminal_.master < 0) throw std::runtime_error("openpty failed");
@@ -15,4 +15,4 @@ watched_terminal::~watched_terminal() {
     terminal_.stop_draining();
 }
 
-}  // namespace ravelbox::bench
+}  // namespace ravelbox

@@ -1,6 +1,6 @@
 // The display device drawing the screen buffer into a pseudo-terminal whose
 // master side a thread drains, as a fast terminal emulator would: the cost of
-// being watched, inside this process.
+// being watched, inside this process, for the benchmarks.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include "support/pty_terminal.h"
 #include "terminal/display_device.h"
 
-namespace ravelbox::bench {
+namespace ravelbox {
 
 class watched_terminal {
   public:
@@ -29,4 +29,4 @@ class watched_terminal {
     std::optional<screen_watch> watch_;
 };
 
-}  // namespace ravelbox::bench
+}  // namespace ravelbox
