@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 
 namespace ravelbox {
 
