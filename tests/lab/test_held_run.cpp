@@ -189,7 +189,7 @@ void walk(const algorithm_row& row, const page_image& start, unsigned seed) {
     EXPECT_EQ(state.counts.in_order, count_run(row, start, page_cells).in_order) << row.name;
 }
 
-TEST(HeldRun, RandomWalkLandsWhereAFreshRunStops) {
+TEST(held_run, a_random_walk_lands_where_a_fresh_run_stops) {
     const page_image pages[] = {first_random_page(), nearly_sorted_page()};
     unsigned seed = 1;
     for (const algorithm_row& row : algorithm_table)
@@ -198,7 +198,7 @@ TEST(HeldRun, RandomWalkLandsWhereAFreshRunStops) {
 
 // The page at checkpoint k is the one the trace gives replayed to its k-th
 // checkpoint: here the first pauses of quicksort, walked one by one.
-TEST(HeldRun, CheckpointsInTurnAreThePausesInTurn) {
+TEST(held_run, checkpoints_in_turn_are_the_pauses_in_turn) {
     const algorithm_row& row = *find_algorithm("quicksort");
     const page_image start = first_random_page();
     const held_run run(row, start);
@@ -220,7 +220,7 @@ TEST(HeldRun, CheckpointsInTurnAreThePausesInTurn) {
 
 // What the panel highlights and says: the last comparison's cells and words,
 // and an exchange's two cells.
-TEST(HeldRun, HighlightsAndWordsOfTheLastOperation) {
+TEST(held_run, the_last_operation_highlighted_and_in_words) {
     const algorithm_row& row = *find_algorithm("bubble sort");
     const held_run run(row, first_random_page());
     run_state state;
