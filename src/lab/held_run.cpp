@@ -121,7 +121,8 @@ class held_run::recorder final : public page_observer {
   private:
     void log(const logged_op& op) {
         constexpr std::size_t chunk = std::size_t{1} << chunk_bits;
-        if (run_.entries_ % chunk == 0) run_.chunks_.push_back(std::make_unique<logged_op[]>(chunk));
+        if (run_.entries_ % chunk == 0)
+            run_.chunks_.push_back(std::make_unique<logged_op[]>(chunk));
         run_.chunks_.back()[run_.entries_ % chunk] = op;
         ++run_.entries_;
         count(op, counts_, open_ranges_);
@@ -226,17 +227,16 @@ run_highlights held_run::highlights(long long operation) const {
     const std::size_t last = entry_of_operation(operation);
     bool have_compare = false;
     bool have_store = false;
-    for (std::size_t k = 0; k <= last && k < most_looked_at && !(have_compare && have_store);
-         ++k) {
+    for (std::size_t k = 0; k <= last && k < most_looked_at && !(have_compare && have_store); ++k) {
         const logged_op& op = entry(last - k);
         if (op.kind == logged_kind::checkpoint && k > 0) break;
         if (op.kind == logged_kind::compare && !have_compare) {
             have_compare = true;
             h.compared[0] = compared_cell(last - k, op.cell_a, op.key_a);
             h.compared[1] = compared_cell(last - k, op.cell_b, op.key_b);
-        } else if (!have_store && (op.kind == logged_kind::store ||
-                                   op.kind == logged_kind::exchange ||
-                                   op.kind == logged_kind::exchange_cells)) {
+        } else if (!have_store &&
+                   (op.kind == logged_kind::store || op.kind == logged_kind::exchange ||
+                    op.kind == logged_kind::exchange_cells)) {
             have_store = true;
             h.stored[0] = cell_from(op.cell_a);
             h.stored[1] = cell_from(op.cell_b);
@@ -271,8 +271,11 @@ std::string held_run::operation_words(const run_state& state) const {
             break;
         case logged_kind::exchange:
         case logged_kind::exchange_cells:
-            e = {op.kind == logged_kind::exchange ? "exchange" : "exchange_cells", trace_shape::pair,
-                 e.cell, state.page[2 * std::size_t{op.cell_a}], cell_from(op.cell_b),
+            e = {op.kind == logged_kind::exchange ? "exchange" : "exchange_cells",
+                 trace_shape::pair,
+                 e.cell,
+                 state.page[2 * std::size_t{op.cell_a}],
+                 cell_from(op.cell_b),
                  state.page[2 * std::size_t{op.cell_b}]};
             break;
         case logged_kind::checkpoint:

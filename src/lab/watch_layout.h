@@ -21,7 +21,7 @@ struct panel_place {
 
 struct watch_layout {
     bool too_small = false;
-    bool one_at_a_time = false;    // only the focused panel is shown
+    bool one_at_a_time = false;       // only the focused panel is shown
     std::vector<panel_place> places;  // one per panel shown
     int help_row = 0;
     // The least terminal for one panel, for the size notice.

@@ -198,8 +198,7 @@ row_set changed_rows(const surface& s) {
     return rows;
 }
 
-void draw_changed_cells(const surface& s, const row_set& rows, colour_mode mode,
-                        std::string& out) {
+void draw_changed_cells(const surface& s, const row_set& rows, colour_mode mode, std::string& out) {
     for (int row = 0; row < s.rows; ++row) {
         if (!rows.test(row)) continue;
         for (int column = 0; column < s.columns; ++column) {
@@ -314,8 +313,8 @@ void encode_grid(grid_terminal_view& front, const cell_grid& back, const cursor_
         front.cells.resize(back.columns, back.rows);
     }
     const int rows = std::min(back.rows, max_grid_rows);
-    encode_surface({front, front.cells.cells.data(), back.cells.data(), back.columns, rows},
-                   cursor, mode, out);
+    encode_surface({front, front.cells.cells.data(), back.cells.data(), back.columns, rows}, cursor,
+                   mode, out);
 }
 
 }  // namespace ravelbox

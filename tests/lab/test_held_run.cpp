@@ -139,7 +139,8 @@ void walk(const algorithm_row& row, const page_image& start, unsigned seed) {
     for (int n = 0; n < 14; ++n) {
         const auto m = static_cast<move>(rng() % 7);
         const long long before = at;
-        const long long checkpoints_before = run_stopped_at(row, start, at, total).counts.checkpoints;
+        const long long checkpoints_before =
+            run_stopped_at(row, start, at, total).counts.checkpoints;
         switch (m) {
             case move::operation_on:
                 at = std::min(at + 1, total);
@@ -178,9 +179,9 @@ void walk(const algorithm_row& row, const page_image& start, unsigned seed) {
         if (checkpoint_move && at > 0 && at < total) {
             EXPECT_TRUE(fresh.at_checkpoint) << where;
             const long long nearer = m == move::checkpoint_on ? at - 1 : before - 1;
-            const long long passed =
-                run_stopped_at(row, start, nearer, total).counts.checkpoints;
-            EXPECT_EQ(passed, m == move::checkpoint_on ? checkpoints_before : fresh.counts.checkpoints)
+            const long long passed = run_stopped_at(row, start, nearer, total).counts.checkpoints;
+            EXPECT_EQ(passed,
+                      m == move::checkpoint_on ? checkpoints_before : fresh.counts.checkpoints)
                 << where;
         }
     }
