@@ -50,7 +50,9 @@ TEST(watch_layout, the_panels_stand_where_the_table_says) {
             EXPECT_EQ(l.places[k].row, c.places[k].row) << where << ", panel " << k;
             EXPECT_EQ(l.places[k].column, c.places[k].column) << where << ", panel " << k;
         }
-        if (!l.too_small) EXPECT_EQ(l.help_row, c.rows - 1) << where;
+        if (!l.too_small) {
+            EXPECT_EQ(l.help_row, c.rows - 1) << where;
+        }
     }
 }
 
@@ -75,8 +77,9 @@ TEST(watch_layout, no_size_cuts_or_overlaps_a_panel) {
                     }
                 }
                 EXPECT_EQ(l.too_small, l.places.empty());
-                if (!l.one_at_a_time && !l.too_small)
+                if (!l.one_at_a_time && !l.too_small) {
                     EXPECT_EQ(l.places.size(), static_cast<std::size_t>(panels));
+                }
             }
 }
 
