@@ -36,7 +36,6 @@ constexpr std::string_view first_menu_drawn = "Return to DOS.";
 int algorithm_index_of(std::string_view code_name) {
     return static_cast<int>(find_algorithm(code_name) - algorithm_table);
 }
-const int algorithm_straight_insertion = algorithm_index_of("straight_insertion");
 const int algorithm_bubble_sort = algorithm_index_of("bubble_sort");
 
 double seconds_between(bench_clock::time_point a, bench_clock::time_point b) {
@@ -108,8 +107,11 @@ void start_up_and_exit(benchmark::State& state) {
         benchmark::Counter(end_total * 1e3, benchmark::Counter::kAvgIterations);
 }
 
+// A minute at the main menu: the CPU and the wake-ups of every thread of the
+// program, which should be none (the display, the keyboard and the timer all
+// sleep while the program waits for a key).
 void idle_at_menu(benchmark::State& state) {
-    const auto window = quick_mode() ? 300ms : 10000ms;
+    const auto window = quick_mode() ? 300ms : 60000ms;
     for (auto _ : state) {
         pty_session s(program_path(), {"skip-title"});
         if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
@@ -122,6 +124,9 @@ void idle_at_menu(benchmark::State& state) {
         double wall = seconds_between(t0, bench_clock::now());
         state.SetIterationTime(wall);
         state.counters["cpu_pct"] = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
+        state.counters["wakeups"] = static_cast<double>(after.wakeups - before.wakeups);
+        state.counters["wakeups_per_s"] =
+            static_cast<double>(after.wakeups - before.wakeups) / wall;
         state.counters["rss_MiB"] = static_cast<double>(after.rss_kib) / 1024.0;
         state.counters["peak_rss_MiB"] = static_cast<double>(after.hwm_kib) / 1024.0;
         state.counters["bytes_sent"] = static_cast<double>(s.bytes_received() - from);
@@ -202,6 +207,8 @@ void idle_in_tmux(benchmark::State& state) {
         double wall = seconds_between(t0, bench_clock::now());
         state.SetIterationTime(wall);
         state.counters["cpu_pct"] = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
+        state.counters["wakeups_per_s"] =
+            static_cast<double>(after.wakeups - before.wakeups) / wall;
         state.counters["rss_MiB"] = static_cast<double>(after.rss_kib) / 1024.0;
         run_tmux("send-keys Enter");  // "EXIT"
         std::this_thread::sleep_for(50ms);
@@ -279,23 +286,43 @@ void frames_unslowed_sort(benchmark::State& state) {
     if (!rates.empty()) state.counters["fps_between_frames"] = median(rates);
 }
 
+// The routine timed at each slow motion item: one long enough (5 s or more)
+// that the frame period by which the result line may trail the run's end
+// (1/60 s) stays under 0.3% of it, each with 1,000 checkpoints or more.
+struct slowed_case {
+    int slow_item;  // 0: the quick mode's short run, at item 1
+    std::string_view routine;
+};
+constexpr slowed_case slowed_cases[] = {
+    {0, "straight_insertion"}, // the quick mode's: 1,919 checkpoints, 1.9 s at "2"
+    {1, "shell_sort_2"      }, // 20,147 checkpoints, 20 s at "2"
+    {2, "quicksort"         }, // 6,071, 12 s at "4"
+    {3, "radix_exchange"    }, // 3,440, 14 s at "8"
+    {4, "heap_sort"         }, // 2,879, 23 s at "16"
+    {5, "singleton_sort"    }, // 1,447, 23 s at "32"
+};
+
 // A slowed run from its start key to its result line, against step calls x
 // slow factor x 1 ms, and the CPU the whole program spent meanwhile.
 void slowed_run_truth(benchmark::State& state) {
     // The slow menu's item; its factor is the item's name halved ("2" is 1).
-    const auto slow_item = static_cast<int>(state.range(0));
+    const int item = static_cast<int>(state.range(0));
+    const int slow_item = std::max(item, 1);
     const long slow_factor = 1L << (slow_item - 1);
-    const long calls =
-        step_calls_on_first_page(algorithm_table[algorithm_straight_insertion].routine);
+    std::string_view routine = slowed_cases[0].routine;
+    for (const slowed_case& c : slowed_cases)
+        if (c.slow_item == item) routine = c.routine;
+    const int algorithm = algorithm_index_of(routine);
+    const long calls = step_calls_on_first_page(algorithm_table[algorithm].routine);
+    state.SetLabel(std::string(routine));
     for (auto _ : state) {
         pty_session s(program_path(), {"skip-title"});
         if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
-        if (!set_up_run(s, algorithm_straight_insertion, slow_item))
-            return fail(state, "no start prompt");
+        if (!set_up_run(s, algorithm, slow_item)) return fail(state, "no start prompt");
         process_sample before = sample_process(s.pid());
         auto t0 = bench_clock::now();
         s.send(key_enter);
-        auto shown = s.wait_for_text("ENTER to continue", 60s);
+        auto shown = s.wait_for_text("ENTER to continue", 120s);
         process_sample after = sample_process(s.pid());
         if (!shown) return fail(state, "the slowed run did not end");
         double wall = seconds_between(t0, *shown);
@@ -376,15 +403,17 @@ void register_process_benchmarks() {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(quick ? 1 : 3);
-    // Seconds long by nature: the quick mode takes the shorter one only.
-    auto* slowed =
-        benchmark::RegisterBenchmark("process/slowed_run_straight_insertion", slowed_run_truth)
-            ->ArgName("slow_item")
-            ->Arg(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-    if (!quick) slowed->Arg(2);
+    // Seconds long by nature (labels "2" to "32", 1.5 minutes in all): the
+    // quick mode takes straight insertion at "2" only, two seconds.
+    auto* slowed = benchmark::RegisterBenchmark("process/slowed_run", slowed_run_truth)
+                       ->ArgName("slow_item")
+                       ->UseManualTime()
+                       ->Unit(benchmark::kMillisecond)
+                       ->Iterations(1);
+    if (quick)
+        slowed->Arg(0);
+    else
+        slowed->DenseRange(1, 5);
 }
 
 }  // namespace ravelbox::bench

@@ -1,6 +1,9 @@
 // The step delay on the real host machine: the time step (s) takes against
 // s ms, and the CPU the calling thread spends meanwhile (a sleep, with only
-// the last ~100 us spun).
+// the last ~100 us spun). The calls follow one another at once, as a slowed
+// run's do, so each ends on the beat of the one before; a call that takes
+// more than two pauses woke more than a pause late, and the next starts a
+// new beat.
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -30,6 +33,7 @@ void step_wait(benchmark::State& state) {
     {
         host_machine host;  // never enters text mode: only its delay and timer run
         double wall = 0, cpu = 0;
+        long late = 0;  // calls that came back more than a pause late: the beat starts afresh
         for (auto _ : state) {
             double cpu0 = thread_cpu_seconds();
             auto t0 = std::chrono::steady_clock::now();
@@ -38,10 +42,12 @@ void step_wait(benchmark::State& state) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             cpu += thread_cpu_seconds() - cpu0;
             wall += took;
+            late += slow > 0 && took > 2 * slow * 1e-3;
             state.SetIterationTime(took);
         }
         double asked = static_cast<double>(state.iterations()) * slow * 1e-3;
         state.counters["error_pct"] = asked > 0 ? 100.0 * (wall - asked) / asked : 0.0;
+        if (slow > 0) state.counters["late_calls"] = static_cast<double>(late);
         // Thread CPU time is counted in clock ticks: meaningless for step (0).
         if (slow > 0) state.counters["cpu_pct"] = 100.0 * cpu / wall;
     }

@@ -313,16 +313,22 @@ exit_status pty_session::wait_exit(std::chrono::milliseconds timeout) {
     }
 }
 
-// Nanoseconds on a CPU, summed over the process's threads; finer than the
-// clock ticks of /proc/PID/stat.
-double scheduled_seconds(pid_t pid) {
+// Nanoseconds on a CPU, summed over the process's threads, finer than the
+// clock ticks of /proc/PID/stat; and how many times a thread was put on a
+// CPU (each wake-up is one).
+double scheduled_seconds(pid_t pid, long& wakeups) {
     std::error_code error;
     double total = 0;
+    wakeups = 0;
     for (const auto& task :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream schedstat(task.path() / "schedstat");
-        double ns = 0;
-        if (schedstat >> ns) total += ns / 1e9;
+        double ns = 0, waited = 0;
+        long slices = 0;
+        if (schedstat >> ns >> waited >> slices) {
+            total += ns / 1e9;
+            wakeups += slices;
+        }
     }
     return error ? -1 : total;
 }
@@ -347,7 +353,7 @@ process_sample sample_process(pid_t pid) {
         sample.cpu_seconds =
             static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
-    double scheduled = scheduled_seconds(pid);
+    double scheduled = scheduled_seconds(pid, sample.wakeups);
     if (scheduled > 0) sample.cpu_seconds = scheduled;
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;

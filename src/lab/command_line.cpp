@@ -33,7 +33,7 @@ struct command_row {
 const command_row commands[] = {
     {lab_command::compare, "compare",
      "usage: ravelbox-lab compare [--routine NAME]... [--page N | --file PATH]\n"
-     "                            [--filter NAME] [--count N]\n"
+     "                            [--filter NAME] [--count N] [--shape S] [--seed N]\n"
      "                            [--format table|csv|json] [--wide] [-o FILE]\n"
      "Runs the routines on the same page and prints, one row per routine:\n"
      "comparisons of two keys, cells read and stored, exchanges, checkpoints, the\n"
@@ -47,15 +47,18 @@ const command_row commands[] = {
      "                           [--filter NAME] [--counts N,N,...]\n"
      "                           [--format csv|json] [-o FILE] [--plot FILE.svg]\n"
      "                           [--measure comparisons|stores|checkpoints|time]\n"
+     "                           [--shape S] [--seed N]\n"
      "Runs the routines on the first N cells of the page for each count (by\n"
      "default 16, 32, 64, ... 1024 and 1920) and writes the figures per routine\n"
      "and count. The counts are taken in increasing order, each once; a routine\n"
      "named twice is run once. --plot draws one measure (--measure, by default\n"
-     "comparisons) against the count, both on log scales, one line per routine.\n"},
+     "comparisons) against the count, both on log scales, one line per routine.\n"
+     "A --shape is made anew for each count.\n"},
     {lab_command::trace, "trace",
      "usage: ravelbox-lab trace ROUTINE [--page N | --file PATH] [--filter NAME]\n"
      "                          [--count N] [--format jsonl|csv|text] [--limit N]\n"
      "                          [--break-at K] [-o FILE] [--force]\n"
+     "                          [--shape S] [--seed N]\n"
      "Writes every operation of one run in order: reads, comparisons, stores,\n"
      "exchanges and checkpoints, numbered, after a header line. --limit stops\n"
      "after N operations; --break-at runs it as the program does when Ctrl-Break\n"
@@ -64,7 +67,7 @@ const command_row commands[] = {
     {lab_command::record, "record",
      "usage: ravelbox-lab record ROUTINE -o FILE.cast [--page N | --file PATH]\n"
      "                           [--filter NAME] [--slow 1|2|4|8|16|32]\n"
-     "                           [--max-seconds S]\n"
+     "                           [--max-seconds S] [--shape S] [--seed N]\n"
      "Records the run as the program shows it (the start prompt, the run, the\n"
      "result line) as an asciicast v2 file, made in virtual time: it plays back\n"
      "at the run's real pace. --max-seconds breaks the run there with\n"
@@ -73,7 +76,7 @@ const command_row commands[] = {
     {lab_command::watch, "watch",
      "usage: ravelbox-lab watch [ROUTINE]... [--page N | --file PATH]\n"
      "                          [--filter NAME] [--pace program|operations]\n"
-     "                          [--slow 2|4|8|16|32]\n"
+     "                          [--slow 2|4|8|16|32] [--shape S] [--seed N]\n"
      "Runs one to four routines (by default radix exchange) live on the terminal,\n"
      "side by side on the same page: each panel shows the page as the program\n"
      "shows it, the cells of the last comparison and store highlighted, and the\n"
@@ -102,7 +105,8 @@ const char* const general_help_head =
     "  --page N       the Nth random page of the program's sequence (default 1)\n"
     "  --file PATH    a file, read as a sort run reads it\n";
 const char* const general_help_tail =
-    "  --count N      sort only the first N cells, 2 to 1920 (default 1920)\n"
+    "  --count N      sort only the first N cells, 2 to 1920 (default 1920);\n"
+    "                 a shape is made for the N cells\n"
     "a ROUTINE is named by its menu name (\"bubble sort\") or its code name\n"
     "(bubble_sort).\n"
     "\n"
@@ -146,6 +150,8 @@ struct parse_state {
     bool page_given = false;
     bool measure_given = false;
     bool slow_given = false;
+    bool filter_given = false;
+    bool seed_given = false;
 };
 
 // Takes `value` into the options; empty when it is good, else what is wrong.
@@ -204,6 +210,13 @@ std::string filter_list() {
     return one_of(names, ", ");
 }
 
+std::string shape_list(bool seeded_only = false) {
+    std::vector<std::string> names;
+    for (const shape_row& row : shape_table)
+        if (row.seeded || !seeded_only) names.push_back(row.name);
+    return one_of(names, seeded_only ? " and " : ", ");
+}
+
 std::string range_message(const std::string& option, const std::string& range,
                           const std::string& got) {
     return option + " takes " + range + ", not \"" + got + "\"";
@@ -239,9 +252,26 @@ const option_row options[] = {
          return std::string();
      }},
     {"--filter", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
-     [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
+     [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_filter(value, o.choice.filter))
              return "no filter \"" + value + "\"; the filters are: " + filter_list();
+         s.filter_given = true;
+         return std::string();
+     }},
+    {"--shape", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
+     [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
+         const shape_row* row = find_shape(value);
+         if (row == nullptr) return "no shape \"" + value + "\"; the shapes are " + shape_list();
+         o.choice.shape = row;
+         return std::string();
+     }},
+    {"--seed", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
+         long long n = 0;
+         if (!parse_number(value, 0, 4294967295LL, n))
+             return range_message(option, "a number from 0 to 4294967295", value);
+         o.choice.seed = static_cast<std::uint32_t>(n);
+         s.seed_given = true;
          return std::string();
      }},
     {"--count", nullptr, compare_ | trace_,
@@ -418,6 +448,19 @@ std::string filter_help() {
     return text + "\n";
 }
 
+// One line per shape under "--shape NAME".
+std::string shape_help() {
+    std::string text =
+        "  --shape NAME   a page of one shape, for the cells sorted (default random):\n";
+    for (const shape_row& row : shape_table) {
+        std::string name = row.name;
+        name.resize(15, ' ');
+        text += "    " + name + row.help + "\n";
+    }
+    return text + "  --seed N       the seed of " + shape_list(true) +
+           ", 0 to 4294967295\n                 (default 1)\n";
+}
+
 }  // namespace
 
 std::vector<int> default_counts() {
@@ -428,7 +471,9 @@ std::vector<int> default_counts() {
 }
 
 std::string help_text(lab_command command) {
-    if (command == lab_command::none) return general_help_head + filter_help() + general_help_tail;
+    if (command == lab_command::none)
+        return general_help_head + filter_help() +
+               "                 (random and file pages only)\n" + shape_help() + general_help_tail;
     return row_of(command).help;
 }
 
@@ -489,6 +534,15 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
 
     if (state.page_given && !o.choice.file.empty())
         return "--page and --file name two different pages; give one of them";
+    if (shaped(o.choice)) {
+        const std::string shape = std::string("--shape ") + o.choice.shape->name;
+        if (state.page_given || !o.choice.file.empty())
+            return shape + " makes the page; --page and --file are for --shape random";
+        if (state.filter_given)
+            return shape + " is printable characters only; --filter is for random and file pages";
+    }
+    if (state.seed_given && !o.choice.shape->seeded)
+        return "--seed is for the shapes that draw at random: " + shape_list(true);
     if (state.measure_given && o.plot.empty())
         return "--measure is for the plot; give --plot FILE.svg";
     const bool one_routine = o.command == lab_command::trace || o.command == lab_command::record;

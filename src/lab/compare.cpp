@@ -209,10 +209,15 @@ const std::string csv_head = [] {
         "plain_time_us";
     for (const slow_motion_row& slow : slowed_rows)
         head += std::string(",seconds_at_") + slow.label;
-    return head + ",plain_fastest_us,plain_slowest_us,plain_runs\n";
+    return head + ",plain_fastest_us,plain_slowest_us,plain_runs,shape,seed\n";
 }();
 
-std::string csv_row(const routine_figures& f) {
+// The seed of a seeded shape, else empty.
+std::string seed_of(const page_choice& choice) {
+    return choice.shape->seeded ? std::to_string(choice.seed) : std::string();
+}
+
+std::string csv_row(const routine_figures& f, const page_choice& choice) {
     std::string out = csv_field(f.row->name) + "," + f.row->code_name + "," + key_text(f.row->key) +
                       "," + std::to_string(f.count);
     for (long long n : {f.counts.comparisons, f.counts.reads, f.counts.stores, f.counts.exchanges,
@@ -226,7 +231,7 @@ std::string csv_row(const routine_figures& f) {
         out += "," + fixed(slowed_seconds(f.counts.checkpoints, slow), 3);
     out += "," + fixed(f.plain.fastest_us, 3) + "," + fixed(f.plain.slowest_us, 3) + "," +
            std::to_string(f.plain.runs);
-    return out + "\n";
+    return out + "," + choice.shape->name + "," + seed_of(choice) + "\n";
 }
 
 std::string json_figures(const routine_figures& f) {
@@ -265,7 +270,9 @@ std::string json_routine_head(const algorithm_row& row) {
 
 std::string json_page(const page_choice& choice) {
     return "\"page\":{\"source\":" + json_string(source_text(choice)) +
-           ",\"filter\":" + json_string(filter_name(choice.filter)) + "}";
+           ",\"filter\":" + json_string(filter_name(choice.filter)) +
+           ",\"shape\":" + json_string(choice.shape->name) + ",\"seed\":" +
+           (choice.shape->seeded ? std::to_string(choice.seed) : std::string("null")) + "}";
 }
 
 }  // namespace
@@ -313,7 +320,7 @@ std::string compare_text(const std::vector<routine_figures>& figures, const page
             return table(figures, choice, style);
         case figures_format::csv: {
             std::string out = csv_head;
-            for (const routine_figures& f : figures) out += csv_row(f);
+            for (const routine_figures& f : figures) out += csv_row(f, choice);
             return out;
         }
         case figures_format::json: {
@@ -333,7 +340,7 @@ std::string growth_text(const std::vector<routine_figures>& figures, const page_
                         figures_format format) {
     if (format != figures_format::json) {
         std::string out = csv_head;
-        for (const routine_figures& f : figures) out += csv_row(f);
+        for (const routine_figures& f : figures) out += csv_row(f, choice);
         return out;
     }
     // One entry per routine, its runs in the order measured.

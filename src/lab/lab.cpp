@@ -57,7 +57,7 @@ int compare(const lab_options& o, const page_image& page) {
     return write_whole(o.output, compare_text(figures, o.choice, o.format, style));
 }
 
-int growth(const lab_options& o, const page_image& page) {
+int growth(const lab_options& o, page_image& page) {
     // Every output can be made before the work starts, so that a name that
     // cannot be written costs nothing.
     output_file out, plot;
@@ -68,6 +68,7 @@ int growth(const lab_options& o, const page_image& page) {
     const double runs = static_cast<double>(o.routines.size() * o.counts.size());
     for (const algorithm_row* row : o.routines) {
         for (int count : o.counts) {
+            if (shaped(o.choice)) load_page(o.choice, count, page);  // a shape of `count` cells
             figures.push_back(measure_routine(*row, page, count));
             progress.update(static_cast<double>(figures.size()) / runs);
         }
@@ -135,7 +136,7 @@ int run_lab(int argc, const char* const* argv) {
         return exit_done;
     }
     page_image page;
-    if (!load_page(o.choice, page)) return cannot_open(o.choice.file);
+    if (!load_page(o.choice, o.count, page)) return cannot_open(o.choice.file);
     switch (o.command) {
         case lab_command::compare:
             return compare(o, page);

@@ -1,7 +1,8 @@
 // The page a lab command works on, filled as the program fills it: the Nth
 // random page of the program's sequence (the generator starts where the
 // program starts, and pages 1 to N - 1 are drawn with the same filter first),
-// or a file read as a sort run reads it, through the text filter.
+// or a file read as a sort run reads it, through the text filter; or a shape
+// (ascending, descending, ...) made for the number of cells sorted.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,38 @@
 
 namespace ravelbox::lab {
 
+// Puts `count` characters of a shape into `chars`, printable ASCII (32 to
+// 126) only, so that every routine's key (signed or unsigned character, whole
+// cell, bits 6 to 0) orders them alike. `seed` is used by the shapes that
+// draw at random and ignored by the others.
+using shape_maker = void (*)(std::uint8_t* chars, int count, std::uint32_t seed);
+
+struct shape_row {
+    const char* name;
+    const char* help;  // for --help, at most 58 columns
+    bool seeded;       // draws at random, from --seed
+    shape_maker make;  // nullptr: the program's own random pages
+};
+
+extern const shape_row shape_table[6];
+
+// The row of a name, or nullptr.
+const shape_row* find_shape(const std::string& name);
+
+// The seed of a seeded shape when none is given.
+constexpr std::uint32_t default_seed = 1;
+
 struct page_choice {
     long random_page = 1;  // when no file is named
     std::string file;
     text_filter filter = text_filter::none;
+    const shape_row* shape = &shape_table[0];  // random: the program's pages, or the file
+    std::uint32_t seed = default_seed;         // for a seeded shape
 };
+
+// True when the page is a shape made for the count, not the program's page
+// (of which a run sorts the first cells).
+bool shaped(const page_choice& choice);
 
 // The program's page attribute at start: black on light gray.
 constexpr std::uint8_t page_attribute = default_page_attribute;
@@ -28,7 +56,13 @@ using page_image = std::vector<std::uint8_t>;
 // False when the file cannot be opened, as the program's prompt would refuse it.
 bool load_page(const page_choice& choice, page_image& page);
 
-// "random page 1" or "file NAME".
+// The page that a run of `count` cells sorts, for every command: the random
+// or file page as above, or the shape made for `count` cells (the rest of the
+// page blanks), each cell in the page attribute.
+bool load_page(const page_choice& choice, int count, page_image& page);
+
+// "random page 1", "file NAME", "shape ascending" or
+// "shape nearly-sorted, seed 1".
 std::string source_text(const page_choice& choice);
 
 // The filter menu's name of a filter, and the filter of a name (the menu's,

@@ -81,6 +81,12 @@ void recording_machine::sleep_until_ns(std::int64_t deadline) {
 // The start prompt and the result line: the frame that shows each, then the
 // key that the run waits for, pressed at once.
 key_word recording_machine::wait_key() {
+    if (!start_page_.empty()) {
+        const page_ref page = screen_page();
+        for (std::size_t i = 0; i < start_page_.size(); ++i)
+            page[i].store(start_page_[i], std::memory_order_relaxed);
+        start_page_.clear();
+    }
     frame_at(next_frame_us(now_us_));
     return enter_key;
 }
@@ -97,6 +103,11 @@ record_result write_recording(const record_request& request, output_file& out) {
     recording_machine machine(out, request.max_seconds, expected_us);
     install_machine(&machine);
     hook_vectors();
+    if (shaped(request.choice)) {
+        page_image page;
+        load_page(request.choice, page_cells, page);
+        machine.start_with(page);
+    }
 
     // The pages the program's earlier runs would have drawn.
     const bool from_file = !request.choice.file.empty();

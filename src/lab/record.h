@@ -57,6 +57,10 @@ class recording_machine final : public machine {
     long long now_us() const { return now_us_; }
     long long last_frame_us() const { return last_frame_us_; }
 
+    // A page of a shape, put on the screen at the start prompt in place of
+    // the random page the run filled, before its frame is drawn.
+    void start_with(const page_image& page) { start_page_ = page; }
+
   private:
     // The display's first frame time from `from_us` on, after the last one.
     long long next_frame_us(long long from_us) const;
@@ -75,6 +79,7 @@ class recording_machine final : public machine {
     std::string bytes_;
     std::string line_;
     progress_line progress_;
+    page_image start_page_;
 };
 
 // Writes the whole recording; the page is filled by the run itself.

@@ -271,6 +271,8 @@ void write_header(const trace_request& request, const page_image& page, output_f
             ",\"code_name\":" + json_string(row.code_name) +
             ",\"source\":" + json_string(source_text(request.choice)) +
             ",\"filter\":" + json_string(filter_name(request.choice.filter)) +
+            ",\"shape\":" + json_string(request.choice.shape->name) + ",\"seed\":" +
+            (request.choice.shape->seeded ? std::to_string(request.choice.seed) : "null") +
             ",\"count\":" + std::to_string(request.count) +
             ",\"attribute\":" + std::to_string(page_attribute) + ",\"start\":\"" +
             page_hex(page.data(), request.count) +
@@ -281,9 +283,10 @@ void write_header(const trace_request& request, const page_image& page, output_f
     } else {
         h = "# ravelbox-lab trace: routine " + json_string(row.name) + " (" + row.code_name +
             "), source " + json_string(source_text(request.choice)) + ", filter " +
-            json_string(filter_name(request.choice.filter)) + ", count " +
-            std::to_string(request.count) + ", attribute " + std::to_string(page_attribute) +
-            ", limit " + optional_number(request.limit, "none") + ", break at " +
+            json_string(filter_name(request.choice.filter)) + ", shape " +
+            request.choice.shape->name + ", count " + std::to_string(request.count) +
+            ", attribute " + std::to_string(page_attribute) + ", limit " +
+            optional_number(request.limit, "none") + ", break at " +
             optional_number(request.break_at, "none") + ", start " +
             page_hex(page.data(), request.count) +
             "\nn,op,cell,value,cell_b,value_b,relation,result,checkpoint\n";

@@ -12,11 +12,13 @@ interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler) {
     return vector_table[(entry / 4) & 0xFF].exchange(handler, std::memory_order_acq_rel);
 }
 
-void raise_interrupt(interrupt number) {
-    interrupt_handler handler = vector_of(number).load(std::memory_order_acquire);
-    if (handler != nullptr) handler();
-    // After the handler: whoever halts sees its work done when it wakes.
-    interrupts_raised.fetch_add(1, std::memory_order_release);
+void raise_interrupt(interrupt number, std::uint32_t times) {
+    for (std::uint32_t i = 0; i < times; ++i) {
+        interrupt_handler handler = vector_of(number).load(std::memory_order_acquire);
+        if (handler != nullptr) handler();
+    }
+    // After the handlers: whoever halts sees their work done when it wakes.
+    interrupts_raised.fetch_add(times, std::memory_order_release);
     interrupts_raised.notify_all();
 }
 

@@ -32,9 +32,9 @@ inline std::atomic<interrupt_handler>& vector_of(interrupt number) {
 // Puts handler into the entry at byte offset `entry`; returns what was there.
 interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler);
 
-// Calls the handler of interrupt `number`, if one is installed, and counts
-// the interrupt.
-void raise_interrupt(interrupt number);
+// Calls the handler of interrupt `number`, if one is installed, `times`
+// times over, and counts the interrupts.
+void raise_interrupt(interrupt number, std::uint32_t times = 1);
 
 // The PC's STI; HLT, so that a wait for a tick need not spin: read the count,
 // look at what the handlers change, then halt with the count read. An

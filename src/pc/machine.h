@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/interrupts.h"
 #include "pc/keyboard.h"
 
 namespace ravelbox {
@@ -45,6 +46,9 @@ class machine {
     virtual std::int64_t now_ns() = 0;
     // Sleeps until now_ns() has reached `deadline`; at once if it has.
     virtual void sleep_until_ns(std::int64_t deadline) = 0;
+    // The PC's HLT: returns once an interrupt has been raised since
+    // interrupt_count() gave `seen` (at once if one has).
+    virtual void halt(std::uint32_t seen) { halt_since(seen); }
 
     // Standard output, before the screen is set up.
     virtual void write_message(std::string_view text) = 0;

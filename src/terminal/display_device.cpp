@@ -174,9 +174,10 @@ bool display_device::check_size(std::string& out) {
     int columns = screen_columns;
     int rows = screen_rows;
     bool known = terminal_size(writer_.fd(), columns, rows);
-    too_small_ = known && (columns < screen_columns || rows < screen_rows);
+    const bool too_small = known && (columns < screen_columns || rows < screen_rows);
+    too_small_.store(too_small, std::memory_order_relaxed);
     front_.forget();
-    if (too_small_) {
+    if (too_small) {
         out += "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
         std::vector<std::string> lines = small_terminal_notice(columns, rows);
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -184,12 +185,12 @@ bool display_device::check_size(std::string& out) {
             out += lines[i];
         }
     }
-    return !too_small_;
+    return !too_small;
 }
 
 void display_device::draw(std::string& out) {
     if (redraw_wanted_.exchange(false, std::memory_order_relaxed)) check_size(out);
-    if (!too_small_) {
+    if (!too_small_.load(std::memory_order_relaxed)) {
         snapshot_screen(back_);
         encode_frame(front_, back_, screen_cursor(), mode_, out);
     }

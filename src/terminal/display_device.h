@@ -41,6 +41,8 @@ class display_device {
     // The size may have changed: look again and draw the whole screen.
     void redraw();
     void ring_bell();
+    // The size notice stands in place of the screen (any thread may ask).
+    bool covered() const { return too_small_.load(std::memory_order_relaxed); }
 
   private:
     struct requests {
@@ -74,11 +76,11 @@ class display_device {
 
     std::atomic<bool> redraw_wanted_{false};
     bell_count bells_;
+    std::atomic<bool> too_small_{false};  // written by the thread, read by the keyboard's
 
     // The thread's own state.
     terminal_view front_;
     screen_image back_{};
-    bool too_small_ = false;
     bool entering_ = false;  // the alternate screen entered, the first frame not yet drawn
 };
 

@@ -153,7 +153,8 @@ bool host_machine::start_devices() {
     int error = keyboard_.start(STDIN_FILENO, signal_characters_of(saved_mode_),
                                 {.bell = [this] { display_.ring_bell(); },
                                  .input_ended = [this] { post(request::input_ended); },
-                                 .suspend = [] { ::kill(::getpid(), SIGTSTP); }});
+                                 .suspend = [] { ::kill(::getpid(), SIGTSTP); },
+                                 .covered = [this] { return display_.covered(); }});
     if (error != 0) {
         complain("can't start the keyboard", std::strerror(error));
         return false;
@@ -179,8 +180,16 @@ void host_machine::leave_text_mode() {
     in_text_mode_ = false;
 }
 
+// Nothing reads the tick counter while the program waits for a key, so the
+// timer sleeps meanwhile and gives the ticks it owes before the program goes
+// on: an idle menu wakes no thread at all.
 key_word host_machine::wait_key() {
-    key_word key = keyboard_buffer.pop_wait();
+    key_word key = 0;
+    if (!keyboard_buffer.try_pop(key)) {
+        timer_.pause();
+        key = keyboard_buffer.pop_wait();
+        timer_.resume();
+    }
     keyboard_.refill();
     return key;
 }
@@ -188,7 +197,8 @@ key_word host_machine::wait_key() {
 void host_machine::delay(int units) {
     if (units <= 0) return;
     using clock = std::chrono::steady_clock;
-    auto deadline = clock::now() + std::chrono::milliseconds(units);
+    const auto deadline = clock::time_point(std::chrono::nanoseconds(pause_ends_.next(
+        now_ns(), std::chrono::nanoseconds(std::chrono::milliseconds(units)).count())));
     // Sleep for the bulk; the scheduler's wake-up is too coarse for the rest.
     std::this_thread::sleep_until(deadline - std::chrono::microseconds(100));
     while (clock::now() < deadline) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "pc/machine.h"
+#include "pc/metronome.h"
 #include "pc/timer_device.h"
 #include "terminal/colour_depth.h"
 #include "terminal/display_device.h"
@@ -73,6 +74,7 @@ class host_machine : public machine {
     display_device display_;
     keyboard_device keyboard_;
     timer_device timer_;
+    metronome pause_ends_;  // the program's thread only
     std::thread signal_thread_;
     std::atomic<request> request_{request::none};
 };

@@ -116,6 +116,7 @@ void keyboard_device::ring_bell() {
 void keyboard_device::act_on(const key_event& key) {
     switch (key.action) {
         case key_action::key:
+            if (on_.covered && on_.covered()) return ring_bell();
             return queue_key(key.key);
         case key_action::ctrl_break:
             return raise_interrupt(interrupt::ctrl_break);

@@ -47,6 +47,11 @@ class keyboard_device {
         std::function<void()> bell;         // a key dropped, or one the PC cannot hold
         std::function<void()> input_ended;  // once, when the input ends (end of file or EIO)
         std::function<void()> suspend;      // the suspend character was typed
+        // True while the screen cannot be seen (the size notice covers it): a
+        // key is then not handed to the program but dropped with the bell, so
+        // that nothing acts on a menu the user cannot see. Ctrl-Break and
+        // the suspend character still act.
+        std::function<bool()> covered;
     };
 
     keyboard_device() = default;

@@ -1,10 +1,7 @@
 #include "title/title.h"
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdlib>
-#include <limits>
 #include <new>
 
 #include "pc/console.h"
@@ -12,6 +9,7 @@
 #include "pc/heap.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
+#include "pc/timer_device.h"
 #include "sorts/tick_break.h"
 #include "title/title_image.h"
 
@@ -66,59 +64,54 @@ void copy_cells(page_ref to, page_ref from, int cells) {
     while (left != 0) left = left - 1;
 }
 
-// Polls until n ticks have passed since `start` and returns how many passes
-// found fewer. The count lives in memory so that every pass is really made;
-// on a fast processor it stops at the top instead of wrapping round.
-[[gnu::noinline, gnu::aligned(64)]] std::uint32_t poll_ticks(std::uint32_t start, std::uint16_t n) {
+// Polls until n ticks have passed since `start`, or for `most` passes, and
+// returns how many passes found fewer. The count lives in memory so that
+// every pass is really made.
+[[gnu::noinline, gnu::aligned(64)]] std::uint32_t poll_ticks(std::uint32_t start, std::uint16_t n,
+                                                             std::uint32_t most) {
     volatile std::uint32_t count = 0;
     while (tick_counter.load(std::memory_order_relaxed) - start < n) {
         std::uint32_t passes = count;
-        if (passes != std::numeric_limits<std::uint32_t>::max()) count = passes + 1;
+        if (passes == most) break;
+        count = passes + 1;
     }
     return count;
 }
 
-// The polling loop's speed changes while it runs (this processor is shared,
-// and the loop moves between cores), so a wait samples it through one tick
-// in every few, the first among them, and takes the passes of all the samples
-// over their time.
-constexpr int ticks_per_sample = 16;
-// In the replay, one pause in every few is made by busy passes and timed; the
-// others sleep as long as the last few so timed took on average, the longest
-// of them left out: a busy pause takes in whatever slows it now and then (a
-// tick, another thread), but one that was preempted outright says nothing.
-constexpr int exchanges_per_timed_pause = 32;
-constexpr int timed_pauses = 5;
+// A loop's speed is that of its fastest burst of a fixed number of passes
+// among many: a burst that another process, a thread or an interrupt cuts
+// into only comes out slower, so the fastest is the loop's own speed, which
+// on the PC nothing shares, whatever else runs on this processor. The bursts
+// are spread over the whole wait and the whole replay, since this processor
+// also has spells in which both loops run slower throughout (a busy sibling
+// core): the fastest of them all is taken.
+constexpr std::uint32_t burst_passes = 1U << 14;
+constexpr int bursts_per_tick = 8;        // in a wait, at the start of every tick
+constexpr int first_pairs = 64;           // before the first replayed exchange
+constexpr int exchanges_per_sample = 64;  // and then a few every so often
+constexpr int pairs_per_sample = 8;
+constexpr std::uint16_t calibration_ticks = 30;  // what the polling count t counts
 
-// The mean of the first `count` values without the largest (all of one).
-template <std::size_t size>
-std::int64_t mean_but_longest(const std::array<std::int64_t, size>& values, int count) {
-    if (count == 1) return values[0];
-    std::int64_t sum = 0;
-    std::int64_t longest = 0;
+// Times `count` bursts of `burst` (which returns the passes it made) and
+// keeps the fastest that ran its full count.
+template <class Burst>
+void sample_bursts(loop_speed& fastest, int count, Burst burst) {
     for (int i = 0; i < count; ++i) {
-        sum += values[static_cast<std::size_t>(i)];
-        longest = std::max(longest, values[static_cast<std::size_t>(i)]);
+        const std::int64_t t0 = pc().now_ns();
+        const std::uint32_t passes = burst();
+        const std::int64_t ns = pc().now_ns() - t0;
+        if (passes < burst_passes || ns <= 0) continue;  // cut short by the tick
+        if (fastest.passes == 0 || ns < fastest.ns) fastest = {passes, ns};
     }
-    return (sum - longest) / (count - 1);
 }
 
 }  // namespace
 
 // In double: 53 bits are far more than the pace needs, and nothing overflows.
-std::uint32_t passes_in(loop_speed speed, std::int64_t ns) {
+std::uint64_t passes_in(loop_speed speed, std::int64_t ns) {
     if (speed.ns <= 0 || ns <= 0) return 0;
-    const double passes =
-        static_cast<double>(speed.passes) * static_cast<double>(ns) / static_cast<double>(speed.ns);
-    constexpr double top = std::numeric_limits<std::uint32_t>::max();
-    return passes >= top ? std::numeric_limits<std::uint32_t>::max()
-                         : static_cast<std::uint32_t>(passes);
-}
-
-std::int64_t time_of(loop_speed speed, std::uint64_t passes) {
-    if (speed.passes == 0) return 0;
-    return static_cast<std::int64_t>(static_cast<double>(passes) * static_cast<double>(speed.ns) /
-                                     static_cast<double>(speed.passes));
+    return static_cast<std::uint64_t>(static_cast<double>(speed.passes) * static_cast<double>(ns) /
+                                      static_cast<double>(speed.ns));
 }
 
 bool start_log() {
@@ -160,49 +153,64 @@ void title_shell_sort(page_ref cells, std::int16_t n) {
     }
 }
 
-std::uint32_t wait_ticks(std::uint16_t n) {
+std::uint64_t wait_ticks(std::uint16_t n) {
     const std::int64_t t0 = pc().now_ns();
     const std::uint32_t start = tick_counter.load(std::memory_order_relaxed);
     loop_speed polling;
     for (int tick = 1; tick <= n; ++tick) {
-        if (tick % ticks_per_sample == 1) {  // the polling loop itself, until this tick
-            const std::int64_t s0 = pc().now_ns();
-            polling.passes += poll_ticks(start, static_cast<std::uint16_t>(tick));
-            polling.ns += pc().now_ns() - s0;
-            continue;
-        }
+        const auto until = static_cast<std::uint16_t>(tick);
+        sample_bursts(polling, bursts_per_tick,
+                      [&] { return poll_ticks(start, until, burst_passes); });
         for (;;) {  // halted until this tick
             const std::uint32_t seen = interrupt_count();
-            if (tick_counter.load(std::memory_order_relaxed) - start >= std::uint32_t(tick)) break;
-            halt_since(seen);
+            if (tick_counter.load(std::memory_order_relaxed) - start >= until) break;
+            pc().halt(seen);
         }
     }
     return passes_in(polling, pc().now_ns() - t0);
 }
 
-std::uint32_t replay_pause(std::uint32_t t) {
-    // A current processor polls far more than 2^32 / 100 times in 30 ticks, so
-    // the product is taken in 64 bits; the quotient always fits in 32.
-    return static_cast<std::uint32_t>(std::uint64_t{t} * 100 / 84000);
+std::uint64_t replay_pause(std::uint64_t t) {
+    return t * 100 / 84000;
 }
 
-void replay_log(page_ref screen, std::uint32_t t) {
-    const std::uint32_t pause = replay_pause(t);  // the same before every exchange
-    std::array<std::int64_t, timed_pauses> timed{};
-    int timed_count = 0;
-    std::int64_t pause_ns = 0;
+std::int64_t pause_length(std::uint64_t pause, std::uint64_t t, loop_speed polling,
+                          loop_speed busy) {
+    if (t == 0 || polling.passes == 0 || busy.passes == 0 || polling.ns <= 0) return 0;
+    const double polling_pass_ns =
+        static_cast<double>(tick_time(calibration_ticks).count()) / static_cast<double>(t);
+    const double busy_per_polling =
+        static_cast<double>(busy.ns) * static_cast<double>(polling.passes) /
+        (static_cast<double>(busy.passes) * static_cast<double>(polling.ns));
+    return static_cast<std::int64_t>(static_cast<double>(pause) * polling_pass_ns *
+                                     busy_per_polling);
+}
+
+void replay_log(page_ref screen, std::uint64_t t) {
+    const std::uint64_t pause = replay_pause(t);  // the same before every exchange
+    // Bursts of both loops, taking turns, so that both are timed in the same
+    // spells of this processor and their ratio does not depend on them.
+    const std::uint32_t now_ticks = tick_counter.load(std::memory_order_relaxed);
+    loop_speed polling;
+    loop_speed busy;
+    const auto sample = [&](int pairs) {
+        for (int i = 0; i < pairs; ++i) {
+            sample_bursts(polling, 1, [&] { return poll_ticks(now_ticks, 0xFFFF, burst_passes); });
+            sample_bursts(busy, 1, [] {
+                busy_wait(burst_passes);
+                return burst_passes;
+            });
+        }
+        return pause_length(pause, t, polling, busy);
+    };
+    std::int64_t pause_ns = pause == 0 ? 0 : sample(first_pairs);
     std::int64_t due = pc().now_ns();
     int exchange = 0;
     for (const log_entry* entry = log_head; entry != nullptr && entry->older != nullptr;
          entry = entry->older, ++exchange) {
-        if (pause == 0) {
-        } else if (timed_count < timed_pauses || exchange % exchanges_per_timed_pause == 0) {
-            const std::int64_t t0 = pc().now_ns();
-            busy_wait(pause);
-            due = pc().now_ns();
-            timed[timed_count++ % timed_pauses] = due - t0;
-            pause_ns = mean_but_longest(timed, std::min(timed_count, timed_pauses));
-        } else {
+        if (pause != 0) {
+            if (exchange % exchanges_per_sample == exchanges_per_sample - 1)
+                pause_ns = sample(pairs_per_sample);
             due += pause_ns;
             pc().sleep_until_ns(due);
         }
@@ -219,7 +227,7 @@ void play_title() {
     {
         screen_watch watch;  // the copy and the replay write the screen without ringing
         copy_cells(screen_page(), image_buffer, title_cells);
-        const std::uint32_t t = wait_ticks(30);  // the sorted image stays meanwhile
+        const std::uint64_t t = wait_ticks(calibration_ticks);  // the sorted image stays meanwhile
         replay_log(screen_page(), t);
     }
     heap_free(image_buffer);

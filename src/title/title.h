@@ -38,28 +38,31 @@ struct loop_speed {
     std::uint64_t passes = 0;
     std::int64_t ns = 0;
 };
-// The passes the loop makes in `ns`, stopping at the top of 32 bits.
-std::uint32_t passes_in(loop_speed speed, std::int64_t ns);
-// The nanoseconds that `passes` of the loop take.
-std::int64_t time_of(loop_speed speed, std::uint64_t passes);
+// The passes the loop makes in `ns`.
+std::uint64_t passes_in(loop_speed speed, std::int64_t ns);
 
 // Waits until n ticks have passed and returns how many polling passes would
-// have found fewer. The polling loop runs only through one tick in every
-// sixteen, the first among them, which measure its speed; the rest of the
-// wait halts until each tick, and the count is that speed times the whole
-// wait.
-std::uint32_t wait_ticks(std::uint16_t n);
+// have found fewer, in 64 bits, which a current processor needs: the polling
+// loop's own speed, taken from short bursts of it at the start of every
+// tick, times the whole wait. The rest of the wait halts until each tick.
+std::uint64_t wait_ticks(std::uint16_t n);
 
 // The busy passes to make before each replayed exchange: t x 100 / 84000, the
 // share of one polling count of 30 ticks that takes 1/28 of a tick.
-std::uint32_t replay_pause(std::uint32_t t);
+std::uint64_t replay_pause(std::uint64_t t);
+
+// How long a pause of `pause` busy passes lasts: a polling pass takes what
+// t counted it at (30 ticks over t), and a busy pass as long as the two
+// loops' speeds, timed side by side, say against it.
+std::int64_t pause_length(std::uint64_t pause, std::uint64_t t, loop_speed polling,
+                          loop_speed busy);
 
 // Undoes the logged exchanges on the screen, newest first, pausing before
-// each, and then releases the whole log. The first five pauses and one in
-// every 32 after them are busy passes, timed; every other one sleeps as long
-// as the last five timed took on average (the longest left out), to a
-// deadline one pause after the one before, so late wake-ups do not add up.
-void replay_log(page_ref screen, std::uint32_t t);
+// each, and then releases the whole log. A pause lasts pause_length, the two
+// loops timed in short bursts taking turns before the first exchange and
+// every so often after; it is slept, to a deadline one pause after the one
+// before, so late wake-ups do not add up.
+void replay_log(page_ref screen, std::uint64_t t);
 
 // Makes the start entry the log head; false when it cannot be had.
 bool start_log();

@@ -30,6 +30,11 @@ fi
 grep -q "Left out: .*the benchmarks" "$scratch/out" || { echo "no word of what was left out"; exit 1; }
 "$build/ravelbox" --version | grep -q "^ravelbox [0-9]" || { echo "--version said nothing"; exit 1; }
 
+# ctest there fails, and says why without being asked for the output.
+ctest --test-dir "$build" > "$scratch/ctest" 2>&1 && { echo "ctest passed on no tests"; exit 1; }
+grep -q "BUILD_TESTING=ON" "$scratch/ctest" ||
+    { echo "ctest did not say why it failed:"; cat "$scratch/ctest"; exit 1; }
+
 # The program alone was built.
 for target in unit_tests ravelbox_bench libravelbox_headless.a; do
     found=$(find "$build" -name "$target" -type f | head -n 1)

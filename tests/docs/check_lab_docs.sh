@@ -2,7 +2,8 @@
 # The README's lab figures are the lab's own: docs/growth.svg is the plot the
 # lab draws now, with its guide lines, and the compare table in the README has
 # the figures the lab prints now (all but the plain times, which are one
-# machine's, and the widths of their columns).
+# machine's, and the widths of their columns); the manual's word on which
+# routines make no exchanges is what compare counts.
 set -u
 lab=$1
 root=$2
@@ -36,4 +37,22 @@ if ! diff "$tmp/readme.txt" "$tmp/now.txt" > "$tmp/diff"; then
     cat "$tmp/diff"
     failed=1
 fi
+# The manual names every routine that shows 0 exchanges, and no other, where
+# it says why (under FIGURES, "exchanges"): the figures are compare's own.
+"$lab" compare --format csv > "$tmp/compare.csv" || { echo "compare --format csv failed"; exit 1; }
+awk '/^\.B exchanges$/{on=1; next} on && /^\.TP/{exit} on' "$root/ravelbox-lab.1" |
+    tr 'A-Z' 'a-z' > "$tmp/exchanges.txt"
+[ -s "$tmp/exchanges.txt" ] || { echo "ravelbox-lab.1 has no paragraph on exchanges"; failed=1; }
+while IFS=$'\t' read -r routine exchanges; do
+    named=0
+    grep -qiF -- "$routine" "$tmp/exchanges.txt" && named=1
+    if [ "$exchanges" = 0 ] && [ $named = 0 ]; then
+        echo "ravelbox-lab.1 does not say why $routine shows 0 exchanges"
+        failed=1
+    elif [ "$exchanges" != 0 ] && [ $named = 1 ]; then
+        echo "ravelbox-lab.1 names $routine among the routines without exchanges; it makes $exchanges"
+        failed=1
+    fi
+done < <(awk -F, 'NR == 1 {for (i = 1; i <= NF; i++) col[$i] = i; next}
+                  {print $col["routine"] "\t" $col["exchanges"]}' "$tmp/compare.csv")
 exit "$failed"

@@ -27,7 +27,27 @@ long79=$(printf 'L%.0s' $(seq 79))
 printf 'x' > "$d/$long79"
 printf '\000\000\000abc' > "$d/nuls"
 printf "$(for i in $(seq 0 255); do printf '\\%03o' "$i"; done)" > "$d/all256"
-truncate -s 4G "$d/sparse" && printf '1234' >> "$d/sparse"
+# The 4 GiB sparse file in memory, named through the descriptor of a helper
+# that holds it until this script ends, where Python can make one: a disk's
+# file system takes many seconds to read back 4 GiB of holes.
+sparse=$d/sparse
+if command -v python3 >/dev/null; then
+    python3 -c '
+import os, time
+fd = os.memfd_create("sparse")
+os.pwrite(fd, b"1234", 1 << 32)
+print("/proc/%d/fd/%d" % (os.getpid(), fd), flush=True)
+parent = os.getppid()
+while os.getppid() == parent:
+    time.sleep(0.2)
+' > "$d/sparse_name" &
+    for _ in $(seq 100); do [ -s "$d/sparse_name" ] && break; sleep 0.05; done
+    sparse=$(cat "$d/sparse_name")
+fi
+if [ -z "$sparse" ] || [ ! -e "$sparse" ]; then
+    sparse=$d/sparse
+    truncate -s 4G "$sparse" && printf '1234' >> "$sparse"
+fi
 
 e2e_run x
 e2e_wait_text "radix exchange; random chars"
@@ -53,8 +73,18 @@ type_name() {
         name=${name:10}
         sleep 0.05
     done
-    e2e_keys "${2:-Enter}"
-    sleep 0.3
+    [ -n "${2-Enter}" ] && e2e_keys "${2-Enter}"
+    return 0
+}
+# Until the output of the command is the text: 5 s at most.
+wait_for() {
+    local tries=100
+    while [ $tries -gt 0 ]; do
+        [ "$($1)" = "$2" ] && return 0
+        sleep 0.05
+        tries=$((tries - 1))
+    done
+    return 1
 }
 
 # Refused at the prompt: the message alone, and ENTER cancels.
@@ -68,7 +98,7 @@ for name in "${refused[@]}"; do
         type_name "$name"
     fi
     tried=$((tried + 1))
-    [ "$(help_line)" = "$(cannot_open "$name")" ] || e2e_fail "$name: help line '$(help_line)'"
+    wait_for help_line "$(cannot_open "$name")" || e2e_fail "$name: help line '$(help_line)'"
 done
 e2e_keys Enter
 e2e_wait_text "radix exchange; random chars"
@@ -80,16 +110,27 @@ for name in "with space.txt" "it's \"q\".txt" "\$(touch pwned)" "-rf" "$long79";
     tried=$((tried + 1))
     expected="radix exchange; input file $name"
     [ ${#expected} -ge 80 ] && expected="...${expected: -76}"
-    [ "$(status_line)" = "$expected" ] || e2e_fail "$name: status line '$(status_line)'"
+    wait_for status_line "$expected" || e2e_fail "$name: status line '$(status_line)'"
 done
 [ -e "$d/pwned" ] && e2e_fail "a name was run as a command"
 
-# 80 and 200 characters typed: the line holds 79, the rest ring the bell;
-# the 79 name the file above.
+# 80 and 200 characters typed: the line holds 79, and every key past them
+# rings the bell and is not taken, so the name opened is the one shown (the
+# 79 of the file above). The echo wraps: 46 characters on row 2, 33 on row 3.
+echo_rows() { e2e_screen | sed -n '3s/^.\{34\}//p;4p' | tr -d ' \n'; }
+prompt_gone() { e2e_screen | grep -c "name: "; }
 for length in 80 200; do
     open_prompt
-    type_name "$long79$(printf 'M%.0s' $(seq $((length - 79))))"
+    type_name "$long79" ""
+    wait_for echo_rows "$(printf 'L%.0s' $(seq 79))" || e2e_fail "$length typed: echo '$(echo_rows)'"
+    e2e_count_bells
+    type_name "$(printf 'M%.0s' $(seq $((length - 79))))" ""
+    sleep 0.3
+    [ "$(e2e_bells)" -ge 1 ] || e2e_fail "$length typed: no bell for the keys past 79"
+    e2e_screen | grep -q M && e2e_fail "$length typed: a key past 79 was taken"
+    e2e_keys Enter
     tried=$((tried + 1))
+    wait_for prompt_gone 0 || e2e_fail "$length typed: the prompt stayed"
     [ "$(status_line)" = "...${long79: -76}" ] || e2e_fail "$length typed: '$(status_line)'"
 done
 
@@ -125,7 +166,7 @@ e2e_keys Up Up Up Up Up Up Down Down Down Down Down Enter
 sleep 0.2
 e2e_keys Down Down Down Down Enter
 e2e_wait_text "; numeric text"
-run_page sparse "1234"
+run_page "$sparse" "1234"
 
 e2e_keys Up Up Up Up Up Up Enter
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "EXIT did not end with 0"

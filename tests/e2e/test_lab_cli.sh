@@ -53,8 +53,26 @@ r = d["routines"]
 assert len(r) == 1 and r[0]["code_name"] == "bubble_sort", r
 assert r[0]["count"] == 100 and r[0]["in_order"] is True, r
 assert r[0]["comparisons"] % 99 == 0, r
-assert d["page"] == {"source": "random page 2", "filter": "numeric"}, d
+assert d["page"] == {"source": "random page 2", "filter": "numeric", "shape": "random",
+                     "seed": None}, d
 ' "$dir/out" || e2e_fail "compare json: $(cat "$dir/out")"
+
+# A shape, named with its seed; the same seed, the same figures.
+run compare --routine heapsort --shape few-distinct --seed 7 --count 300
+expect_code 0 "compare --shape"
+grep -q "^ravelbox-lab compare: shape few-distinct, seed 7, filter \"no filter\", 300 cells" \
+    "$dir/out" || e2e_fail "compare --shape: $(head -1 "$dir/out")"
+"$lab" compare --routine heapsort --shape few-distinct --seed=7 --count 300 --format csv \
+    > "$dir/seed7a" && "$lab" compare --routine heapsort --shape few-distinct --seed=7 \
+    --count 300 --format csv > "$dir/seed7b" || e2e_fail "compare --shape --format csv failed"
+cut -d, -f1-11 "$dir/seed7a" > "$dir/seed7a.counts"
+cut -d, -f1-11 "$dir/seed7b" | cmp -s - "$dir/seed7a.counts" || e2e_fail "seed 7 twice: two pages"
+"$lab" trace heapsort --shape descending --count 10 --format text |
+    grep -q "^page: shape descending, filter" || e2e_fail "trace --shape: the header"
+run record heapsort --slow 32 --shape organ-pipe -o "$dir/o.cast"
+expect_code 0 "record --shape"
+head -1 "$dir/o.cast" | grep -q '"title": "ravelbox: heapsort, shape organ-pipe, slow motion 32"' ||
+    e2e_fail "record --shape: $(head -1 "$dir/o.cast")"
 
 run growth --format json --counts 16,64 --plot "$dir/g.svg" --measure checkpoints
 expect_code 0 "growth"
@@ -93,6 +111,10 @@ for args in "compare --count 1" "compare --count 1921" "trace quicksort --count 
             "record heapsort -o $dir/x.cast --slow 2 --max-seconds 1e-7" \
             "record heapsort -o $dir/x.cast --slow 2 --max-seconds 0x10" \
             "record heapsort -o $dir/x.cast --slow 2 --max-seconds 100000" \
+            "compare --shape sorted" "growth --seed 3" "trace heapsort --shape ascending --seed 3" \
+            "compare --shape few-distinct --seed 4294967296" \
+            "record heapsort -o $dir/x.cast --shape descending --page 2" \
+            "compare --shape organ-pipe --filter numeric" \
             "record heapsort -o $dir/x.cast --max-seconds 1"; do
     run $args
     expect_code 2 "$args"
@@ -139,9 +161,14 @@ grep -q "^ravelbox-lab: can't write $dir/outputs/t.jsonl: " "$dir/err" || e2e_fa
 [ "$(cat "$dir/outputs/t.jsonl")" = old ] || e2e_fail "the old file was changed"
 
 # Ended by a signal part way: nothing is left.
+# The recording takes well under a second: the signal goes as soon as its
+# temporary file shows, not after a fixed wait that it may outrun.
 "$lab" record "bubble sort" --slow 32 -o "$dir/outputs/b.cast" 2> /dev/null &
 pid=$!
-sleep 0.5
+for _ in $(seq 1000); do
+    ls -A "$dir/outputs" | grep -qv '^t\.jsonl$' && break
+    sleep 0.005
+done
 kill -TERM "$pid"
 wait "$pid" 2> /dev/null && e2e_fail "record went on after SIGTERM"
 [ "$(ls -A "$dir/outputs")" = t.jsonl ] || e2e_fail "SIGTERM left $(ls -A "$dir/outputs")"

@@ -6,14 +6,15 @@ E2E_BIN=$1
 e2e_init lab-progress
 lab=$E2E_BIN
 
-# Growth over nearly the whole page sixty times (each count is measured once):
-# some seconds of work.
-counts=$(seq -s, 1861 1920)
+# Growth over nearly the whole page 24 times (each count is measured once):
+# two to three seconds of work, past the second of quiet start with room for
+# a few redraws.
+counts=$(seq -s, 1897 1920)
 
 # Standard error a file: nothing on it.
 "$lab" growth --counts "$counts" > "$E2E_DIR/out.csv" 2> "$E2E_DIR/err" || e2e_fail "growth failed"
 [ ! -s "$E2E_DIR/err" ] || e2e_fail "progress on a file: $(cat "$E2E_DIR/err")"
-[ "$(wc -l < "$E2E_DIR/out.csv")" = $((1 + 14 * 60)) ] || e2e_fail "growth wrote $(wc -l < "$E2E_DIR/out.csv") lines"
+[ "$(wc -l < "$E2E_DIR/out.csv")" = $((1 + 14 * 24)) ] || e2e_fail "growth wrote $(wc -l < "$E2E_DIR/out.csv") lines"
 
 e2e_window 100 12
 # Everything the pane receives, so that a line drawn and wiped still shows.

@@ -1,7 +1,7 @@
 # Resizing: smaller than 80x25 shows a notice asking for a larger terminal,
-# wrapped within its width; back at 80x25 or more the whole screen is drawn
-# again, nothing lost; on a larger terminal the screen stands at the top left
-# with nothing beside it.
+# wrapped within its width, and keys typed on it are dropped; back at 80x25
+# or more the whole screen is drawn again, nothing lost; on a larger terminal
+# the screen stands at the top left with nothing beside it.
 E2E_BIN=$1
 . "$(dirname "$0")/lib.sh"
 e2e_init resize
@@ -15,6 +15,12 @@ e2e_screen > "$E2E_DIR/before"
 
 e2e_resize 60 20
 e2e_wait_text "Please make the terminal at least 80x25"
+# Keys on the notice act on nothing: each rings and is dropped, so the menu
+# behind it is where it was (the screen compared below).
+e2e_count_bells
+e2e_keys Down Down Enter
+sleep 0.3
+[ "$(e2e_bells)" -ge 1 ] || e2e_fail "no bell for the keys on the notice"
 # Narrower than the notice: it wraps, and the size it asks for stays whole.
 e2e_resize 20 10
 e2e_wait_text "80x25 (it is 20x10)."

@@ -102,6 +102,14 @@ const refusal refusals[] = {
     {{"growth", "--counts", "16,,32"},               "--counts takes numbers from 2 to 1920"},
     {{"compare", "--count"},                         "--count needs a value"},
     {{"compare", "bubble_sort"},                     "\"bubble_sort\" is not an option of compare"},
+    {{"compare", "--shape", "sorted"},               "no shape \"sorted\"; the shapes are random, ascending,"},
+    {{"growth", "--seed", "3"},                      "--seed is for the shapes that draw at random: nearly-sorted and few-distinct"},
+    {{"trace", "heapsort", "--shape", "organ-pipe", "--seed", "3"}, "--seed is for the shapes that draw"},
+    {{"compare", "--shape", "few-distinct", "--seed", "4294967296"}, "--seed takes a number from 0 to 4294967295"},
+    {{"compare", "--shape", "few-distinct", "--seed", "-1"}, "--seed takes a number from 0"},
+    {{"record", "heapsort", "-o", "h.cast", "--shape", "ascending", "--page", "2"}, "--shape ascending makes the page; --page and --file"},
+    {{"compare", "--file", "x", "--shape", "descending"}, "--shape descending makes the page"},
+    {{"compare", "--shape", "descending", "--filter", "numeric"}, "--shape descending is printable characters only; --filter"},
 };
 // clang-format on
 
@@ -115,6 +123,27 @@ TEST(lab_command_line, refuses_mistakes_with_a_message_that_says_what_is_wrong) 
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
+}
+
+TEST(lab_command_line, takes_a_shape_and_its_seed_for_every_command) {
+    for (const char* command : {"compare", "growth", "trace", "record"}) {
+        lab_options o;
+        std::vector<const char*> args = {command, "--shape", "nearly-sorted", "--seed",
+                                         "4294967295"};
+        if (std::string(command) == "trace" || std::string(command) == "record")
+            args.insert(args.end(), {"heapsort", "-o", "x"});
+        ASSERT_EQ(parse(args, o), "") << command;
+        EXPECT_STREQ(o.choice.shape->name, "nearly-sorted");
+        EXPECT_EQ(o.choice.seed, 4294967295u);
+    }
+    // The default: the program's random page, its filter still taken.
+    lab_options o;
+    ASSERT_EQ(parse({"compare", "--shape", "random", "--page", "4", "--filter", "numeric"}, o), "");
+    EXPECT_FALSE(shaped(o.choice));
+    EXPECT_EQ(o.choice.random_page, 4);
+    o = {};
+    ASSERT_EQ(parse({"compare"}, o), "");
+    EXPECT_STREQ(o.choice.shape->name, "random");
 }
 
 TEST(lab_command_line, max_seconds_takes_a_plain_decimal_from_one_frame) {

@@ -180,12 +180,12 @@ TEST(compare_figures, csv_and_json_keep_their_fields_and_add_the_spread) {
     EXPECT_EQ(csv.rfind("routine,code_name,key,count,comparisons,reads,stores,exchanges,"
                         "checkpoints,stack,in_order,plain_time_us,seconds_at_2,seconds_at_4,"
                         "seconds_at_8,seconds_at_16,seconds_at_32,plain_fastest_us,"
-                        "plain_slowest_us,plain_runs\n",
+                        "plain_slowest_us,plain_runs,shape,seed\n",
                         0),
               0u);
     EXPECT_NE(csv.find("\nbubble sort,bubble_sort,character,1920,3569340,5406104,1834904,917452,"
                        "917452,,true,12345.600,917.452,1834.904,3669.808,7339.616,14679.232,"
-                       "11234.500,23456.700,101\n"),
+                       "11234.500,23456.700,101,random,\n"),
               std::string::npos)
         << csv;
     const std::string json = compare_text(figures, {}, figures_format::json);

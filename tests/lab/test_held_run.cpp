@@ -109,15 +109,12 @@ void expect_same(const run_counts& a, const run_counts& b, const std::string& wh
     EXPECT_EQ(a.stack, b.stack) << where;
 }
 
-// Printable characters ascending over the page, then a few exchanged: a page
-// that is nearly in order, unlike the random one.
+// A shaped page, nearly in order, unlike the random one.
 page_image nearly_sorted_page() {
-    page_image page(2 * page_cells);
-    for (int i = 0; i < page_cells; ++i) {
-        page[2 * i] = static_cast<std::uint8_t>(32 + i * 95 / page_cells);
-        page[2 * i + 1] = page_attribute;
-    }
-    for (int k : {3, 700, 1500}) std::swap(page[2 * k], page[2 * (page_cells - 1 - k)]);
+    page_choice choice;
+    choice.shape = find_shape("nearly-sorted");
+    page_image page;
+    EXPECT_TRUE(load_page(choice, page_cells, page));
     return page;
 }
 

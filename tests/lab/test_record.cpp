@@ -3,6 +3,7 @@
 // program's own run leaves, and it lasts as long as the run's pauses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -181,6 +182,33 @@ TEST_F(recordings, play_to_the_programs_finished_screen_at_the_pace_of_its_pause
         EXPECT_NE(machine.row_text(24).find("; ENTER to continue"), std::string::npos);
         expect_plays(cast, slowed_seconds(checkpoints, *request.slow));
     }
+}
+
+// A shape takes the random page's place at the prompt: the first frame shows
+// it, the title names it, and the run ends on it sorted.
+TEST_F(recordings, of_a_shape_show_it_from_the_prompt_and_name_it) {
+    page_choice choice;
+    choice.shape = find_shape("few-distinct");
+    choice.seed = 77;
+    page_image shape;
+    ASSERT_TRUE(load_page(choice, page_cells, shape));
+    const record_request request{find_algorithm("heapsort"), choice, find_slow_motion("32")};
+    const cast_file cast = record(request);
+    EXPECT_NE(cast.header.find("\"title\": \"ravelbox: heapsort, shape few-distinct, seed 77, "
+                               "slow motion 32\""),
+              std::string::npos)
+        << cast.header;
+    ASSERT_FALSE(cast.events.empty());
+    virtual_terminal vt(80, 25);
+    vt.feed(cast.events.front().data);
+    for (int i = 0; i < page_cells; ++i)
+        ASSERT_EQ(vt.at(i / 80, i % 80), expected_cell(shape[2 * i], shape[2 * i + 1])) << i;
+    for (const cast_event& e : cast.events) vt.feed(e.data);
+    std::vector<std::uint8_t> sorted;
+    for (int i = 0; i < page_cells; ++i) sorted.push_back(shape[2 * i]);
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < page_cells; ++i)
+        ASSERT_EQ(vt.at(i / 80, i % 80), expected_cell(sorted[i], page_attribute)) << i;
 }
 
 TEST_F(recordings, of_a_file_show_its_name_and_page) {

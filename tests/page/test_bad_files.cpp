@@ -3,6 +3,7 @@
 // a blank page, never a hang, a command run or a byte read from a device.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -242,12 +243,22 @@ TEST_F(bad_files, nul_bytes_are_characters_like_any_other) {
 TEST_F(bad_files, a_sparse_file_past_4_gib_is_read_to_its_end) {
     // 4 GiB of holes (zeros) and then four digits: the numeric filter passes over
     // every zero and finds the digits behind the 32-bit offsets.
-    int fd = open((root / "sparse").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Held in memory, and named through the test's own descriptor, where the
+    // system can: a disk's file system takes many seconds to read back 4 GiB
+    // of holes, memory a fraction of one.
+#ifdef __linux__
+    const int fd = memfd_create("sparse", MFD_CLOEXEC);
     ASSERT_GE(fd, 0);
+    const std::string sparse = "/proc/self/fd/" + std::to_string(fd);
+#else
+    const std::string sparse = (root / "sparse").string();
+    const int fd = open(sparse.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+#endif
     ASSERT_EQ(pwrite(fd, "1234", 4, off_t{1} << 32), 4);
+    EXPECT_EQ(page_from(sparse.c_str(), 4), "1234" + std::string(page_cells - 4, 'x'));
+    EXPECT_EQ(page_from(sparse.c_str(), 0), std::string(page_cells, '\0'));  // full at once
     close(fd);
-    EXPECT_EQ(page_from("sparse", 4), "1234" + std::string(page_cells - 4, 'x'));
-    EXPECT_EQ(page_from("sparse", 0), std::string(page_cells, '\0'));  // full at once
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,11 +154,18 @@ TEST_F(sort_run, ticks_counted_while_the_routine_runs_are_its_time) {
     done = true;
     timer.join();
 
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(
-        at_end, m, std::regex(R"(bubble sort; random chars; (\d+)\.(\d) sec; ENTER to continue)")))
+    // "<seconds>.<tenth>" between the two fixed parts.
+    const std::string before = "bubble sort; random chars; ", after = " sec; ENTER to continue";
+    ASSERT_TRUE(at_end.starts_with(before) && at_end.ends_with(after)) << at_end;
+    const std::string figure =
+        at_end.substr(before.size(), at_end.size() - before.size() - after.size());
+    const auto dot = figure.find('.');
+    ASSERT_TRUE(dot != std::string::npos && dot > 0 && dot + 2 == figure.size() &&
+                std::all_of(figure.begin(), figure.end(),
+                            [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
+                std::count(figure.begin(), figure.end(), '.') == 1)
         << at_end;
-    const long shown = std::stol(m[1]) * 10 + std::stol(m[2]);
+    const long shown = std::stol(figure.substr(0, dot)) * 10 + (figure[dot + 1] - '0');
     // The counter was read right after the routine: at most what it held at the
     // final wait (and far below the wrap), and the time shown is what its ticks give.
     ASSERT_LT(ticks_at_end, 100000u);

@@ -1,7 +1,6 @@
 #include "support/headless.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "pc/console.h"
 #include "pc/display_doorbell.h"
@@ -69,15 +68,29 @@ void headless_machine::leave_text_mode() {
 }
 
 key_word headless_machine::wait_key() {
+    key_word key = 0;
+    if (keyboard_buffer.try_pop(key)) return key;
+    timer_asleep_ = true;
     for (;;) {
-        key_word key = 0;
-        if (keyboard_buffer.try_pop(key)) return key;
-        if (script_.empty()) throw headless_out_of_keys{};
+        if (keyboard_buffer.try_pop(key)) break;
+        if (script_.empty()) {
+            timer_asleep_ = false;
+            throw headless_out_of_keys{};
+        }
         script_entry entry = std::move(script_.front());
         script_.pop_front();
-        if (!entry.action) return entry.key;
+        if (!entry.action) {
+            key = entry.key;
+            break;
+        }
         entry.action();
     }
+    timer_asleep_ = false;
+    if (timer_running_) {
+        const auto due = static_cast<std::uint32_t>(ticks_.take_due(clock_ns_));
+        if (due != 0) raise_interrupt(interrupt::user_tick, due);
+    }
+    return key;
 }
 
 // What the test pushed into the type-ahead buffer was typed; the script is
@@ -89,18 +102,47 @@ void headless_machine::discard_keys() {
 void headless_machine::delay(int units) {
     delay_units += units;
     if (on_delay) on_delay(units);
+    if (units <= 0) return;
+    advance_to(pause_ends_.next(clock_ns_, std::int64_t{units} * 1'000'000));
+    delay_ends.push_back(clock_ns_);
 }
 
 std::int64_t headless_machine::now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    const std::int64_t t = clock_ns_;
+    if (ns_per_clock_read != 0) advance_to(clock_ns_ + ns_per_clock_read);
+    return t;
 }
 
 void headless_machine::sleep_until_ns(std::int64_t deadline) {
     sleep_deadlines.push_back(deadline);
-    std::this_thread::sleep_until(
-        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
+    advance_to(deadline);
+}
+
+void headless_machine::halt(std::uint32_t seen) {
+    ++halts;
+    if (interrupt_count() != seen) return;
+    if (!timer_running_) throw headless_halted_forever{};
+    advance_to(ticks_.next_due_ns());
+}
+
+void headless_machine::advance(std::int64_t ns) {
+    advance_to(clock_ns_ + ns);
+}
+
+void headless_machine::run_timer(std::function<void()> before_tick) {
+    before_tick_ = std::move(before_tick);
+    timer_running_ = true;
+    ticks_.restart(clock_ns_);
+}
+
+void headless_machine::advance_to(std::int64_t t) {
+    while (timer_running_ && !timer_asleep_ && ticks_.next_due_ns() <= t) {
+        clock_ns_ = std::max(clock_ns_, ticks_.next_due_ns());
+        ticks_.take_due(clock_ns_);
+        if (before_tick_) before_tick_();
+        tick();
+    }
+    clock_ns_ = std::max(clock_ns_, t);
 }
 
 void headless_machine::terminate(int exit_code) {

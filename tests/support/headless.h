@@ -1,6 +1,8 @@
 // The PC without a terminal, for tests: the screen only in memory, keys and
-// actions fed from a script, the timer stepped by hand, the adapter and the
-// terminal size chosen by the test.
+// actions fed from a script, the timer stepped by hand or run on a virtual
+// clock, the adapter and the terminal size chosen by the test. The clock
+// moves only when the program waits or the test moves it, so no test waits
+// on the real one.
 #pragma once
 
 #include <deque>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/metronome.h"
+#include "pc/timer_device.h"
 
 namespace ravelbox {
 
@@ -19,6 +23,8 @@ struct headless_exit {
 // Thrown by wait_key when the script has run out: a test that waits for a key
 // it never scripted fails instead of hanging.
 struct headless_out_of_keys {};
+// Thrown by halt when no timer runs: nothing would ever end the halt.
+struct headless_halted_forever {};
 
 // The emulated PC as at power-on: blank screen and cursor, empty vector table,
 // type-ahead, console and screen library state, the heap without a failure
@@ -42,6 +48,17 @@ class headless_machine : public machine {
     void ctrl_break();                        // what Ctrl-C does on the terminal
     std::function<void(int units)> on_delay;  // called by every delay
 
+    // The clock. advance: the program ran for `ns` (or a wake-up came late).
+    void advance(std::int64_t ns);
+    // From now on the timer raises 1Ch whenever the clock passes a tick's
+    // time, 18.2065 a second, `before_tick` first (on the PC: the timer's
+    // view of the screen). While the program waits for a key it sleeps, as
+    // the host's does, and gives the ticks due before the key is returned.
+    void run_timer(std::function<void()> before_tick = nullptr);
+    // What each reading of the clock costs: a read moves it on by this much,
+    // so that a loop timed between two reads has taken some time.
+    std::int64_t ns_per_clock_read = 0;
+
     // What the program did.
     bool in_text_mode = false;
     int mode_sets = 0;
@@ -49,7 +66,9 @@ class headless_machine : public machine {
     int bells = 0;
     long delay_units = 0;
     std::vector<std::int64_t> sleep_deadlines;  // every sleep_until_ns
-    std::string output;                         // standard output
+    std::vector<std::int64_t> delay_ends;       // the clock after every delay
+    int halts = 0;
+    std::string output;  // standard output
 
     // The screen buffer as text.
     static std::string row_text(int row, int column = 0, int length = 80);
@@ -63,9 +82,9 @@ class headless_machine : public machine {
     void discard_keys() override;
     void ring_bell() override { ++bells; }
     void delay(int units) override;
-    // The real clock: the tests that use it run a timer thread of their own.
     std::int64_t now_ns() override;
     void sleep_until_ns(std::int64_t deadline) override;
+    void halt(std::uint32_t seen) override;
     void write_message(std::string_view text) override { output.append(text); }
     [[noreturn]] void terminate(int exit_code) override;
 
@@ -74,7 +93,16 @@ class headless_machine : public machine {
         key_word key;
         std::function<void()> action;
     };
+    // Moves the clock to `t`, raising every tick that falls due on the way.
+    void advance_to(std::int64_t t);
+
     std::deque<script_entry> script_;
+    std::int64_t clock_ns_ = 0;
+    metronome pause_ends_;
+    bool timer_running_ = false;
+    bool timer_asleep_ = false;  // while the program waits for a key, as on the host
+    tick_schedule ticks_;
+    std::function<void()> before_tick_;
 };
 
 }  // namespace ravelbox

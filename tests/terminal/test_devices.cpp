@@ -68,13 +68,15 @@ struct keyboard_on_pipe {
     std::atomic<int> bells{0};
     std::atomic<int> ends{0};
     std::atomic<int> suspends{0};
+    std::atomic<bool> covered{false};
     keyboard_device keyboard;
 
     explicit keyboard_on_pipe(signal_characters signals = {}) {
         keyboard.start(input.read_end, signals,
                        {.bell = [this] { bells.fetch_add(1); },
                         .input_ended = [this] { ends.fetch_add(1); },
-                        .suspend = [this] { suspends.fetch_add(1); }});
+                        .suspend = [this] { suspends.fetch_add(1); },
+                        .covered = [this] { return covered.load(); }});
     }
     ~keyboard_on_pipe() { keyboard.stop(); }
 
@@ -203,6 +205,27 @@ TEST_F(keyboard_device_test, the_signal_characters_break_and_suspend_and_others_
     while (taken.size() < 4 && k.take(key)) taken.push_back(static_cast<char>(key));
     EXPECT_EQ(taken, "abcd");
     EXPECT_EQ(k.bells.load(), 1);
+}
+
+// While the size notice covers the screen a key would act on a menu nobody
+// sees: it rings and is dropped, and Ctrl-C still breaks. Uncovered, keys are
+// taken again.
+TEST_F(keyboard_device_test, while_the_screen_is_covered_keys_ring_and_ctrl_c_still_breaks) {
+    breaks.store(0);
+    vector_of(interrupt::ctrl_break).store(count_break);
+    keyboard_on_pipe k;
+    k.covered = true;
+    k.input.send("a\x1b[B\r\x03");
+    ASSERT_TRUE(eventually([] { return breaks.load() == 1; }));
+    k.wait_read_all();
+    EXPECT_TRUE(keyboard_buffer.empty());
+    EXPECT_GE(k.bells.load(), 1);
+    k.covered = false;
+    k.input.send("c");
+    key_word key = 0;
+    ASSERT_TRUE(k.take(key));
+    EXPECT_EQ(key, 'c');
+    EXPECT_TRUE(keyboard_buffer.empty());
 }
 
 TEST_F(keyboard_device_test, discard_forgets_the_queue_and_the_buffer) {
@@ -399,6 +422,34 @@ TEST_F(timer_device_test, raises_1ch_until_stopped) {
     int after_stop = ticks.load();
     std::this_thread::sleep_for(120ms);
     EXPECT_EQ(ticks.load(), after_stop);
+    vector_of(interrupt::user_tick).store(nullptr);
+}
+
+// Paused (the program waits for a key), the thread raises nothing; resumed,
+// it has raised every tick due since its start before resume returns.
+TEST_F(timer_device_test, sleeps_while_paused_and_gives_the_ticks_due_on_resume) {
+    using clock = std::chrono::steady_clock;
+    ticks.store(0);
+    vector_of(interrupt::user_tick).store(count_tick);
+    timer_device timer;
+    const auto before_start = clock::now();
+    timer.start();
+    const auto after_start = clock::now();
+    timer.pause();
+    const int at_pause = ticks.load();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ticks.load(), at_pause) << "asleep while paused";
+    const auto before_resume = clock::now();
+    timer.resume();
+    const auto after_resume = clock::now();
+    const int given = ticks.load();
+    timer.stop();
+    const auto due = [](clock::duration d) {
+        return static_cast<int>(std::chrono::nanoseconds(d) / tick_time(1));
+    };
+    EXPECT_GE(given, due(before_resume - after_start));
+    EXPECT_LE(given, due(after_resume - before_start) + 1);  // +1: the thread's own next tick
+    EXPECT_GE(given, 5);
     vector_of(interrupt::user_tick).store(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "pc/display_doorbell.h"
 #include "pc/heap.h"
 #include "pc/keyboard.h"
+#include "pc/timer_device.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "title/title.h"
@@ -216,7 +217,6 @@ TEST_F(title_log, the_title_image_sorts_in_code_order_by_strict_exchanges_only) 
     expect_strict_inversions(original.ref(), order);
     auto replayed_keys = keys_of(original.ref(), title_cells);
     EXPECT_EQ(replayed_keys, keys) << "the log alone sorts the image";
-    std::printf("[ figures  ] title log: %zu exchanges\n", order.size());
 }
 
 TEST_F(title_log, cells_with_equal_keys_are_never_exchanged) {
@@ -253,7 +253,7 @@ TEST_F(title_log, an_image_already_in_order_logs_nothing) {
 }
 
 TEST(title_pause, is_one_28th_of_the_30_tick_count_in_64_bits) {
-    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+    const std::pair<std::uint64_t, std::uint64_t> cases[] = {
         {0,             0        },
         {839,           0        },
         {840,           1        },
@@ -261,127 +261,95 @@ TEST(title_pause, is_one_28th_of_the_30_tick_count_in_64_bits) {
         {42'949'672,    51'130   }, // the last count whose product fits in 32 bits
         {1'000'000'000, 1'190'476},
         {0xFFFF'FFFF,   5'113'056},
+        {5'000'000'000, 5'952'380}, // a current processor counts past 32 bits
     };
     for (auto [t, pause] : cases) EXPECT_EQ(replay_pause(t), pause) << t;
 }
 
-TEST(title_pace, converts_between_passes_and_time_at_a_measured_speed) {
+TEST(title_pace, counts_the_passes_a_measured_speed_makes_in_a_time) {
     struct speed_case {
         loop_speed speed;
         std::int64_t ns;
-        std::uint32_t passes;
+        std::uint64_t passes;
     };
     const speed_case cases[] = {
         {{1000, 250},          1000,          4000         }, // 4 passes a nanosecond
         {{3, 7},               700,           300          },
         {{1000, 250},          0,             0            },
         {{0, 0},               1'000'000,     0            }, // never measured
-        {{131072, 30'000},     1'648'000'000, 0xFFFF'FFFF  }, // stops at the top, no wrap
+        {{131072, 30'000},     1'648'000'000, 7'200'221'866}, // past 32 bits, no wrap
         {{1'000'000, 545'000}, 1'648'000'000, 3'023'853'211},
     };
-    for (const speed_case& c : cases) {
+    for (const speed_case& c : cases)
         EXPECT_EQ(passes_in(c.speed, c.ns), c.passes) << c.speed.passes << "/" << c.speed.ns;
-        if (c.speed.passes != 0 && c.passes != 0xFFFF'FFFF) {
-            EXPECT_NEAR(static_cast<double>(time_of(c.speed, c.passes)), static_cast<double>(c.ns),
-                        static_cast<double>(c.speed.ns) / static_cast<double>(c.speed.passes) + 1)
-                << "and back";
-        }
-    }
-    EXPECT_EQ(time_of({4, 1}, 5'113'056), 1'278'264);
 }
 
-// --- Time: a timer thread for the headless machine --------------------------
-
-// Raises the timer interrupt every `period` until destroyed; `observe` runs on
-// the timer's thread before each tick.
-class timer_thread {
-  public:
-    explicit timer_thread(headless_machine& m,
-                          std::chrono::microseconds period = std::chrono::microseconds(100),
-                          std::function<void()> observe = nullptr)
-        : thread_([this, &m, period, observe = std::move(observe)] {
-              while (!stop_.load()) {
-                  if (observe) observe();
-                  m.tick();
-                  std::this_thread::sleep_for(period);
-              }
-          }) {}
-    ~timer_thread() {
-        stop_.store(true);
-        thread_.join();
-    }
-
-  private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+// --- Time, on the headless machine's virtual clock ---------------------------
 
 using title_wait = pc_test;
 
-TEST_F(title_wait, returns_once_n_ticks_have_passed_across_the_wrap) {
+TEST_F(title_wait, ends_on_the_nth_tick_across_the_wrap) {
     hook_vectors();
     for (std::uint32_t start : {0u, 0xFFFF'FFF0u}) {
         tick_counter.store(start);
-        timer_thread timer(machine);
-        std::uint32_t before = tick_counter.load();
+        machine.run_timer();
+        const std::int64_t t0 = machine.now_ns();
         wait_ticks(30);
-        EXPECT_GE(tick_counter.load() - before, 30u) << start;
+        EXPECT_EQ(tick_counter.load() - start, 30u) << start;
+        EXPECT_EQ(machine.now_ns() - t0, tick_time(30).count()) << "not a tick later";
     }
 }
 
-TEST_F(title_wait, counts_the_polling_passes) {
+// Every tick is waited for by a halt: the polling loop runs only in short
+// bursts, so the thread spends a small share of the wait on the processor.
+TEST_F(title_wait, halts_until_every_tick) {
     hook_vectors();
-    std::uint32_t count = 0;
-    {
-        timer_thread timer(machine, std::chrono::milliseconds(1));
-        count = wait_ticks(5);
-    }
-    EXPECT_GT(count, 0u);
+    machine.run_timer();
+    machine.ns_per_clock_read = 1000;
+    EXPECT_GT(wait_ticks(40), 0u);
+    EXPECT_GE(machine.halts, 40);
+    EXPECT_EQ(tick_counter.load(), 40u);
     EXPECT_EQ(wait_ticks(0), 0u);
 }
 
-// The CPU time the calling thread has used.
-std::chrono::nanoseconds thread_cpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
-
-// The wait polls through its first tick or two and halts for the rest, so the
-// thread spends a small share of the wait on the processor.
-TEST_F(title_wait, polls_only_through_its_first_ticks) {
+// The count is the polling loop's measured speed times the wait: a loop
+// that takes twice as long counts half as many passes.
+TEST_F(title_wait, counts_at_the_polling_loops_measured_speed) {
     hook_vectors();
-    timer_thread timer(machine, std::chrono::milliseconds(2));
-    const auto wall0 = std::chrono::steady_clock::now();
-    const auto cpu0 = thread_cpu();
-    const std::uint32_t count = wait_ticks(40);
-    const auto cpu = thread_cpu() - cpu0;
-    const auto wall = std::chrono::steady_clock::now() - wall0;
-    EXPECT_GT(count, 0u);
-    EXPECT_LT(cpu * 3, wall) << "busy through the whole wait";
+    std::uint64_t counts[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        machine.run_timer();
+        machine.ns_per_clock_read = 1000 << i;
+        counts[i] = wait_ticks(5);
+    }
+    ASSERT_GT(counts[1], 0u);
+    EXPECT_NEAR(static_cast<double>(counts[0]) / static_cast<double>(counts[1]), 2.0, 0.01);
 }
 
-// A replay of a long log: a few pauses are busy passes, timed; the others
-// sleep, each to a deadline one same step after the one before.
+// A replay of a long log: every pause sleeps, each to a deadline one pause
+// after the one before. With both loops at one speed a pause is 1/28 of a
+// tick whatever t is: twice the count, twice the passes, each half as long.
 TEST_F(title_log, replay_sleeps_its_pauses_on_a_steady_step) {
     std::string chars(400, 'a');
     for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>('z' - i % 26);
     test_page page(chars, 0x1E);
-    title_shell_sort(page.ref(), page.count());
-    const std::size_t exchanges = log_newest_first().size();
-    ASSERT_GT(exchanges, 1000u);
-
-    replay_log(page.ref(), 84000 * 1000);  // 100000 busy passes a pause
-    EXPECT_EQ(page.chars(), chars);
-    const std::vector<std::int64_t>& due = machine.sleep_deadlines;
-    EXPECT_GT(due.size(), exchanges * 9 / 10) << "most pauses sleep";
-    EXPECT_LT(due.size(), exchanges) << "some are timed";
-    std::size_t steady = 0;
-    for (std::size_t i = 2; i < due.size(); ++i) {
-        ASSERT_GT(due[i] - due[i - 1], 0) << i;
-        steady += due[i] - due[i - 1] == due[i - 1] - due[i - 2];
+    machine.ns_per_clock_read = 1000;
+    for (std::uint64_t t : {84'000'000ULL, 168'000'000ULL}) {
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(start_log());
+        title_shell_sort(page.ref(), page.count());
+        const std::size_t exchanges = log_newest_first().size();
+        ASSERT_GT(exchanges, 1000u);
+        machine.sleep_deadlines.clear();
+        replay_log(page.ref(), t);
+        EXPECT_EQ(page.chars(), chars);
+        const std::vector<std::int64_t>& due = machine.sleep_deadlines;
+        ASSERT_EQ(due.size(), exchanges) << "every pause sleeps";
+        const std::int64_t step = due[1] - due[0];
+        EXPECT_NEAR(static_cast<double>(step), static_cast<double>(tick_time(1).count()) / 28, 1);
+        for (std::size_t k = 1; k < due.size(); ++k)
+            ASSERT_EQ(due[k] - due[k - 1], step) << "each deadline one pause after the last";
     }
-    EXPECT_GT(steady, due.size() * 9 / 10) << "each deadline one step after the one before";
 
     machine.sleep_deadlines.clear();
     ASSERT_TRUE(start_log());
@@ -389,6 +357,27 @@ TEST_F(title_log, replay_sleeps_its_pauses_on_a_steady_step) {
     replay_log(page.ref(), 839);  // a pause of 0: no wait at all
     EXPECT_TRUE(machine.sleep_deadlines.empty());
     EXPECT_EQ(page.chars(), chars);
+}
+
+// A pause's length: its passes at the polling pass's time (30 ticks over t),
+// scaled by how much faster the busy loop ran than the polling loop.
+TEST(title_pace, a_pause_lasts_its_passes_at_the_busy_loops_speed) {
+    struct pause_case {
+        std::uint64_t pause, t;
+        loop_speed polling, busy;
+        double ns;
+    };
+    const double tick30 = static_cast<double>(tick_time(30).count());
+    const pause_case cases[] = {
+        {1000,                        840'000,       {100, 50}, {100, 50}, tick30 / 840        },
+        {1000,                        840'000,       {100, 50}, {100, 25}, tick30 / 840 / 2    }, // busy twice as fast
+        {replay_pause(3'000'000'000), 3'000'000'000, {8, 3},    {9, 3},    tick30 / 840 * 8 / 9},
+        {1000,                        0,             {100, 50}, {100, 50}, 0                   }, // nothing counted
+        {1000,                        840'000,       {0, 0},    {100, 50}, 0                   }, // never timed
+    };
+    for (const pause_case& c : cases)
+        EXPECT_NEAR(static_cast<double>(pause_length(c.pause, c.t, c.polling, c.busy)), c.ns, 1.5)
+            << c.pause << " " << c.t;
 }
 
 // --- The whole animation ---------------------------------------------------
@@ -416,35 +405,51 @@ std::vector<std::uint8_t> sorted_title() {
     return bytes;
 }
 
+// How many exchanges the title's replay undoes.
+std::size_t title_exchanges() {
+    EXPECT_TRUE(start_log());
+    test_page page = title_page();
+    title_shell_sort(page.ref(), static_cast<std::int16_t>(title_cells));
+    const std::size_t exchanges = log_newest_first().size();
+    release_log();
+    return exchanges;
+}
+
 using title_play = pc_test;
 
 TEST_F(title_play, shows_the_sorted_image_then_un_sorts_it_into_the_title) {
     hook_vectors();
     const std::vector<std::uint8_t> sorted = sorted_title();
     const std::vector<std::uint8_t> blank_rows = screen_bytes(23, 2);
-    std::atomic<bool> seen_sorted{false};
-    std::atomic<bool> watched_while_sorted{false};
-    std::atomic<int> observed{0};
-    {
-        // Before each tick the timer looks at the screen; the sorted image
-        // stands for 30 ticks, so it cannot be missed. A Ctrl-Break on the way
-        // changes nothing.
-        timer_thread timer(machine, std::chrono::microseconds(100), [&] {
-            if (!seen_sorted.load() && screen_bytes(0, title_rows) == sorted) {
-                seen_sorted.store(true);
-                watched_while_sorted.store(doorbell.news().watched);
-            }
-            int tick = observed.fetch_add(1);
-            if (tick == 10) machine.ctrl_break();
-            if (tick == 20) keyboard_buffer.push('\r');  // Enter, typed unseen
-            if (tick == 60) keyboard_buffer.push(extended_key(scan::down));
-        });
-        std::uint32_t start = tick_counter.load();
-        play_title();
-        EXPECT_GE(tick_counter.load() - start, 80u) << "30 ticks sorted, 50 finished";
-    }
-    EXPECT_TRUE(seen_sorted.load());
-    EXPECT_TRUE(watched_while_sorted.load()) << "the display looks at every frame";
+    bool seen_sorted = false;
+    bool watched_while_sorted = false;
+    int observed = 0;
+    // Before each tick the timer looks at the screen; the sorted image stands
+    // for 30 ticks, so it cannot be missed. A Ctrl-Break on the way changes
+    // nothing.
+    machine.run_timer([&] {
+        if (!seen_sorted && screen_bytes(0, title_rows) == sorted) {
+            seen_sorted = true;
+            watched_while_sorted = doorbell.news().watched;
+        }
+        int tick = observed++;
+        if (tick == 10) machine.ctrl_break();
+        if (tick == 20) keyboard_buffer.push('\r');  // Enter, typed unseen
+        if (tick == 60) keyboard_buffer.push(extended_key(scan::down));
+    });
+    // Both loops measure one speed, so a pause is 1/28 of a tick: the title
+    // lasts 80 ticks and the replay's pauses, within a tick.
+    machine.ns_per_clock_read = 1000;
+    const std::uint32_t start = tick_counter.load();
+    const std::int64_t t0 = machine.now_ns();
+    play_title();
+    const double length = static_cast<double>(machine.now_ns() - t0);
+    const double tick = static_cast<double>(tick_time(1).count());
+    const double replay = static_cast<double>(title_exchanges()) * tick / 28;
+    EXPECT_NEAR(length, 80 * tick + replay, tick);
+    EXPECT_NEAR(tick_counter.load() - start, 80 + replay / tick, 1.0);
+    EXPECT_TRUE(seen_sorted);
+    EXPECT_TRUE(watched_while_sorted) << "the display looks at every frame";
     EXPECT_FALSE(doorbell.news().watched) << "and sleeps again after the title";
     EXPECT_EQ(screen_bytes(0, title_rows),
               std::vector<std::uint8_t>(title_image.begin(), title_image.end()));
@@ -505,50 +510,6 @@ TEST_F(title_failure, ends_with_its_code_after_putting_everything_back) {
         EXPECT_EQ(log_head, nullptr);
         EXPECT_TRUE(machine.output.empty()) << "no message";
     }
-}
-
-// --- Figures at the real tick rate (run by hand) -----------------------------
-
-// Not a check: prints the calibration and the replay's pace with a timer
-// thread at the PC's 18.2065 ticks a second. Run with
-// --gtest_also_run_disabled_tests --gtest_filter='*figures*'.
-TEST_F(title_play, DISABLED_figures_at_the_real_tick_rate) {
-    using clock = std::chrono::steady_clock;
-    hook_vectors();
-    const auto tick = std::chrono::nanoseconds(1'000'000'000LL * 65536 / 1193182);
-    std::atomic<bool> stop{false};
-    std::thread timer([&] {
-        auto deadline = clock::now();
-        while (!stop.load()) {
-            deadline += tick;
-            std::this_thread::sleep_until(deadline);
-            machine.tick();
-        }
-    });
-    auto t0 = clock::now();
-    play_title();
-    auto total = clock::now() - t0;
-
-    // The same steps again, timed one by one.
-    ASSERT_TRUE(start_log());
-    test_page page = title_page();
-    title_shell_sort(page.ref(), static_cast<std::int16_t>(title_cells));
-    std::size_t entries = log_newest_first().size();
-    std::uint32_t t = wait_ticks(30);
-    std::uint32_t pause = replay_pause(t);
-    auto r0 = clock::now();
-    replay_log(page.ref(), t);
-    auto replay = clock::now() - r0;
-    stop.store(true);
-    timer.join();
-
-    auto us = [](auto d) { return std::chrono::duration<double, std::micro>(d).count(); };
-    std::printf("[ figures  ] polling count of 30 ticks t = %u\n", t);
-    std::printf("[ figures  ] pause = %u passes, %.1f us each exchange\n", pause,
-                us(replay) / static_cast<double>(entries));
-    std::printf("[ figures  ] log entries = %zu (%zu bytes each), replay %.3f s\n", entries,
-                sizeof(log_entry), us(replay) / 1e6);
-    std::printf("[ figures  ] play_title total %.3f s\n", us(total) / 1e6);
 }
 
 }  // namespace
