@@ -476,6 +476,7 @@ int run_watch(const watch_request& request, const page_image& page) {
             if (e.action == key_action::suspend) {
                 term.suspend();
                 front.forget();
+                last_tick = clock::now();  // a stopped job's time is not the run's
             }
             if (e.action != key_action::key) continue;
             for (const watch_key_row& k : watch_keys) {
@@ -496,6 +497,7 @@ int run_watch(const watch_request& request, const page_image& page) {
                         break;
                     case SIGTSTP:
                         term.suspend();
+                        last_tick = clock::now();
                         break;
                     case SIGINT:
                         status = 0;
