@@ -82,6 +82,15 @@ e2e_wait_text "Please make the terminal at least 80x28 (it is 70x20)."
 e2e_resize 161 28
 e2e_wait_text "quicksort, random page 1"
 
+# Ctrl-Z stops the job with the terminal as it was; fg takes it back, drawn again.
+e2e_keys C-z
+e2e_wait_text "Stopped"
+e2e_expect_restored "$before_stty"
+e2e_type_line fg
+e2e_wait_text "quicksort, random page 1"
+[ "$(e2e_pane_flag alternate_on)" = 1 ] || e2e_fail "fg: not on the alternate screen"
+e2e_wait_text "in order, 1st"
+
 e2e_keys q
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "q did not leave with exit 0"
 e2e_expect_restored "$before_stty"
