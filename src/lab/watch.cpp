@@ -216,8 +216,10 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
 
     const std::uint8_t title = focused ? focus_attribute : title_attribute;
     fill_row(grid, row, column, end, title);
-    put_text(grid, row, column + 1, end,
-             std::string(p.run->row().name) + ", " + source_text(request_.choice), title);
+    std::string name = std::string(p.run->row().name) + ", " + source_text(request_.choice);
+    if (request_.choice.filter != text_filter::none)
+        name += ", " + std::string(filter_name(request_.choice.filter));
+    put_text(grid, row, column + 1, end, name, title);
     std::string right = clock_text(time_ms(k));
     if (state.done)
         right = (state.counts.in_order ? "in order, " : "not in order, ") + place_text(p.place) +
