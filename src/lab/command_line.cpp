@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "lab/json_text.h"
 #include "lab/watch_layout.h"
 #include "page/page_choices.h"
 #include "pc/display_doorbell.h"
@@ -201,7 +202,8 @@ std::string routine_list() {
 }
 
 std::string no_routine(const std::string& name) {
-    return "no routine is called \"" + name + "\"; the fourteen are:\n" + routine_list();
+    return "no routine is called \"" + visible_text(name) + "\"; the " + algorithm_count_word +
+           " are:\n" + routine_list();
 }
 
 std::string filter_list() {
@@ -219,7 +221,7 @@ std::string shape_list(bool seeded_only = false) {
 
 std::string range_message(const std::string& option, const std::string& range,
                           const std::string& got) {
-    return option + " takes " + range + ", not \"" + got + "\"";
+    return option + " takes " + range + ", not \"" + visible_text(got) + "\"";
 }
 
 const std::string cells_range = "2 to " + std::to_string(page_cells);
@@ -245,23 +247,22 @@ const option_row options[] = {
      }},
     {"--file", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
-         if (value.empty() || value.size() >= file_name_size)
+         if (!typed_file_name(value, o.choice.file))
              return std::string(
-                 "--file takes a name of 1 to 79 characters, as the program's prompt does");
-         o.choice.file = value;
+                 "--file takes a name of 1 to 79 characters that the program's prompt can type");
          return std::string();
      }},
     {"--filter", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_filter(value, o.choice.filter))
-             return "no filter \"" + value + "\"; the filters are: " + filter_list();
+             return "no filter \"" + visible_text(value) + "\"; the filters are: " + filter_list();
          s.filter_given = true;
          return std::string();
      }},
     {"--shape", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          const shape_row* row = find_shape(value);
-         if (row == nullptr) return "no shape \"" + value + "\"; the shapes are " + shape_list();
+         if (row == nullptr) return "no shape \"" + visible_text(value) + "\"; the shapes are " + shape_list();
          o.choice.shape = row;
          return std::string();
      }},
@@ -313,7 +314,7 @@ const option_row options[] = {
              }
              names.push_back(f.name);
          }
-         return "no format \"" + value + "\" for " + s.command->name + "; it writes " +
+         return "no format \"" + visible_text(value) + "\" for " + s.command->name + "; it writes " +
                 one_of(names);
      }},
     {"--output", "-o", compare_ | growth_ | trace_ | record_,
@@ -331,7 +332,7 @@ const option_row options[] = {
     {"--measure", nullptr, growth_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_measure(value, o.measure))
-             return "no measure \"" + value +
+             return "no measure \"" + visible_text(value) +
                     "\"; the plot shows comparisons, stores, checkpoints or time";
          s.measure_given = true;
          return std::string();
@@ -497,7 +498,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
     parse_state state;
     state.command = find_command(args[0]);
     if (state.command == nullptr)
-        return "no command \"" + args[0] + "\"; the commands are " + command_names();
+        return "no command \"" + visible_text(args[0]) + "\"; the commands are " + command_names();
     const command_row& command = *state.command;
     o.command = command.command;
     if (o.command == lab_command::growth) o.format = figures_format::csv;
@@ -522,8 +523,8 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         const option_row* row = find_option(option);
         if (row != nullptr) option = row->name;
         if (row == nullptr || (row->commands & of(o.command)) == 0)
-            return option + " is not an option of " + command.name + "; ravelbox-lab " +
-                   command.name + " --help lists them";
+            return visible_text(option) + " is not an option of " + command.name +
+                   "; ravelbox-lab " + command.name + " --help lists them";
         if (!has_inline && !row->flag) {
             if (k + 1 >= args.size()) return option + " needs a value";
             value = args[++k];
@@ -566,7 +567,7 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         if (o.routines.empty()) o.routines.push_back(&algorithm_table[0]);
         if (!state.slow_given) o.slow = &slow_motion_table[1];
     } else if (!positional.empty()) {
-        return "\"" + positional[0] + "\" is not an option of " + command.name +
+        return "\"" + visible_text(positional[0]) + "\" is not an option of " + command.name +
                "; name routines with --routine";
     }
     if (o.command == lab_command::record && o.output.empty())

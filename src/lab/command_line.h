@@ -21,7 +21,7 @@ struct lab_options {
     lab_command command = lab_command::none;
     bool help = false;
     bool version = false;
-    std::vector<const algorithm_row*> routines;  // each once; none named: all fourteen
+    std::vector<const algorithm_row*> routines;  // each once; none named: every one
     page_choice choice;
     int count = page_cells;
     std::vector<int> counts;  // growth, in increasing order, each once; empty: the default

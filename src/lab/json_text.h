@@ -14,6 +14,11 @@ namespace ravelbox::lab {
 void append_json_string(std::string& out, std::string_view text);
 std::string json_string(std::string_view text);
 
+// `text` for a one-line message: each control character shown as an escape
+// (\n, \x1b), so that a name or an argument echoed in it can neither break
+// the line nor reach the terminal as a command.
+std::string visible_text(std::string_view text);
+
 // `text` as one CSV field: quoted when it holds a comma, a quote or a line end.
 std::string csv_field(std::string_view text);
 

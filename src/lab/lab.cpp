@@ -16,6 +16,7 @@
 #include "lab/record.h"
 #include "lab/trace.h"
 #include "lab/watch.h"
+#include "pc/cp437.h"
 #include "pc/version.h"
 
 namespace ravelbox::lab {
@@ -45,7 +46,20 @@ int write_whole(const std::string& path, const std::string& text) {
 
 // The program's own words for a file its prompt cannot open.
 int cannot_open(const std::string& name) {
-    return complain("Can't open " + name + ".", exit_file);
+    return complain("Can't open " + cp437_to_utf8(name) + ".", exit_file);
+}
+
+// Two names of one file: an output would overwrite the input before it is
+// read, or the other output. Empty when every name is a file of its own.
+std::string shared_file(const lab_options& o) {
+    const std::string input = o.choice.file.empty() ? "" : cp437_to_utf8(o.choice.file);
+    if (!input.empty() && same_file(o.output, input))
+        return "the output is the input file " + input + "; write it elsewhere";
+    if (!o.plot.empty() && !input.empty() && same_file(o.plot, input))
+        return "--plot names the input file " + input + "; draw it elsewhere";
+    if (!o.plot.empty() && same_file(o.output, o.plot))
+        return "--plot and the output name the same file; give each its own";
+    return {};
 }
 
 int compare(const lab_options& o, const page_image& page) {
@@ -104,8 +118,9 @@ int trace(const lab_options& o, const page_image& page) {
     return exit_done;
 }
 
-int record(const lab_options& o, const page_image& page) {
+int record(const lab_options& o, const page_image& page, std::uint32_t state_before_page) {
     record_request request{o.routines[0], o.choice, o.slow, o.max_seconds};
+    request.state_before_page = state_before_page;
     request.checkpoints = count_run(*request.row, page, page_cells).checkpoints;
     // A limit past the end of the run would never be reached.
     const double run_seconds = slowed_seconds(request.checkpoints, *o.slow);
@@ -135,8 +150,11 @@ int run_lab(int argc, const char* const* argv) {
         std::fputs(help_text(o.command).c_str(), stdout);
         return exit_done;
     }
+    const std::string shared = shared_file(o);
+    if (!shared.empty()) return complain(shared, exit_usage);
     page_image page;
-    if (!load_page(o.choice, o.count, page)) return cannot_open(o.choice.file);
+    std::uint32_t state_before_page = 1;
+    if (!load_page(o.choice, o.count, page, &state_before_page)) return cannot_open(o.choice.file);
     switch (o.command) {
         case lab_command::compare:
             return compare(o, page);
@@ -145,7 +163,7 @@ int run_lab(int argc, const char* const* argv) {
         case lab_command::trace:
             return trace(o, page);
         case lab_command::record:
-            return record(o, page);
+            return record(o, page, state_before_page);
         case lab_command::watch:
             return run_watch({o.routines, o.choice, o.pace, o.slow}, page);
         case lab_command::none:

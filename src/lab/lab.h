@@ -1,4 +1,4 @@
-// ravelbox-lab: the program's fourteen sort routines, the very code the
+// ravelbox-lab: the program's sort routines, the very code the
 // program runs, counted (compare, growth), traced and recorded.
 #pragma once
 

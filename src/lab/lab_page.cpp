@@ -4,11 +4,14 @@
 #include <array>
 #include <utility>
 
+#include "lab/progress.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
+#include "pc/cp437.h"
 #include "pc/files.h"
 #include "pc/video.h"
 #include "sorts/sort_contract.h"
+#include "ui/file_prompt.h"
 
 namespace ravelbox::lab {
 
@@ -96,8 +99,16 @@ bool shaped(const page_choice& choice) {
     return choice.shape != nullptr && choice.shape->make != nullptr;
 }
 
-bool load_page(const page_choice& choice, int count, page_image& page) {
-    if (!shaped(choice)) return load_page(choice, page);
+bool typed_file_name(const std::string& utf8, std::string& name) {
+    if (!utf8_to_cp437(utf8, name) || name.empty() || name.size() >= file_name_size) return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;  // the prompt rings
+    return true;
+}
+
+bool load_page(const page_choice& choice, int count, page_image& page,
+               std::uint32_t* state_before) {
+    if (!shaped(choice)) return load_page(choice, page, state_before);
     std::vector<std::uint8_t> chars(static_cast<std::size_t>(count));
     choice.shape->make(chars.data(), count, choice.seed);
     page.assign(2 * static_cast<std::size_t>(page_cells), 0);
@@ -109,15 +120,19 @@ bool load_page(const page_choice& choice, int count, page_image& page) {
     return true;
 }
 
-bool load_page(const page_choice& choice, page_image& page) {
+bool load_page(const page_choice& choice, page_image& page, std::uint32_t* state_before) {
     if (shaped(choice)) return load_page(choice, page_cells, page);
     // The screen as a run finds it before the fill: blanks on black.
     std::array<screen_byte, 2 * page_cells> screen{};
     for (int i = 0; i < page_cells; ++i) screen[2 * i].store(' ', std::memory_order_relaxed);
     if (choice.file.empty()) {
         reset_random();
-        for (long n = 1; n <= choice.random_page; ++n)
+        progress_line progress("filling");
+        for (long n = 1; n <= choice.random_page; ++n) {
+            if (n == choice.random_page && state_before != nullptr) *state_before = random_state();
             fill_random(screen.data(), page_cells, choice.filter, default_page_attribute);
+            progress.update(static_cast<double>(n) / static_cast<double>(choice.random_page));
+        }
     } else {
         const int handle = open_file(choice.file.c_str());
         if (handle < 0) return false;
@@ -132,7 +147,7 @@ bool load_page(const page_choice& choice, page_image& page) {
 }
 
 std::string source_text(const page_choice& choice) {
-    if (!choice.file.empty()) return "file " + choice.file;
+    if (!choice.file.empty()) return "file " + cp437_to_utf8(choice.file);
     if (shaped(choice)) {
         std::string text = std::string("shape ") + choice.shape->name;
         if (choice.shape->seeded) text += ", seed " + std::to_string(choice.seed);

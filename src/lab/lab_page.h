@@ -53,13 +53,22 @@ constexpr std::uint8_t page_attribute = default_page_attribute;
 // Character byte then attribute byte, cell by cell: 1920 cells.
 using page_image = std::vector<std::uint8_t>;
 
+// The name given for --file as the program's prompt would hold it: UTF-8
+// taken once into code page 437, 1 to 79 characters that the prompt can
+// type. False for any other.
+bool typed_file_name(const std::string& utf8, std::string& name);
+
 // False when the file cannot be opened, as the program's prompt would refuse it.
-bool load_page(const page_choice& choice, page_image& page);
+// The pages before a random page are drawn once, with a progress line when
+// that lasts; `state_before` gets the generator's state before the page's
+// own fill, where a run that fills it again (a recording) takes it up.
+bool load_page(const page_choice& choice, page_image& page, std::uint32_t* state_before = nullptr);
 
 // The page that a run of `count` cells sorts, for every command: the random
 // or file page as above, or the shape made for `count` cells (the rest of the
 // page blanks), each cell in the page attribute.
-bool load_page(const page_choice& choice, int count, page_image& page);
+bool load_page(const page_choice& choice, int count, page_image& page,
+               std::uint32_t* state_before = nullptr);
 
 // "random page 1", "file NAME", "shape ascending" or
 // "shape nearly-sorted, seed 1".

@@ -109,12 +109,17 @@ record_result write_recording(const record_request& request, output_file& out) {
         machine.start_with(page);
     }
 
-    // The pages the program's earlier runs would have drawn.
+    // The pages the program's earlier runs would have drawn, drawn once: the
+    // lab's own drawing left the generator's state before this page.
     const bool from_file = !request.choice.file.empty();
-    std::array<screen_byte, 2 * page_cells> scratch{};
-    reset_random();
-    for (long n = 1; !from_file && n < request.choice.random_page; ++n)
-        fill_random(scratch.data(), page_cells, request.choice.filter, page_attribute);
+    if (request.state_before_page) {
+        set_random_state(*request.state_before_page);
+    } else {
+        std::array<screen_byte, 2 * page_cells> scratch{};
+        reset_random();
+        for (long n = 1; !from_file && n < request.choice.random_page; ++n)
+            fill_random(scratch.data(), page_cells, request.choice.filter, page_attribute);
+    }
 
     // As the main loop leaves things before "perform sort".
     reset_before_pass();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "lab/lab_page.h"
@@ -26,6 +27,9 @@ struct record_request {
     const slow_motion_row* slow = &slow_motion_table[0];  // the slow motion menu's label
     double max_seconds = 0;     // a Ctrl-Break once the clock passes this (0: never)
     long long checkpoints = 0;  // of the whole run, for the progress line (0: not known)
+    // The generator's state before a random page, as the lab drew it (none:
+    // the pages before it are drawn again).
+    std::optional<std::uint32_t> state_before_page = std::nullopt;
 };
 
 struct record_result {

@@ -5,6 +5,7 @@
 #include "page/pseudo_random.h"
 #include "page/text_file.h"
 #include "page/text_filter.h"
+#include "sorts/tick_break.h"
 
 namespace ravelbox {
 

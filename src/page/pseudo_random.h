@@ -12,4 +12,9 @@ int draw_random();
 // Back to the state of program start; for tests, which share one process.
 void reset_random();
 
+// The state itself, to take a sequence up again where it stood: the lab
+// draws a far page once and lets a run draw it again from the state before.
+std::uint32_t random_state();
+void set_random_state(std::uint32_t state);
+
 }  // namespace ravelbox

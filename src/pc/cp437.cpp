@@ -16,4 +16,17 @@ std::string cp437_to_utf8(std::string_view text) {
     return utf8;
 }
 
+bool utf8_to_cp437(std::string_view utf8, std::string& text) {
+    text.clear();
+    while (!utf8.empty()) {
+        int found = -1;
+        for (int b = 1; b < 256 && found < 0; ++b)
+            if (utf8.starts_with(encode_utf8(cp437_code_points[b]).view())) found = b;
+        if (found < 0) return false;
+        text.push_back(static_cast<char>(found));
+        utf8.remove_prefix(encode_utf8(cp437_code_points[found]).length);
+    }
+    return true;
+}
+
 }  // namespace ravelbox

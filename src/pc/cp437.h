@@ -70,4 +70,10 @@ constexpr utf8_char encode_utf8(char32_t c) {
 // terminal showed it and the host's file system spells it.
 std::string cp437_to_utf8(std::string_view text);
 
+// The way back, for a name given on the host that the PC is to hold: each
+// character's glyph matched against the code page's, so that cp437_to_utf8
+// gives the same bytes again. False when a character is not in code page 437
+// or the bytes are not UTF-8.
+bool utf8_to_cp437(std::string_view utf8, std::string& text);
+
 }  // namespace ravelbox

@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "sorts/numbered_from_1.h"
-#include "sorts/signed_index.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
 
 // One cycle per checkpoint, building (l from n/2 down to 1) and then
 // selecting; no character is held aside at a checkpoint.
-template <class View>
+template <page_view View>
 void heap_sort(View page, std::int16_t count, std::int16_t slow) {
     // With fewer than two cells the page is in order, and the selection cycle
     // would reach position 0, a cell before the page.

@@ -9,7 +9,7 @@
 
 namespace ravelbox {
 
-template <class View>
+template <page_view View>
 void median_of_3_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t slow) {
     const auto range = page.open_range();
     if (hi - lo < 2) {
@@ -21,18 +21,18 @@ void median_of_3_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t
         }
         return;
     }
-    const std::int16_t mid = static_cast<std::int16_t>((lo + hi) / 2);
+    const std::int16_t mid = i16((lo + hi) / 2);
     if (page.cell_key(lo) > page.cell_key(hi)) page.swap_cells(lo, hi);
     if (page.cell_key(mid) > page.cell_key(hi)) page.swap_cells(mid, hi);
     if (page.cell_key(mid) < page.cell_key(lo)) page.swap_cells(lo, mid);
     if (page.step(slow) == 1) return;
-    page.swap_cells(static_cast<std::int16_t>(lo + 1), mid);
+    page.swap_cells(i16(lo + 1), mid);
 
     // Cell lo + 1 (the middle key) stops the first upward scan, cell lo the
     // downward ones, and every exchange leaves a stop for each next scan.
     const auto v = page.cell_key(lo);
     std::int16_t i = lo;
-    std::int16_t j = static_cast<std::int16_t>(hi + 1);
+    std::int16_t j = i16(hi + 1);
     for (;;) {
         ++i;
         while (page.cell_key(i) < v) ++i;
@@ -46,13 +46,13 @@ void median_of_3_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t
         }
     }
     page.swap_cells(lo, j);
-    median_of_3_range(page, lo, static_cast<std::int16_t>(j - 1), slow);
-    median_of_3_range(page, static_cast<std::int16_t>(j + 1), hi, slow);
+    median_of_3_range(page, lo, i16(j - 1), slow);
+    median_of_3_range(page, i16(j + 1), hi, slow);
 }
 
-template <class View>
+template <page_view View>
 void median_of_3_quicksort(View page, std::int16_t count, std::int16_t slow) {
-    median_of_3_range(page, 0, static_cast<std::int16_t>(count - 1), slow);
+    median_of_3_range(page, 0, i16(count - 1), slow);
 }
 
 }  // namespace ravelbox

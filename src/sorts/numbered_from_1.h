@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "sorts/sort_contract.h"
+
 namespace ravelbox {
 
-template <class View>
+template <page_view View>
 struct numbered_from_1 {
     View page;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "pc/video.h"
+#include "sorts/sort_contract.h"
 
 namespace ravelbox {
 
@@ -136,5 +137,6 @@ struct observed_view {
     observed_range open_range() const { return observed_range{observer}; }
     void note_pending(int entries) const { observer->ranges_pending(entries); }
 };
+static_assert(page_view<observed_view>);
 
 }  // namespace ravelbox

@@ -1,21 +1,16 @@
-// The page as a sort routine sees it. Every routine is written once against
-// this small interface: screen_view is the real page, where every store shows
-// and every checkpoint is a step call; plain_view is a plain byte array with no
-// checkpoints, the limit that the benchmarks hold the real run against.
-//
-// Each chr, char_key and cell_key call is a load of its own: the screen's
-// bytes are atomics, which the compiler never merges, so a routine that uses
-// one character twice (compares it, then shifts it) reads it once into a
-// local, as a plain array's code would, and takes its key with key_of.
-//
-// The lab's observed_view (sorts/observed_view.h) keeps the same interface;
-// open_range and note_pending are there for it alone and cost nothing here.
+// The program's page views (the contract is `page_view` in
+// sorts/sort_contract.h): screen_view is the real page, where every store
+// shows and every checkpoint is a step call; plain_view is a plain byte array
+// with no checkpoints, the limit that the benchmarks hold the real run
+// against. The lab's observed_view is in sorts/observed_view.h; open_range and
+// note_pending are there for it alone and cost nothing here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "sorts/sort_contract.h"
+#include "sorts/tick_break.h"
 
 namespace ravelbox {
 
@@ -35,9 +30,7 @@ struct screen_view {
     std::int16_t cell_key(int cell) const { return ravelbox::cell_key(page, cell); }
     std::int8_t key_of(std::uint8_t c) const { return static_cast<std::int8_t>(c); }
     void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b) const { ravelbox::swap_chars(page, a, b); }
-    // The exchange of cells a and b whose characters the routine has just
-    // read (ca, cb): the stores swap_chars makes, in its order, without the
-    // reads (the page's atomic bytes would be read again).
+    // The stores swap_chars makes, in its order, without its reads.
     void swap_read_chars(int a, int b, std::uint8_t ca, std::uint8_t cb) const {
         set_chr(a, cb);
         set_chr(b, ca);
@@ -57,6 +50,9 @@ struct unslowed_screen_view : screen_view {
         return static_cast<std::uint16_t>(__builtin_expect(ravelbox::step(0), 0));
     }
 };
+
+static_assert(page_view<screen_view>);
+static_assert(page_view<unslowed_screen_view>);
 
 // Runs `sort` over the page with the view that fits the slow factor.
 template <class Sort>
@@ -97,5 +93,6 @@ struct plain_view {
     unobserved_range open_range() const { return {}; }
     void note_pending(int) const {}
 };
+static_assert(page_view<plain_view>);
 
 }  // namespace ravelbox

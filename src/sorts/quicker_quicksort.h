@@ -23,14 +23,13 @@ struct pending_range {
 
 // Straight insertion on character keys, with no step call: once the
 // partitions are done, the rest shows at once whatever the slow factor.
-template <class View>
+template <page_view View>
 void insertion_pass(View page, std::int16_t count) {
     for (std::int16_t i = 1; i < count; ++i) {
         const std::uint8_t c = page.chr(i);
         const auto key = page.key_of(c);
-        std::int16_t j = static_cast<std::int16_t>(i - 1);
-        // Each character is read once: it is compared and then shifted.
-        // (The page's bytes are atomics, so the compiler would read twice.)
+        std::int16_t j = i16(i - 1);
+        // Each character read once (speed rules, sorts/sort_contract.h).
         for (; j >= 0; --j) {
             const std::uint8_t y = page.chr(j);
             if (!(page.key_of(y) > key)) break;
@@ -40,19 +39,19 @@ void insertion_pass(View page, std::int16_t count) {
     }
 }
 
-template <class View>
+template <page_view View>
 void quicker_quicksort(View page, std::int16_t count, std::int16_t slow) {
     pending_range stack[range_stack_size];
     int pending = 0;
     page.note_pending(pending);
     std::int16_t lo = 0;
-    std::int16_t hi = static_cast<std::int16_t>(count - 1);
+    std::int16_t hi = i16(count - 1);
 
     // Partitioning needs three distinct cells; a smaller page is left to the
     // insertion pass alone, which orders it without touching cells it lacks.
     bool partition = hi - lo >= 2;
     while (partition) {
-        const std::int16_t mid = static_cast<std::int16_t>((lo + hi) / 2);
+        const std::int16_t mid = i16((lo + hi) / 2);
         if (page.char_key(hi) < page.char_key(lo))
             page.swap_chars(cell_offset(lo), cell_offset(hi));
         if (page.char_key(mid) > page.char_key(hi))
@@ -60,7 +59,7 @@ void quicker_quicksort(View page, std::int16_t count, std::int16_t slow) {
         if (page.char_key(mid) < page.char_key(lo))
             page.swap_chars(cell_offset(lo), cell_offset(mid));
         if (page.step(slow) == 1) return;
-        const auto next = static_cast<std::int16_t>(lo + 1);
+        const auto next = i16(lo + 1);
         page.swap_chars(cell_offset(next), cell_offset(mid));
 
         // Cell hi (largest of the three) stops the first upward scan, cell
@@ -82,10 +81,10 @@ void quicker_quicksort(View page, std::int16_t count, std::int16_t slow) {
         }
         page.swap_chars(cell_offset(lo), cell_offset(j));
 
-        const std::int16_t left = static_cast<std::int16_t>(j - lo);
-        const std::int16_t right = static_cast<std::int16_t>(hi - j);
-        const auto below = static_cast<std::int16_t>(j - 1);
-        const auto above = static_cast<std::int16_t>(j + 1);
+        const std::int16_t left = i16(j - lo);
+        const std::int16_t right = i16(hi - j);
+        const auto below = i16(j - 1);
+        const auto above = i16(j + 1);
         bool take_next = false;
         if (right >= left) {
             if (right <= small_part) {

@@ -12,14 +12,14 @@ namespace ravelbox {
 // Sorts cells lo..hi. end is the page's cell count: the upward scan has no
 // stop of its own inside the range, and in a range that ends at the last
 // cell it must stop there without reading past the page.
-template <class View>
+template <page_view View>
 void quicksort_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t slow,
                      std::int16_t end) {
     const auto range = page.open_range();
     if (hi <= lo) return;
     const auto v = page.cell_key(lo);
     std::int16_t i = lo;
-    std::int16_t j = static_cast<std::int16_t>(hi + 1);
+    std::int16_t j = i16(hi + 1);
     for (;;) {
         ++i;
         while (i < end && page.cell_key(i) < v) ++i;
@@ -34,13 +34,13 @@ void quicksort_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t s
         }
     }
     page.swap_cells(lo, j);
-    quicksort_range(page, lo, static_cast<std::int16_t>(j - 1), slow, end);
-    quicksort_range(page, static_cast<std::int16_t>(j + 1), hi, slow, end);
+    quicksort_range(page, lo, i16(j - 1), slow, end);
+    quicksort_range(page, i16(j + 1), hi, slow, end);
 }
 
-template <class View>
+template <page_view View>
 void quicksort(View page, std::int16_t count, std::int16_t slow) {
-    quicksort_range(page, 0, static_cast<std::int16_t>(count - 1), slow, count);
+    quicksort_range(page, 0, i16(count - 1), slow, count);
 }
 
 }  // namespace ravelbox

@@ -7,17 +7,19 @@
 
 #include <cstdint>
 
+#include "sorts/numbered_from_1.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
 
-template <class View>
+template <page_view View>
 void radix_exchange_range(View page, std::int16_t l, std::int16_t r, std::int16_t b,
                           std::int16_t slow) {
     const auto range = page.open_range();
     if (r <= l || b < 0) return;
+    const numbered_from_1<View> cells{page};
     const auto mask = static_cast<std::uint8_t>(1 << b);
-    auto bit_set = [&](std::int16_t k) { return (page.chr(k - 1) & mask) != 0; };
+    auto bit_set = [&](std::int16_t k) { return (cells.chr(k) & mask) != 0; };
     std::int16_t i = l;
     std::int16_t j = r;
     for (;;) {
@@ -25,20 +27,18 @@ void radix_exchange_range(View page, std::int16_t l, std::int16_t r, std::int16_
         while (bit_set(j) && i < j) --j;
         // Also when i = j: the closing pass of every partition is this
         // exchange of a cell with itself, and its checkpoint.
-        const std::uint8_t kept = page.chr(i - 1);
-        page.set_chr(i - 1, page.chr(j - 1));
-        page.set_chr(j - 1, kept);
+        cells.exchange(i, j);
         if (page.step(slow) == 1) return;
         if (j <= i) break;
     }
     // No cell with the bit set: the whole range is the lower part.
     if (!bit_set(r)) ++j;
-    const auto next_bit = static_cast<std::int16_t>(b - 1);
-    radix_exchange_range(page, l, static_cast<std::int16_t>(j - 1), next_bit, slow);
+    const auto next_bit = i16(b - 1);
+    radix_exchange_range(page, l, i16(j - 1), next_bit, slow);
     radix_exchange_range(page, j, r, next_bit, slow);
 }
 
-template <class View>
+template <page_view View>
 void radix_exchange(View page, std::int16_t count, std::int16_t slow) {
     radix_exchange_range(page, 1, count, 6, slow);
 }

@@ -1,6 +1,6 @@
-// The sort routines keep their indexes in signed 16-bit variables, as the
-// routines were written for a 16-bit machine; arithmetic on them is done in
-// int and brought back with this.
+// The routines' indexes are signed 16-bit (the second speed rule in
+// sorts/sort_contract.h); arithmetic on them is done in int and brought back
+// with this.
 #pragma once
 
 #include <cstdint>

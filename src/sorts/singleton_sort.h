@@ -15,7 +15,7 @@ namespace ravelbox {
 // Pushing the larger part keeps a page of 32767 cells within 15 entries.
 constexpr int bound_stack_size = 16;
 
-template <class View>
+template <page_view View>
 void singleton_sort(View view, std::int16_t count, std::int16_t slow) {
     const numbered_from_1<View> cells{view};
     std::int16_t lower[bound_stack_size];
@@ -28,7 +28,7 @@ void singleton_sort(View view, std::int16_t count, std::int16_t slow) {
         if (j - i >= 1) {
             if (view.step(slow) == 1) return;
             std::int16_t k = i;
-            const std::int16_t mid = static_cast<std::int16_t>((i + j) / 2);
+            const std::int16_t mid = i16((i + j) / 2);
             std::uint8_t t = cells.chr(mid);
             if (cells.key(i) > view.key_of(t)) {
                 cells.exchange(i, mid);

@@ -1,15 +1,29 @@
 // What every sort routine works on and keeps to: the page (cells of character
-// byte then attribute byte, in the screen buffer or in a test's own array),
-// its two keys, the two exchange primitives, and the checkpoint `step` with
-// the break flag it reads.
+// byte then attribute byte, in the screen buffer or in an array of its own),
+// its two keys, the exchange primitives, and the page view, the one interface
+// through which a routine reads, compares, moves and checks for a break.
+// The checkpoint `step` and the break flag are in sorts/tick_break.h.
+//
+// Two speed rules hold in every routine, since the screen's bytes are relaxed
+// atomics that the compiler never merges nor keeps in a register:
+//  1. A routine reads each character once: one that is compared and then
+//     moved is read into a local (`chr`) and compared by `key_of`, and an
+//     exchange of two characters just read is `swap_read_chars`.
+//  2. Indexes are signed 16-bit (`std::int16_t`, arithmetic brought back with
+//     `i16`), as the routines were written for a 16-bit machine. A loop whose
+//     index can be shown never to leave 16 bits (it runs from 0 up, or down
+//     to -1 at the least) may keep it in an int instead, which saves the
+//     sign extension at every access; the cells it reaches are the same.
 #pragma once
 
 #include <atomic>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
 #include "pc/video.h"
+#include "sorts/signed_index.h"
 
 namespace ravelbox {
 
@@ -68,17 +82,36 @@ inline void swap_cells(page_ref page, std::int16_t i, std::int16_t j) {
 
 using sort_routine = void (*)(page_ref page, std::int16_t count, std::int16_t slow);
 
-// 1 once Ctrl-Break was pressed; only the main loop clears it.
-extern std::atomic<std::uint8_t> break_flag;
-
-// Waits slow delay units (1 ms each on the host).
-void delay_units(std::int16_t slow);
-
-// A sort routine's checkpoint: waits slow delay units (none for 0 or less) and
-// returns the break flag. step (0) is one load.
-inline std::uint16_t step(std::int16_t slow) {
-    if (slow > 0) delay_units(slow);
-    return break_flag.load(std::memory_order_relaxed);
-}
+// The page as a routine sees it. Each routine is a template over a view and
+// never touches the page but through these eleven members, so that the same
+// code runs on the screen, on a plain array and on the lab's observed page.
+// Keys are only compared, never computed with: a view may give values that
+// see their comparisons (the lab's do).
+template <class View>
+concept page_view = std::copyable<View> &&
+    requires(const View page, int cell, std::uint8_t c, std::ptrdiff_t offset, std::int16_t index,
+             std::int16_t slow) {
+    // Reads and stores of a cell's character byte.
+    { page.chr(cell) } -> std::same_as<std::uint8_t>;
+    page.set_chr(cell, c);
+    // The character key of a cell, and of a character already read; the two
+    // compare with each other.
+    { page.char_key(cell) } -> std::totally_ordered;
+    { page.key_of(c) } -> std::same_as<decltype(page.char_key(cell))>;
+    // The cell key (the whole cell).
+    { page.cell_key(cell) } -> std::totally_ordered;
+    // Exchanges: two character bytes at byte offsets; two cells whose
+    // characters the routine has just read; two whole cells.
+    page.swap_chars(offset, offset);
+    page.swap_read_chars(cell, cell, c, c);
+    page.swap_cells(index, index);
+    // The checkpoint: waits the slow factor and gives the break flag.
+    { page.step(slow) } -> std::convertible_to<std::uint16_t>;
+    // A recursive routine opens each call with `const auto range =
+    // page.open_range();`, a routine with a range stack of its own tells how
+    // many entries it holds; only an observer reads either.
+    page.open_range();
+    page.note_pending(cell);
+};
 
 }  // namespace ravelbox

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "sorts/signed_index.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
@@ -10,7 +9,7 @@ namespace ravelbox {
 // Despite the menu's name, a straight selection of the greatest key: each pass
 // scans down from m, settles on the lowest-numbered cell holding the greatest
 // key, and exchanges it into cell m (with itself if need be).
-template <class View>
+template <page_view View>
 void straight_insertion(View page, std::int16_t count, std::int16_t slow) {
     for (std::int16_t m = i16(count - 1); m > 0; m = i16(m - 1)) {
         std::int16_t b = m;
@@ -19,9 +18,8 @@ void straight_insertion(View page, std::int16_t count, std::int16_t slow) {
         // the scan, and the read would chain each comparison to the last.
         // The scan runs down to the next key at least as great in a loop of
         // its own, so that a new greatest (which is rare) is a branch, not a
-        // conditional move that every comparison would wait on. Its index
-        // runs from m down to -1 and never wraps, so a natural-width index
-        // gives the same cells as a 16-bit one.
+        // conditional move that every comparison would wait on. An int index
+        // (speed rules, sorts/sort_contract.h): it runs down to -1 at the least.
         auto greatest = page.char_key(b);
         int s = m;
         for (;;) {

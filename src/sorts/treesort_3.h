@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "sorts/signed_index.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
@@ -12,7 +11,7 @@ namespace ravelbox {
 // every level; on a break the held character is not stored back. Returns true
 // when it ended on a break. A right child past the page's last cell (only an
 // odd count meets one) is not considered.
-template <class View>
+template <page_view View>
 bool tree_sift(View page, std::int16_t p, std::int16_t limit, std::int16_t count,
                std::int16_t slow) {
     const std::uint8_t x = page.chr(p);
@@ -21,8 +20,7 @@ bool tree_sift(View page, std::int16_t p, std::int16_t limit, std::int16_t count
         if (page.step(slow) == 1) return true;
         std::int16_t k = i16(2 * p);
         if (k >= limit) break;
-        // Each child is read once (the page's bytes are atomics, which the
-        // compiler would read again at every use).
+        // Each child read once (speed rules, sorts/sort_contract.h).
         std::uint8_t y = page.chr(k);
         if (k + 1 < count) {
             const std::uint8_t right = page.chr(k + 1);
@@ -39,7 +37,7 @@ bool tree_sift(View page, std::int16_t p, std::int16_t limit, std::int16_t count
     return false;
 }
 
-template <class View>
+template <page_view View>
 void treesort_3(View page, std::int16_t count, std::int16_t slow) {
     for (std::int16_t p = i16(count / 2); p >= 1; p = i16(p - 1)) {
         if (tree_sift(page, p, count, count, slow)) return;

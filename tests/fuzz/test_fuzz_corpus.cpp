@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "../../fuzz/colour_depth_case.h"
+#include "../../fuzz/json_text_case.h"
 #include "../../fuzz/key_decoder_case.h"
+#include "../../fuzz/lab_command_line_case.h"
 #include "../../fuzz/read_line_case.h"
 #include "../../fuzz/status_line_case.h"
 #include "../../fuzz/text_file_case.h"
@@ -51,6 +53,12 @@ TEST(fuzz_corpus, key_decoder) {
 }
 TEST(fuzz_corpus, colour_depth) {
     replay("colour_depth", fuzz::colour_depth_case);
+}
+TEST(fuzz_corpus, lab_command_line) {
+    replay("lab_command_line", fuzz::lab_command_line_case);
+}
+TEST(fuzz_corpus, json_text) {
+    replay("json_text", fuzz::json_text_case);
 }
 
 }  // namespace

@@ -247,5 +247,25 @@ TEST_F(recordings, unslowed_show_the_prompt_and_the_result) {
     expect_plays(cast, 0.016667);
 }
 
+// A far page drawn once by the lab: the recording takes the generator up
+// where the lab left it before that page, and shows the same run as when it
+// draws the pages before it again itself.
+TEST_F(recordings, of_a_page_drawn_once_match_the_pages_drawn_again) {
+    record_request request{
+        find_algorithm("heapsort"), {7, "", text_filter::numeric},
+         find_slow_motion("2")
+    };
+    const cast_file drawn_again = record(request);
+    page_image page;
+    std::uint32_t state = 0;
+    ASSERT_TRUE(load_page(request.choice, page, &state));
+    reset_random();  // nothing left of the lab's drawing but the state
+    request.state_before_page = state;
+    const cast_file drawn_once = record(request);
+    ASSERT_EQ(drawn_once.events.size(), drawn_again.events.size());
+    for (std::size_t i = 0; i < drawn_once.events.size(); ++i)
+        ASSERT_EQ(drawn_once.events[i].data, drawn_again.events[i].data) << "frame " << i;
+}
+
 }  // namespace
 }  // namespace ravelbox::lab

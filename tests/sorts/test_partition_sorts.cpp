@@ -1,9 +1,12 @@
 // The partition-exchange sorts: quicksort, median-of-3 quicksort, quicker
-// quicksort, Singleton's algorithm and radix exchange. Each is checked against
-// a small reference model written here from the routine's description in its
-// simplest form (plain ints, std::vector, std::swap), which gives the exact
-// page and the number of step calls for any page and any break point; a few
-// pages worked out by hand pin the models themselves down.
+// quicksort, Singleton's algorithm and radix exchange. Their pending ranges
+// make a break leave a page that is not simply the one at the break, so each
+// has a small reference model written here from the routine's description in
+// its simplest form (plain ints, std::vector, std::swap), which gives the
+// exact page and the number of step calls for any page and any break point;
+// a few pages worked out by hand pin the models themselves down. Whole runs
+// are pinned in test_routine_traces.cpp, and what every routine keeps to is
+// checked over the registry in test_algorithm_table.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,24 +227,22 @@ void model_radix(model_run& m) {
 // ---------------------------------------------------------------------------
 // The routines under test.
 
-enum class order_key { character, cell, low_seven_bits };
-
-// The routines of the registry that this file checks against a model of its own.
+// The models, each beside the registry row it models (by its name in the code).
 struct routine_row {
     const char* name;
     void (*model)(model_run&);
-    order_key key;
-    bool moves_cells;  // whole cells, or character bytes only
-    sort_routine routine = find_algorithm(name)->routine;
-    plain_routine plain = find_algorithm(name)->plain;
+    const algorithm_row& row = *find_algorithm(name);
+    sort_routine routine = row.routine;
+    sort_key key = row.key;
+    bool moves_cells = row.key == sort_key::cell;  // whole cells, or character bytes only
 };
 
 const routine_row routines[] = {
-    {"quicksort",             model_quicksort,   order_key::cell,           true },
-    {"median_of_3_quicksort", model_median_of_3, order_key::cell,           true },
-    {"quicker_quicksort",     model_quicker,     order_key::character,      false},
-    {"singleton_sort",        model_singleton,   order_key::character,      false},
-    {"radix_exchange",        model_radix,       order_key::low_seven_bits, false},
+    {"quicksort",             model_quicksort  },
+    {"median_of_3_quicksort", model_median_of_3},
+    {"quicker_quicksort",     model_quicker    },
+    {"singleton_sort",        model_singleton  },
+    {"radix_exchange",        model_radix      },
 };
 
 const routine_row& routine_named(const std::string& name) {
@@ -342,20 +343,22 @@ std::string sorted_copy(std::string s) {
     return s;
 }
 
-int key_of(order_key key, std::uint16_t cell) {
+int key_of(sort_key key, std::uint16_t cell) {
     switch (key) {
-        case order_key::character:
+        case sort_key::character:
             return static_cast<std::int8_t>(cell & 0xFF);
-        case order_key::cell:
+        case sort_key::cell:
             return static_cast<std::int16_t>(cell);
-        case order_key::low_seven_bits:
+        case sort_key::bits_6_to_0:
             return cell & 0x7F;
+        case sort_key::none:
+            break;
     }
     return 0;
 }
 
 // Where in the page the first cell out of order stands, or -1.
-int first_out_of_order(order_key key, const std::vector<std::uint16_t>& cells) {
+int first_out_of_order(sort_key key, const std::vector<std::uint16_t>& cells) {
     for (std::size_t i = 1; i < cells.size(); ++i)
         if (key_of(key, cells[i - 1]) > key_of(key, cells[i])) return static_cast<int>(i);
     return -1;
@@ -406,91 +409,15 @@ class partition_sorts : public pc_test {
 
 // ---------------------------------------------------------------------------
 
-struct fill_row {
-    const char* name;
-    fill kind;
-};
-const fill_row fills[] = {
-    {"any byte",    fill::any_byte   },
-    {"ascii",       fill::ascii      },
-    {"few letters", fill::few_letters},
-    {"ascending",   fill::ascending  },
-    {"descending",  fill::descending },
-};
-
-struct colour_row {
-    const char* name;
-    colour attrs;
-};
-const colour_row colours[] = {
-    {"attribute 0x70",     colour::plain_0x70},
-    {"attribute 0x9F",     colour::high_0x9f },
-    {"per-cell attribute", colour::per_cell  },
-};
-
-const int counts[] = {0, 1, 2, 3, 4, 9, 10, 11, 12, 37, 200, 1919, 1920};
-
-TEST_F(partition_sorts, every_page_ends_in_order_of_the_routine_key) {
-    unsigned seed = 1;
-    for (const routine_row& row : routines) {
-        for (const fill_row& f : fills) {
-            for (const colour_row& c : colours) {
-                for (int count : counts) {
-                    SCOPED_TRACE(std::string(row.name) + ", " + f.name + ", " + c.name +
-                                 ", count " + std::to_string(count));
-                    const page_input in = make_page(count, f.kind, c.attrs, ++seed);
-                    const run_result got = run(row, in);
-                    EXPECT_EQ(first_out_of_order(row.key, cells_of(got.chars, got.attrs)), -1);
-                    expect_as_model(row, in, 0);
-                }
-            }
-        }
+// Only a model holds the exact page a break leaves when pending ranges still
+// move cells after it: a row that says so has one here.
+TEST(partition_models, every_row_whose_ranges_move_after_a_break_has_a_model) {
+    for (const algorithm_row& row : algorithm_table) {
+        if (row.on_break != after_break::unwinds_moving) continue;
+        const bool modelled = std::any_of(std::begin(routines), std::end(routines),
+                                          [&](const routine_row& r) { return &r.row == &row; });
+        EXPECT_TRUE(modelled) << row.code_name;
     }
-}
-
-// Every page of up to seven cells over three letters: small ranges and pairs
-// in every arrangement, so no routine leaves a pair out of order.
-TEST_F(partition_sorts, every_small_page_over_three_letters_ends_in_order) {
-    for (const routine_row& row : routines) {
-        for (int count = 0; count <= 7; ++count) {
-            int pages = 1;
-            for (int i = 0; i < count; ++i) pages *= 3;
-            for (int p = 0; p < pages; ++p) {
-                std::string chars;
-                for (int i = 0, rest = p; i < count; ++i, rest /= 3)
-                    chars.push_back(static_cast<char>('A' + rest % 3));
-                SCOPED_TRACE(std::string(row.name) + " on " + chars);
-                const page_input in = uniform(chars);
-                const run_result got = run(row, in);
-                EXPECT_EQ(got.chars, sorted_copy(chars));
-                expect_as_model(row, in, 0);
-            }
-        }
-    }
-}
-
-TEST_F(partition_sorts, characters_from_0x80_rank_by_each_routine_key) {
-    struct row {
-        const char* routine;
-        std::string expected;
-    };
-    const std::string chars("\x80\x7F\x00\xFF\x01\xFE", 6);
-    const row rows[] = {
-        {"quicksort",             std::string("\x00\x01\x7F\x80\xFE\xFF", 6)},
-        {"median_of_3_quicksort", std::string("\x00\x01\x7F\x80\xFE\xFF", 6)},
-        {"quicker_quicksort",     std::string("\x80\xFE\xFF\x00\x01\x7F", 6)},
-        {"singleton_sort",        std::string("\x80\xFE\xFF\x00\x01\x7F", 6)},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.routine);
-        EXPECT_EQ(run(routine_named(r.routine), uniform(chars)).chars, r.expected);
-    }
-    // Radix exchange never tests bit 7: c and c + 128 share a group.
-    const std::string got = run(routine_named("radix_exchange"), uniform(chars)).chars;
-    std::vector<int> low_bits;
-    for (char c : got) low_bits.push_back(static_cast<std::uint8_t>(c) & 0x7F);
-    EXPECT_EQ(low_bits, (std::vector<int>{0, 0, 1, 126, 127, 127}));
-    EXPECT_EQ(sorted_copy(got), sorted_copy(chars));
 }
 
 // Pages small enough to follow by hand, each with and without a break.
@@ -573,37 +500,6 @@ TEST_F(partition_sorts, a_break_leaves_the_page_the_routine_had_reached) {
                              " cells, break from " + std::to_string(k) + " of " +
                              std::to_string(total));
                 expect_as_model(row, in, k);
-            }
-        }
-    }
-}
-
-// Quicksort, quicker quicksort and Singleton's algorithm move nothing after
-// the step call that reported the break; the last two make no further step
-// call either, and quicker quicksort makes no insertion pass.
-TEST_F(partition_sorts, nothing_moves_after_the_break) {
-    struct row {
-        const char* routine;
-        bool stops_stepping;
-    };
-    const row rows[] = {
-        {"quicksort",         false},
-        {"quicker_quicksort", true },
-        {"singleton_sort",    true },
-    };
-    for (const row& r : rows) {
-        const routine_row& routine = routine_named(r.routine);
-        for (const page_input& in : break_pages) {
-            const long total = run(routine, in).steps;
-            for (long k : break_points(total)) {
-                SCOPED_TRACE(std::string(r.routine) + ", " + std::to_string(in.chars.size()) +
-                             " cells, break from " + std::to_string(k));
-                const run_result got = run(routine, in, k);
-                EXPECT_EQ(got.chars, got.chars_at_break);
-                EXPECT_EQ(got.attrs, got.attrs_at_break);
-                if (r.stops_stepping) {
-                    EXPECT_EQ(got.steps, k);
-                }
             }
         }
     }
@@ -705,23 +601,6 @@ TEST_F(partition_sorts, quicksorts_recurse_once_per_cell_on_strictly_ordered_pag
     EXPECT_EQ(run(routine_named("quicksort"), ascending).steps, 1919);
 }
 
-TEST_F(partition_sorts, a_page_of_one_repeated_cell_is_left_unchanged) {
-    for (const routine_row& row : routines) {
-        for (char c : {'A', '\x00', '\xFF', '\x7F'}) {
-            for (int count : {1, 2, 3, 10, 1920}) {
-                SCOPED_TRACE(std::string(row.name) + ", character " +
-                             std::to_string(static_cast<std::uint8_t>(c)) + ", count " +
-                             std::to_string(count));
-                const page_input in = uniform(std::string(static_cast<std::size_t>(count), c));
-                const run_result got = run(row, in);
-                EXPECT_EQ(got.chars, in.chars);
-                EXPECT_EQ(got.attrs, in.attrs);
-                expect_as_model(row, in, 0);
-            }
-        }
-    }
-}
-
 // One partition per bit, each a single self-exchange and its step call.
 TEST_F(partition_sorts, radix_exchange_on_one_repeated_character_calls_step_seven_times) {
     const routine_row& row = routine_named("radix_exchange");
@@ -732,53 +611,6 @@ TEST_F(partition_sorts, radix_exchange_on_one_repeated_character_calls_step_seve
             const run_result got =
                 run(row, uniform(std::string(static_cast<std::size_t>(count), c)));
             EXPECT_EQ(got.steps, 7);
-        }
-    }
-}
-
-TEST_F(partition_sorts, every_step_call_gets_the_slow_factor) {
-    const page_input in = make_page(200, fill::ascii, colour::plain_0x70, 61);
-    for (const routine_row& row : routines) {
-        for (int slow_units : {1, 2, 4, 8, 16}) {
-            const auto slow = static_cast<std::int16_t>(slow_units);
-            SCOPED_TRACE(std::string(row.name) + ", slow " + std::to_string(slow));
-            long calls = 0;
-            bool all_slow = true;
-            machine.on_delay = [&](int units) {
-                ++calls;
-                all_slow = all_slow && units == slow;
-            };
-            test_page page(in.chars);
-            row.routine(page.ref(), page.count(), slow);
-            EXPECT_TRUE(all_slow);
-            EXPECT_EQ(calls, run_model(row, in).steps);
-        }
-    }
-}
-
-TEST_F(partition_sorts, plain_entry_points_end_with_the_page_of_the_real_ones) {
-    for (const routine_row& row : routines) {
-        for (const fill_row& f : fills) {
-            for (int count : {0, 1, 2, 3, 11, 1920}) {
-                SCOPED_TRACE(std::string(row.name) + ", " + f.name + ", count " +
-                             std::to_string(count));
-                const page_input in = make_page(count, f.kind, colour::per_cell, 71);
-                const run_result real = run(row, in, 0, 0);
-                std::vector<std::uint8_t> bytes;
-                for (std::size_t i = 0; i < in.chars.size(); ++i) {
-                    bytes.push_back(static_cast<std::uint8_t>(in.chars[i]));
-                    bytes.push_back(static_cast<std::uint8_t>(in.attrs[i]));
-                }
-                row.plain(bytes.data(), static_cast<std::int16_t>(count));
-                std::string chars;
-                std::string attrs;
-                for (std::size_t i = 0; i < bytes.size(); i += 2) {
-                    chars.push_back(static_cast<char>(bytes[i]));
-                    attrs.push_back(static_cast<char>(bytes[i + 1]));
-                }
-                EXPECT_EQ(chars, real.chars);
-                EXPECT_EQ(attrs, real.attrs);
-            }
         }
     }
 }

@@ -1,40 +1,22 @@
-// The exchange, insertion, Shell's and heap sorts: order, the cells they leave
-// alone, their step calls, and what a break leaves on the page.
+// The exchange, insertion, Shell's and heap sorts worked by hand: their step
+// calls, the pages they show at each, and what a break leaves. What every
+// routine keeps to is checked over the whole registry in
+// test_algorithm_table.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <ostream>
-#include <random>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "sorts/algorithm_table.h"
-#include "sorts/shell_sort_1.h"
+#include "sorts/observed_view.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 
 namespace ravelbox {
 namespace {
-
-// The registry's rows that this file checks, by their names in the code.
-struct routine_row {
-    const char* name;
-    sort_routine real = find_algorithm(name)->routine;
-    plain_routine plain = find_algorithm(name)->plain;
-};
-
-const routine_row sorting_routines[] = {
-    {"bubble_sort"},  {"shuttle_sort"}, {"simple_sifting"}, {"straight_insertion"},
-    {"shell_sort_1"}, {"shell_sort_2"}, {"heap_sort"},      {"treesort_3"},
-};
-
-void PrintTo(const routine_row& row, std::ostream* os) {
-    *os << row.name;
-}
-
-const routine_row your_sort_row = {"your_sort"};
 
 std::int8_t key_of(char c) {
     return static_cast<std::int8_t>(c);
@@ -63,171 +45,18 @@ long inversions(const std::string& s) {
     return count;
 }
 
-std::map<char, int> census(const std::string& s) {
-    std::map<char, int> counts;
-    for (char c : s) ++counts[c];
-    return counts;
-}
-
 struct run_result {
     long calls = 0;
     std::vector<std::string> seen;  // the page's characters at each step call
 };
 
-// Runs with slow factor 1 so that every step reaches the headless delay;
-// step returns 1 from call `break_from` on (0: never).
 run_result run(headless_machine& machine, sort_routine routine, test_page& page,
                long break_from = 0, bool record = false) {
-    break_flag.store(0);
     run_result result;
-    {
-        step_watch watch(machine, break_from);
-        if (record) watch.on_step = [&](long) { result.seen.push_back(page.chars()); };
-        routine(page.ref(), page.count(), 1);
-        result.calls = watch.calls;
-    }
-    machine.on_delay = nullptr;
-    break_flag.store(0);
+    std::function<void(long)> on_step;
+    if (record) on_step = [&](long) { result.seen.push_back(page.chars()); };
+    result.calls = watched_run(machine, routine, page, break_from, on_step);
     return result;
-}
-
-class each_sort : public pc_test, public ::testing::WithParamInterface<routine_row> {};
-
-std::string row_name(const ::testing::TestParamInfo<routine_row>& info) {
-    return info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(sorts, each_sort, ::testing::ValuesIn(sorting_routines), row_name);
-
-TEST_P(each_sort, orders_random_pages_by_character_key_and_leaves_attributes_in_place) {
-    const int counts[] = {0, 1, 2, 3, 10, 97, 1920};
-    for (int n : counts) {
-        for (unsigned seed : {1u, 2u, 3u}) {
-            const std::string before = random_chars(n, seed * 1000u + static_cast<unsigned>(n));
-            test_page page = tagged_page(before);
-            const std::string attributes = page.attributes();
-            run(machine, GetParam().real, page);
-            EXPECT_EQ(page.chars(), key_sorted(before)) << "count " << n << " seed " << seed;
-            EXPECT_EQ(page.attributes(), attributes) << "count " << n << " seed " << seed;
-        }
-    }
-}
-
-TEST_P(each_sort, puts_high_characters_before_the_low_ones) {
-    std::string before;
-    for (int i = 0; i < 1920; ++i) before.push_back(i % 3 == 0 ? '\xB0' : 'A');
-    test_page page(before);
-    run(machine, GetParam().real, page);
-    EXPECT_EQ(page.chars(), std::string(640, '\xB0') + std::string(1280, 'A'));
-}
-
-TEST_P(each_sort, orders_the_extremes_of_the_character_key) {
-    test_page page(std::string("\x7F\x00\xFF\x80\x01\xFE", 6));
-    run(machine, GetParam().real, page);
-    EXPECT_EQ(page.chars(), std::string("\x80\xFE\xFF\x00\x01\x7F", 6));
-}
-
-TEST_P(each_sort, plain_entry_point_leaves_the_same_page) {
-    for (unsigned seed : {7u, 8u}) {
-        const std::string chars = random_chars(1920, seed);
-        test_page page = tagged_page(chars);
-        std::vector<std::uint8_t> plain(2 * chars.size());
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            plain[2 * i] = static_cast<std::uint8_t>(chars[i]);
-            plain[2 * i + 1] = static_cast<std::uint8_t>(i * 7 + 3);
-        }
-        run(machine, GetParam().real, page);
-        GetParam().plain(plain.data(), page.count());
-        std::string plain_chars, plain_attributes;
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            plain_chars.push_back(static_cast<char>(plain[2 * i]));
-            plain_attributes.push_back(static_cast<char>(plain[2 * i + 1]));
-        }
-        EXPECT_EQ(plain_chars, page.chars());
-        EXPECT_EQ(plain_attributes, page.attributes());
-    }
-}
-
-// A break from the k-th step call on leaves the page exactly as it stood at
-// that call of an unbroken run, with nothing moved after it.
-TEST_P(each_sort, break_leaves_the_page_as_it_stood_at_that_step) {
-    const bool may_hold_a_character = std::string(GetParam().name) == "shell_sort_1" ||
-                                      std::string(GetParam().name) == "treesort_3";
-    for (int n : {120, 1920}) {
-        const std::string before = random_chars(n, 55u + static_cast<unsigned>(n));
-        test_page unbroken = tagged_page(before);
-        const long total = run(machine, GetParam().real, unbroken).calls;
-        ASSERT_GT(total, 2);
-        for (long k : {1L, 2L, total / 2, total}) {
-            test_page watched = tagged_page(before);
-            std::string at_k;
-            {
-                break_flag.store(0);
-                step_watch watch(machine);
-                watch.on_step = [&](long call) {
-                    if (call == k) at_k = watched.chars();
-                };
-                GetParam().real(watched.ref(), watched.count(), 1);
-                machine.on_delay = nullptr;
-            }
-            test_page broken = tagged_page(before);
-            const std::string attributes = broken.attributes();
-            const long calls = run(machine, GetParam().real, broken, k).calls;
-            EXPECT_EQ(broken.chars(), at_k) << "count " << n << " break from " << k;
-            EXPECT_EQ(broken.attributes(), attributes);
-            // treesort_3 meets its own checkpoint after a sift that broke.
-            if (std::string(GetParam().name) == "treesort_3") {
-                EXPECT_TRUE(calls == k || calls == k + 1) << calls << " calls, break from " << k;
-            } else {
-                EXPECT_EQ(calls, k);
-            }
-            auto have = census(broken.chars());
-            auto had = census(before);
-            if (have == had) continue;
-            // Otherwise one character is held aside and the one moved last
-            // stands in two cells.
-            ASSERT_TRUE(may_hold_a_character) << "characters lost at break from " << k;
-            int missing = 0, doubled = 0;
-            for (auto [c, number] : had) {
-                if (have[c] == number - 1)
-                    ++missing;
-                else if (have[c] == number + 1)
-                    ++doubled;
-                else
-                    EXPECT_EQ(have[c], number);
-            }
-            EXPECT_EQ(missing, 1);
-            EXPECT_EQ(doubled, 1);
-        }
-    }
-}
-
-TEST_P(each_sort, page_of_one_repeated_character_is_unchanged) {
-    for (int n : {1, 2, 3, 10, 1920}) {
-        test_page page = tagged_page(std::string(static_cast<std::size_t>(n), 'q'));
-        const std::string attributes = page.attributes();
-        const run_result result = run(machine, GetParam().real, page, 0, n <= 10);
-        EXPECT_EQ(page.chars(), std::string(static_cast<std::size_t>(n), 'q'));
-        EXPECT_EQ(page.attributes(), attributes);
-        for (const std::string& seen : result.seen)
-            EXPECT_EQ(seen, std::string(static_cast<std::size_t>(n), 'q'));
-    }
-}
-
-TEST_F(pc_test, your_sort_neither_steps_nor_touches_the_page) {
-    for (int n : {0, 1, 1920}) {
-        const std::string before = random_chars(n, 99);
-        test_page page = tagged_page(before);
-        const std::string attributes = page.attributes();
-        EXPECT_EQ(run(machine, your_sort_row.real, page).calls, 0);
-        EXPECT_EQ(page.chars(), before);
-        EXPECT_EQ(page.attributes(), attributes);
-        // Even with the break flag already up.
-        break_flag.store(1);
-        your_sort_row.real(page.ref(), page.count(), 1);
-        EXPECT_EQ(page.chars(), before);
-        EXPECT_EQ(machine.delay_units, 0);
-    }
 }
 
 // Step calls in a run without break, as a function of the count.
@@ -344,26 +173,34 @@ TEST_F(pc_test, page_already_in_order) {
     }
 }
 
-// Counts the stores of shell_sort_1 on a plain array, and the stores that
-// write a cell's own character back.
-struct counting_view {
-    std::uint8_t* bytes;
-    long* stores;
-    long* self_stores;
-    long* steps;
+// Counts the stores and checkpoints of a run on the lab's observed page, and
+// the stores that write a cell's own character back.
+class store_counter final : public page_observer {
+  public:
+    explicit store_counter(const std::vector<std::uint8_t>& before) : before_(before) {}
 
-    std::uint8_t chr(int cell) const { return bytes[2 * cell]; }
-    void set_chr(int cell, std::uint8_t c) const {
-        ++*stores;
-        if (bytes[2 * cell] == c) ++*self_stores;
-        bytes[2 * cell] = c;
+    long stores = 0;
+    long self_stores = 0;
+    long checkpoints = 0;
+
+    void read(int, std::uint8_t) override {}
+    void read_cell(int, std::uint8_t, std::uint8_t) override {}
+    void compared(compared_key, relation, compared_key, bool) override {}
+    void stored(int cell, std::uint8_t c) override {
+        ++stores;
+        if (before_[2 * static_cast<std::size_t>(cell)] == c) ++self_stores;
     }
-    std::int8_t char_key(int cell) const { return static_cast<std::int8_t>(bytes[2 * cell]); }
-    std::int8_t key_of(std::uint8_t c) const { return static_cast<std::int8_t>(c); }
-    std::uint16_t step(std::int16_t) const {
-        ++*steps;
+    void exchanged(int, int, bool) override { stores += 2; }
+    std::uint16_t checkpoint() override {
+        ++checkpoints;
         return 0;
     }
+    void range_opened() override {}
+    void range_closed() override {}
+    void ranges_pending(int) override {}
+
+  private:
+    const std::vector<std::uint8_t>& before_;
 };
 
 TEST(shell_sort_1_stores, sorted_page_gets_only_its_own_characters_back) {
@@ -372,12 +209,14 @@ TEST(shell_sort_1_stores, sorted_page_gets_only_its_own_characters_back) {
         std::vector<std::uint8_t> bytes(2 * sorted.size());
         for (std::size_t i = 0; i < sorted.size(); ++i)
             bytes[2 * i] = static_cast<std::uint8_t>(sorted[i]);
-        long stores = 0, self_stores = 0, steps = 0;
-        shell_sort_1(counting_view{bytes.data(), &stores, &self_stores, &steps},
-                     static_cast<std::int16_t>(n), 1);
-        EXPECT_EQ(steps, 0);
-        EXPECT_EQ(stores, 4 * n - 15) << "count " << n;  // n - 8, n - 4, n - 2, n - 1
-        EXPECT_EQ(self_stores, stores);
+        const std::vector<std::uint8_t> before = bytes;
+        store_counter counter(before);
+        find_algorithm("shell_sort_1")
+            ->observed(observed_view{bytes.data(), &counter}, static_cast<std::int16_t>(n), 1);
+        EXPECT_EQ(counter.checkpoints, 0);
+        EXPECT_EQ(counter.stores, 4 * n - 15) << "count " << n;  // n - 8, n - 4, n - 2, n - 1
+        EXPECT_EQ(counter.self_stores, counter.stores);
+        EXPECT_EQ(bytes, before);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sorts/sort_contract.h"
@@ -77,5 +78,24 @@ class step_watch {
   private:
     long break_from_;
 };
+
+// Runs `routine` on the page with slow factor 1, so that every step call is
+// watched; step returns 1 from call `break_from` on (0: never), and `on_step`
+// sees the page at each call. Returns the calls made, the break flag down
+// again.
+inline long watched_run(headless_machine& machine, sort_routine routine, test_page& page,
+                        long break_from = 0, std::function<void(long call)> on_step = nullptr) {
+    break_flag.store(0);
+    long calls = 0;
+    {
+        step_watch watch(machine, break_from);
+        watch.on_step = std::move(on_step);
+        routine(page.ref(), page.count(), 1);
+        calls = watch.calls;
+    }
+    machine.on_delay = nullptr;
+    break_flag.store(0);
+    return calls;
+}
 
 }  // namespace ravelbox

@@ -66,6 +66,29 @@ TEST(cp437, names_go_back_to_the_utf8_that_was_typed) {
     }
 }
 
+// A name given on the host in UTF-8 is taken as the keyboard would have
+// typed it: each character to its byte, once, and back to the same bytes.
+TEST(cp437, a_name_in_utf8_is_taken_as_the_keyboard_takes_it) {
+    std::string text;
+    for (int b = 1; b < 256; ++b) {
+        const std::string utf8 = cp437_to_utf8(std::string(1, static_cast<char>(b)));
+        ASSERT_TRUE(utf8_to_cp437(utf8, text)) << b;
+        EXPECT_EQ(text, std::string(1, static_cast<char>(b))) << b;
+    }
+    ASSERT_TRUE(utf8_to_cp437("caf\xC3\xA9 \xE2\x96\x88.txt", text));
+    EXPECT_EQ(text, "caf\x82 \xDB.txt");
+    const char* const refused[] = {
+        "\xE2\x82\xAC",  // the euro sign: no byte for it
+        "caf\xC3",       // cut short
+        "\xC3\x28",      // a lead byte without its continuation
+        "\xC1\xA9",      // an overlong 'i'
+        "\xA9",          // a continuation alone
+        "\xE9t\xE9",     // Latin-1, not UTF-8
+        "\xF0\x9F\x98\x80",
+    };
+    for (const char* utf8 : refused) EXPECT_FALSE(utf8_to_cp437(utf8, text)) << utf8;
+}
+
 struct colour_case {
     int vga;
     const char* name;

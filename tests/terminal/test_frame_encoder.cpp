@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -67,10 +68,15 @@ cursor_request random_cursor(std::mt19937& rng) {
 }
 
 struct terminal_shape {
+    const char* name;  // the case's name in the test's name
     colour_mode mode;
     int columns;
     int rows;
 };
+
+void PrintTo(const terminal_shape& shape, std::ostream* os) {
+    *os << shape.name;
+}
 
 class encoder_random : public ::testing::TestWithParam<terminal_shape> {};
 
@@ -109,12 +115,18 @@ TEST_P(encoder_random, partial_updates_end_as_a_full_redraw) {
     EXPECT_EQ(partial.needless_moves, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(frame_encoder, encoder_random,
-                         ::testing::Values(terminal_shape{colour_mode::truecolor, 80, 25},
-                                           terminal_shape{colour_mode::ansi16, 80, 25},
-                                           terminal_shape{colour_mode::ansi8, 80, 25},
-                                           terminal_shape{colour_mode::ansi16, 120, 40},
-                                           terminal_shape{colour_mode::ansi16, 200, 60}));
+// clang-format off
+const terminal_shape terminal_shapes[] = {
+    {"truecolor_80x25",  colour_mode::truecolor, 80,  25},
+    {"ansi16_80x25",     colour_mode::ansi16,    80,  25},
+    {"ansi8_80x25",      colour_mode::ansi8,     80,  25},
+    {"ansi16_120x40",    colour_mode::ansi16,    120, 40},
+    {"ansi16_200x60",    colour_mode::ansi16,    200, 60},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(frame_encoder, encoder_random, ::testing::ValuesIn(terminal_shapes),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(frame_encoder, the_rest_of_a_larger_terminal_is_black) {
     for (colour_mode mode : {colour_mode::truecolor, colour_mode::ansi16, colour_mode::ansi8}) {
@@ -206,6 +218,10 @@ const update_case update_cases[] = {
                               "\x1b[?2026h\x1b[Ha\x1b[?25h\x1b[?2026l"},
 };
 // clang-format on
+
+void PrintTo(const update_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class encoder_update : public ::testing::TestWithParam<update_case> {};
 

@@ -30,8 +30,6 @@ bool page_sorted(int count) {
     return true;
 }
 
-constexpr int your_sort = algorithm_count - 1;  // leaves the page as it is
-
 TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
     pty_terminal terminal;
     ASSERT_GE(terminal.master, 0);
@@ -46,11 +44,11 @@ TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
         for (int a = 0; a < algorithm_count; ++a) {
             fill_page(static_cast<std::uint32_t>(a + 1), page_cells);
             algorithm_table[a].routine(screen_page(), page_cells, 0);
-            if (a != your_sort && !page_sorted(page_cells)) return 20 + a;
+            if (algorithm_table[a].key != sort_key::none && !page_sorted(page_cells)) return 20 + a;
         }
         // A slowed run: every step waits, the display keeps drawing.
         fill_page(99, 120);
-        algorithm_table[1].routine(screen_page(), 120, 1);
+        find_algorithm("quicksort")->routine(screen_page(), 120, 1);
         if (!page_sorted(120)) return 40;
         report.child_says("sorted");
 
@@ -64,7 +62,7 @@ TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
         if (report.child_hears(30s) != "stall") return 60;
         break_flag.store(0);
         fill_page(7, page_cells);
-        algorithm_table[12].routine(screen_page(), page_cells, 0);  // bubble sort: many moves
+        find_algorithm("bubble_sort")->routine(screen_page(), page_cells, 0);  // many moves
         if (!page_sorted(page_cells)) return 61;
         std::uint32_t ticks_before = tick_counter.load();
         std::this_thread::sleep_for(1s);

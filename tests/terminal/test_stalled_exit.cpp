@@ -12,6 +12,7 @@
 
 #include "pc/machine.h"
 #include "pc/screen_lib.h"
+#include "sorts/sort_contract.h"
 #include "sorts/tick_break.h"
 #include "support/pty_child.h"
 #include "terminal/host.h"

@@ -336,6 +336,7 @@ TEST_F(title_log, replay_sleeps_its_pauses_on_a_steady_step) {
     machine.ns_per_clock_read = 1000;
     for (std::uint64_t t : {84'000'000ULL, 168'000'000ULL}) {
         SCOPED_TRACE(t);
+        release_log();  // the fixture's log, or the last pass's
         ASSERT_TRUE(start_log());
         title_shell_sort(page.ref(), page.count());
         const std::size_t exchanges = log_newest_first().size();
