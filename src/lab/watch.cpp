@@ -208,7 +208,8 @@ bool watch_model::act(watch_action action) {
     return true;
 }
 
-void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool focused) const {
+void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool focused,
+                             bool one_of_several) const {
     const panel& p = panels_[k];
     const int end = column + panel_columns;
     run_state state;
@@ -219,6 +220,8 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
     std::string name = std::string(p.run->row().name) + ", " + source_text(request_.choice);
     if (request_.choice.filter != text_filter::none)
         name += ", " + std::string(filter_name(request_.choice.filter));
+    if (one_of_several)
+        name += " (" + std::to_string(k + 1) + " of " + std::to_string(panels()) + ")";
     put_text(grid, row, column + 1, end, name, title);
     std::string right = clock_text(time_ms(k));
     if (state.done)
@@ -247,12 +250,11 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
         put_text(grid, row + 26, column, end, p.run->operation_words(state), words_attribute);
 }
 
-void watch_model::draw_help(cell_grid& grid, int row, bool one_at_a_time) const {
+// Within 80 columns, legend included, at any speed.
+void watch_model::draw_help(cell_grid& grid, int row) const {
     fill_row(grid, row, 0, grid.columns, help_attribute);
-    std::string text = std::string(playing_ ? "playing " : "paused ") + speed_text(speed_) +
-                       "  Space \x1b\x1a ,. +- Home End PgUp PgDn Tab ? q ";
-    if (one_at_a_time)
-        text += " " + std::to_string(focus_ + 1) + " of " + std::to_string(panels()) + " ";
+    const std::string text = std::string(playing_ ? "playing " : "paused ") + speed_text(speed_) +
+                             "  Space \x1b\x1a ,. +- Home End PgUp PgDn Tab ? q ";
     int column = 0;
     for (char c : text)
         if (column < grid.columns)
@@ -290,9 +292,10 @@ void watch_model::draw(cell_grid& grid) const {
     }
     for (int k = 0; k < static_cast<int>(layout.places.size()); ++k) {
         const int shown = layout.one_at_a_time ? focus_ : k;
-        draw_panel(grid, shown, layout.places[k].row, layout.places[k].column, shown == focus_);
+        draw_panel(grid, shown, layout.places[k].row, layout.places[k].column, shown == focus_,
+                   layout.one_at_a_time);
     }
-    draw_help(grid, layout.help_row, layout.one_at_a_time);
+    draw_help(grid, layout.help_row);
     if (keys_shown_) draw_keys(grid);
 }
 

@@ -96,8 +96,10 @@ class watch_model {
     long long units_at(const panel& p, long long position) const;
     long long position_at(const panel& p, double ms) const;
     void move_to(panel& p, long long position);
-    void draw_panel(cell_grid& grid, int k, int row, int column, bool focused) const;
-    void draw_help(cell_grid& grid, int row, bool one_at_a_time) const;
+    // one_of_several: shown alone, the others a Tab away.
+    void draw_panel(cell_grid& grid, int k, int row, int column, bool focused,
+                    bool one_of_several) const;
+    void draw_help(cell_grid& grid, int row) const;
     void draw_keys(cell_grid& grid) const;
 
     watch_request request_;

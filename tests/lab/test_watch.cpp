@@ -120,6 +120,17 @@ TEST(watch, the_panels_draw_their_titles_counts_and_last_operation) {
     model.run(1).state_at(model.position(1), state);
     for (int cell = 0; cell < page_cells; ++cell)
         ASSERT_EQ(grid.at(1 + cell / 80, 81 + cell % 80).character, state.page[2 * cell]);
+    // Too narrow for two: one at a time, which says so; the help line and
+    // its legend within 80 columns even at the slowest speed.
+    for (int k = 0; k < 10; ++k) model.act(watch_action::slower);
+    grid.resize(80, 28);
+    model.draw(grid);
+    EXPECT_EQ(row_text(grid, 0).find(" quicksort, random page 1 (1 of 2)"), 0u);
+    EXPECT_NE(row_text(grid, 27).find("paused x1/16"), std::string::npos);
+    EXPECT_NE(row_text(grid, 27).find(" stored "), std::string::npos);
+    model.act(watch_action::focus);
+    model.draw(grid);
+    EXPECT_EQ(row_text(grid, 0).find(" heapsort, random page 1 (2 of 2)"), 0u);
     // Too small for one panel: the notice, and no panel.
     grid.resize(79, 40);
     model.draw(grid);
