@@ -1,19 +1,22 @@
-// The watch's goals: four panels of the longest runs (bubble sort, shuttle
-// sort, Shell's sort #1, treesort-3) ready to play, and what they hold; a
-// frame of four panels playing at the fastest speed, drawn and encoded, as a
-// share of a core at 60 frames a second; a step key and End or Home on bubble
-// sort, from the key's action to the bytes for the terminal.
+// The watch's goals, in the process (the work of a frame) and on the real
+// binary on a pseudo-terminal (what a user waits for): four panels of the longest runs (bubble
+// sort, shuttle sort, Shell's sort #1, treesort-3) ready to play, and what they hold; a frame of
+// four panels playing at the fastest speed, drawn and encoded, as a share of a core at 60 frames a
+// second; a step key and End or Home on bubble sort, from the key's action to the bytes for the
+// terminal.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_common.h"
 #include "lab/watch.h"
 #include "lab/watch_layout.h"
 #include "pc/display_doorbell.h"
+#include "pty_session.h"
 
 namespace ravelbox::bench {
 namespace {
@@ -125,7 +128,113 @@ void key_to_frame(benchmark::State& state, std::vector<const char*> routines,
         times.empty() ? 0 : *std::max_element(times.begin(), times.end());
 }
 
+// The real binary on a pseudo-terminal.
+using namespace std::chrono_literals;
+constexpr std::string_view frame_end = "\x1b[?2026l";
+
+std::string watch_lab_path() {
+    if (const char* path = std::getenv("RAVELBOX_LAB")) return path;
+    return RAVELBOX_LAB_PATH;
+}
+
+const std::vector<std::string> four_longest_args = {"watch", "bubble sort", "shuttle sort",
+                                                    "Shell's sort #1", "treesort-3"};
+
+// From the start to the first frame of four panels, and the memory then.
+void pty_ready_four(benchmark::State& state) {
+    for (auto _ : state) {
+        pty_session s(watch_lab_path(), four_longest_args, grid_rows, grid_columns);
+        const auto drawn = s.wait_for_bytes(frame_end, 0, 10s);
+        if (!drawn) return fail(state, "no first frame");
+        state.SetIterationTime(std::chrono::duration<double>(*drawn - s.started()).count());
+        state.counters["ready_ms"] =
+            std::chrono::duration<double, std::milli>(*drawn - s.started()).count();
+        state.counters["peak_rss_MB"] = static_cast<double>(sample_process(s.pid()).hwm_kib) / 1e3;
+        s.send("q");
+        s.wait_exit(5s);
+    }
+}
+
+// Four panels playing at x64 (bubble sort then lasts 14 s), then paused:
+// the share of a core, frames and wake-ups a second.
+void pty_playing_and_paused(benchmark::State& state) {
+    const auto spell = quick_mode() ? 500ms : 2s;
+    for (auto _ : state) {
+        pty_session s(watch_lab_path(), four_longest_args, grid_rows, grid_columns);
+        if (!s.wait_for_bytes(frame_end, 0, 10s)) return fail(state, "no first frame");
+        s.send("++++++");
+        std::this_thread::sleep_for(200ms);
+        const double seconds = std::chrono::duration<double>(spell).count();
+        process_sample a = sample_process(s.pid());
+        std::size_t from = s.bytes_received();
+        std::this_thread::sleep_for(spell);
+        process_sample b = sample_process(s.pid());
+        state.counters["playing_core_percent"] = (b.cpu_seconds - a.cpu_seconds) / seconds * 100;
+        state.counters["playing_frames_per_s"] =
+            static_cast<double>(s.arrivals_of(frame_end, from).size()) / seconds;
+        s.send(" ");
+        std::this_thread::sleep_for(200ms);
+        a = sample_process(s.pid());
+        std::this_thread::sleep_for(spell);
+        b = sample_process(s.pid());
+        state.counters["paused_wakeups_per_s"] =
+            static_cast<double>(b.wakeups - a.wakeups) / seconds;
+        state.SetIterationTime(seconds);
+        s.send("q");
+        s.wait_exit(5s);
+    }
+}
+
+// From a key written to the terminal to the end of the frame that answers it.
+void pty_key_to_frame(benchmark::State& state, std::vector<std::string> args,
+                      std::vector<std::string_view> keys) {
+    const int presses = quick_mode() ? 4 : 100;
+    for (auto _ : state) {
+        pty_session s(watch_lab_path(), args, lab::panel_rows + 1, lab::panel_columns);
+        if (!s.wait_for_bytes(frame_end, 0, 10s)) return fail(state, "no first frame");
+        std::size_t from = s.bytes_received();
+        s.send(" ");
+        if (!s.wait_for_bytes(frame_end, from, 2s)) return fail(state, "Space was not answered");
+        std::this_thread::sleep_for(20ms);  // past the frame period of Space's frame
+        std::vector<double> ms;
+        for (int i = 0; i < presses; ++i) {
+            from = s.bytes_received();
+            const auto sent = bench_clock::now();
+            s.send(keys[static_cast<std::size_t>(i) % keys.size()]);
+            const auto drawn = s.wait_for_bytes(frame_end, from, 2s);
+            if (!drawn) return fail(state, "a key was not answered");
+            ms.push_back(std::chrono::duration<double, std::milli>(*drawn - sent).count());
+            std::this_thread::sleep_for(20ms);  // each key finds the view idle
+        }
+        state.SetIterationTime(median(ms) / 1e3);
+        state.counters["median_ms"] = median(ms);
+        state.counters["slowest_ms"] = *std::max_element(ms.begin(), ms.end());
+        s.send("q");
+        s.wait_exit(5s);
+    }
+}
+
 const bool registered = [] {
+    benchmark::RegisterBenchmark("watch/pty_ready_four_longest", pty_ready_four)
+        ->UseManualTime()
+        ->Iterations(quick_mode() ? 1 : 3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("watch/pty_four_playing_then_paused", pty_playing_and_paused)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("watch/pty_step_checkpoint_bubble_sort", pty_key_to_frame,
+                                 std::vector<std::string>{"watch", "bubble sort"},
+                                 std::vector<std::string_view>{"\x1b[C", "\x1b[C", "\x1b[D"})
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("watch/pty_end_home_bubble_sort", pty_key_to_frame,
+                                 std::vector<std::string>{"watch", "bubble sort"},
+                                 std::vector<std::string_view>{"\x1b[F", "\x1b[H"})
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("watch/ready_four_longest", ready_four_longest)
         ->UseManualTime()
         ->Iterations(quick_mode() ? 1 : 5)
