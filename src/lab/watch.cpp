@@ -498,7 +498,10 @@ int run_watch(const watch_request& request, const page_image& page) {
             for (ssize_t i = 0; i < n; ++i) {
                 switch (signals[i]) {
                     case SIGWINCH:
-                    case SIGCONT:
+                        break;
+                    case SIGCONT:  // after a stop from outside too: the shell has had the terminal
+                        term.resume();
+                        last_tick = clock::now();
                         break;
                     case SIGTSTP:
                         term.suspend();
