@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "pty_session.h"
+#include "process_sample.h"
 #include "recorded_runs.h"
 #include "sorts/algorithm_table.h"
+#include "support/pty_child.h"
 
 namespace ravelbox::bench {
 namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::duration;
+using bench_clock = std::chrono::steady_clock;
+using pty_test::child_end;
+using pty_test::pty_program;
 
 constexpr std::string_view key_enter = "\r";
 constexpr std::string_view key_up = "\x1b[A";
@@ -42,9 +46,9 @@ double seconds_between(bench_clock::time_point a, bench_clock::time_point b) {
     return duration<double>(b - a).count();
 }
 
-void press(pty_session& s, std::string_view key, int times = 1) {
+void press(pty_program& s, std::string_view key, int times = 1) {
     for (int i = 0; i < times; ++i) {
-        s.send(key);
+        s.terminal.type(key);
         std::this_thread::sleep_for(2ms);
     }
 }
@@ -52,7 +56,7 @@ void press(pty_session& s, std::string_view key, int times = 1) {
 // From the first menu of a fresh start: picks the algorithm and the slow
 // menu's item, chooses "perform sort" and waits for the start prompt. The
 // main menu reopens on the item last chosen.
-bool set_up_run(pty_session& s, int algorithm, int slow_item) {
+bool set_up_run(pty_program& s, int algorithm, int slow_item) {
     press(s, key_down, 3);
     press(s, key_enter);
     press(s, key_down, algorithm);
@@ -63,34 +67,34 @@ bool set_up_run(pty_session& s, int algorithm, int slow_item) {
     press(s, key_enter);
     press(s, key_up, 2);
     press(s, key_enter);
-    return s.wait_for_text("ENTER to start", 5s).has_value();
+    return s.terminal.wait_for_text("ENTER to start", 5s).has_value();
 }
 
 // From "ENTER to continue" after a run: back to the menu, then "EXIT".
-bool leave_after_run(pty_session& s) {
+bool leave_after_run(pty_program& s) {
     press(s, key_enter);
     // The main menu reopens on "perform sort", with its help.
-    if (!s.wait_for_text("Perform sort using", 5s)) return false;
+    if (!s.terminal.wait_for_text("Perform sort using", 5s)) return false;
     press(s, key_up, 2);
     press(s, key_enter);
-    exit_status ended = s.wait_exit(5s);
+    child_end ended = s.wait_exit(5s);
     return WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0;
 }
 
 void start_up_and_exit(benchmark::State& state) {
     double restore_total = 0, end_total = 0, fastest = 1e9, slowest = 0;
     for (auto _ : state) {
-        pty_session s(program_path(), {"skip-title"});
-        auto menu = s.wait_for_text(first_menu_drawn, 5s);
+        pty_program s(program_path(), {"skip-title"});
+        auto menu = s.terminal.wait_for_text(first_menu_drawn, 5s);
         if (!menu) return fail(state, "the first menu was not drawn");
-        double took = seconds_between(s.started(), *menu);
+        double took = seconds_between(s.started, *menu);
         state.SetIterationTime(took);
         fastest = std::min(fastest, took);
         slowest = std::max(slowest, took);
-        std::size_t from = s.bytes_received();
+        std::size_t from = s.terminal.bytes_received();
         auto pressed = bench_clock::now();
-        s.send(key_enter);  // the main menu opens on "EXIT"
-        auto restored = s.wait_for_bytes(main_screen_back, from, 5s);
+        s.terminal.type(key_enter);  // the main menu opens on "EXIT"
+        auto restored = s.terminal.wait_for_bytes(main_screen_back, from, 5s);
         auto ended = s.wait_exit(5s);
         if (!restored) return fail(state, "EXIT did not leave the alternate screen");
         if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0)
@@ -113,14 +117,14 @@ void start_up_and_exit(benchmark::State& state) {
 void idle_at_menu(benchmark::State& state) {
     const auto window = quick_mode() ? 300ms : 60000ms;
     for (auto _ : state) {
-        pty_session s(program_path(), {"skip-title"});
-        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        pty_program s(program_path(), {"skip-title"});
+        if (!s.terminal.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
         std::this_thread::sleep_for(200ms);  // let the first frames settle
-        std::size_t from = s.bytes_received();
-        process_sample before = sample_process(s.pid());
+        std::size_t from = s.terminal.bytes_received();
+        process_sample before = sample_process(s.pid);
         auto t0 = bench_clock::now();
         std::this_thread::sleep_for(window);
-        process_sample after = sample_process(s.pid());
+        process_sample after = sample_process(s.pid);
         double wall = seconds_between(t0, bench_clock::now());
         state.SetIterationTime(wall);
         state.counters["cpu_pct"] = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
@@ -129,10 +133,11 @@ void idle_at_menu(benchmark::State& state) {
             static_cast<double>(after.wakeups - before.wakeups) / wall;
         state.counters["rss_MiB"] = static_cast<double>(after.rss_kib) / 1024.0;
         state.counters["peak_rss_MiB"] = static_cast<double>(after.hwm_kib) / 1024.0;
-        state.counters["bytes_sent"] = static_cast<double>(s.bytes_received() - from);
-        state.counters["frames"] = static_cast<double>(s.arrivals_of(frame_end, from).size());
+        state.counters["bytes_sent"] = static_cast<double>(s.terminal.bytes_received() - from);
+        state.counters["frames"] =
+            static_cast<double>(s.terminal.arrivals_of(frame_end, from).size());
         press(s, key_enter);  // "EXIT"
-        exit_status ended = s.wait_exit(5s);
+        child_end ended = s.wait_exit(5s);
         if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0)
             return fail(state, "EXIT did not end with exit code 0");
     }
@@ -144,15 +149,15 @@ void idle_at_menu(benchmark::State& state) {
 void key_to_terminal(benchmark::State& state) {
     const int presses = quick_mode() ? 4 : 200;
     for (auto _ : state) {
-        pty_session s(program_path(), {"skip-title"});
-        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        pty_program s(program_path(), {"skip-title"});
+        if (!s.terminal.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
         std::this_thread::sleep_for(200ms);
         std::vector<double> ms;
         for (int i = 0; i < presses; ++i) {
-            std::size_t from = s.bytes_received();
+            std::size_t from = s.terminal.bytes_received();
             auto sent = bench_clock::now();
-            s.send(i % 2 == 0 ? key_down : key_up);
-            auto drawn = s.wait_for_bytes(frame_end, from, 2s);
+            s.terminal.type(i % 2 == 0 ? key_down : key_up);
+            auto drawn = s.terminal.wait_for_bytes(frame_end, from, 2s);
             if (!drawn) return fail(state, "a key was not answered");
             ms.push_back(duration<double, std::milli>(*drawn - sent).count());
             std::this_thread::sleep_for(quick_mode() ? 20ms : 50ms);
@@ -164,7 +169,7 @@ void key_to_terminal(benchmark::State& state) {
         state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
         state.counters["slowest_ms"] = ms.back();
         press(s, key_enter);  // the highlight is back on "EXIT"
-        exit_status ended = s.wait_exit(5s);
+        child_end ended = s.wait_exit(5s);
         if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0)
             return fail(state, "EXIT did not end with exit code 0");
     }
@@ -221,18 +226,18 @@ void idle_in_tmux(benchmark::State& state) {
 void frames_slowed_sort(benchmark::State& state) {
     const auto window = quick_mode() ? 300ms : 3000ms;
     for (auto _ : state) {
-        pty_session s(program_path(), {"skip-title"});
-        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        pty_program s(program_path(), {"skip-title"});
+        if (!s.terminal.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
         if (!set_up_run(s, algorithm_bubble_sort, 1)) return fail(state, "no start prompt");
         press(s, key_enter);
         std::this_thread::sleep_for(100ms);
-        std::size_t from = s.bytes_received();
+        std::size_t from = s.terminal.bytes_received();
         auto t0 = bench_clock::now();
         std::this_thread::sleep_for(window);
         auto t1 = bench_clock::now();
-        std::size_t to = s.bytes_received();
+        std::size_t to = s.terminal.bytes_received();
         std::size_t frames = 0;
-        for (auto t : s.arrivals_of(frame_end, from))
+        for (auto t : s.terminal.arrivals_of(frame_end, from))
             if (t <= t1) ++frames;
         state.SetIterationTime(seconds_between(t0, t1));
         state.counters["fps_changing"] = static_cast<double>(frames) / seconds_between(t0, t1);
@@ -240,12 +245,13 @@ void frames_slowed_sort(benchmark::State& state) {
             frames ? static_cast<double>(to - from) / static_cast<double>(frames) : 0.0;
 
         press(s, key_ctrl_c);
-        if (!s.wait_for_text("BREAK", 5s)) return fail(state, "Ctrl-C did not break the run");
+        if (!s.terminal.wait_for_text("BREAK", 5s))
+            return fail(state, "Ctrl-C did not break the run");
         std::this_thread::sleep_for(100ms);
-        std::size_t still_from = s.bytes_received();
+        std::size_t still_from = s.terminal.bytes_received();
         std::this_thread::sleep_for(quick_mode() ? 200ms : 1000ms);
         state.counters["frames_still"] =
-            static_cast<double>(s.arrivals_of(frame_end, still_from).size());
+            static_cast<double>(s.terminal.arrivals_of(frame_end, still_from).size());
         if (!leave_after_run(s)) return fail(state, "no way out after the run");
     }
 }
@@ -256,18 +262,18 @@ void frames_slowed_sort(benchmark::State& state) {
 void frames_unslowed_sort(benchmark::State& state) {
     std::vector<double> walls, counts, rates;
     for (auto _ : state) {
-        pty_session s(program_path(), {"skip-title"});
-        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        pty_program s(program_path(), {"skip-title"});
+        if (!s.terminal.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
         if (!set_up_run(s, algorithm_bubble_sort, 0)) return fail(state, "no start prompt");
-        std::size_t from = s.bytes_received();
+        std::size_t from = s.terminal.bytes_received();
         auto t0 = bench_clock::now();
-        s.send(key_enter);
-        auto shown = s.wait_for_text("ENTER to continue", 10s);
+        s.terminal.type(key_enter);
+        auto shown = s.terminal.wait_for_text("ENTER to continue", 10s);
         if (!shown) return fail(state, "the run did not end");
         double wall = seconds_between(t0, *shown);
         state.SetIterationTime(wall);
         std::vector<bench_clock::time_point> frames;
-        for (auto t : s.arrivals_of(frame_end, from))
+        for (auto t : s.terminal.arrivals_of(frame_end, from))
             if (t <= *shown) frames.push_back(t);
         walls.push_back(wall * 1e3);
         counts.push_back(static_cast<double>(frames.size()));
@@ -316,14 +322,14 @@ void slowed_run_truth(benchmark::State& state) {
     const long calls = step_calls_on_first_page(algorithm_table[algorithm].routine);
     state.SetLabel(std::string(routine));
     for (auto _ : state) {
-        pty_session s(program_path(), {"skip-title"});
-        if (!s.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
+        pty_program s(program_path(), {"skip-title"});
+        if (!s.terminal.wait_for_text(first_menu_drawn, 5s)) return fail(state, "no menu");
         if (!set_up_run(s, algorithm, slow_item)) return fail(state, "no start prompt");
-        process_sample before = sample_process(s.pid());
+        process_sample before = sample_process(s.pid);
         auto t0 = bench_clock::now();
-        s.send(key_enter);
-        auto shown = s.wait_for_text("ENTER to continue", 120s);
-        process_sample after = sample_process(s.pid());
+        s.terminal.type(key_enter);
+        auto shown = s.terminal.wait_for_text("ENTER to continue", 120s);
+        process_sample after = sample_process(s.pid);
         if (!shown) return fail(state, "the slowed run did not end");
         double wall = seconds_between(t0, *shown);
         double expected = static_cast<double>(calls * slow_factor) * 1e-3;
@@ -346,25 +352,25 @@ void title_length(benchmark::State& state) {
     // Row 15 of the sorted image: where the C run meets the D run.
     constexpr std::string_view sorted_run = "CCCCCCCCCCDDDDDDDDDD";
     for (auto _ : state) {
-        pty_session s(program_path(), {});
-        auto sorted = s.wait_for_text(sorted_run, 5s);
-        auto finished = s.wait_for_text(title_row, 60s);
-        process_sample at_title = sample_process(s.pid());
-        auto menu = s.wait_for_text(first_menu_drawn, 10s);
-        process_sample at_menu = sample_process(s.pid());
+        pty_program s(program_path(), {});
+        auto sorted = s.terminal.wait_for_text(sorted_run, 5s);
+        auto finished = s.terminal.wait_for_text(title_row, 60s);
+        process_sample at_title = sample_process(s.pid);
+        auto menu = s.terminal.wait_for_text(first_menu_drawn, 10s);
+        process_sample at_menu = sample_process(s.pid);
         if (!sorted) return fail(state, "the sorted image did not show");
         if (!finished || !menu) return fail(state, "the title did not play through");
-        double total = seconds_between(s.started(), *menu);
+        double total = seconds_between(s.started, *menu);
         state.SetIterationTime(total);
-        state.counters["sorted_shown_s"] = seconds_between(s.started(), *sorted);
+        state.counters["sorted_shown_s"] = seconds_between(s.started, *sorted);
         state.counters["replay_s"] = seconds_between(*sorted, *finished);
         state.counters["finished_held_s"] = seconds_between(*finished, *menu);
         state.counters["total_s"] = total;
         state.counters["cpu_pct"] = 100.0 * at_menu.cpu_seconds / total;
         state.counters["replay_cpu_pct"] =
-            100.0 * at_title.cpu_seconds / seconds_between(s.started(), *finished);
+            100.0 * at_title.cpu_seconds / seconds_between(s.started, *finished);
         press(s, key_enter);  // "EXIT"
-        exit_status ended = s.wait_exit(5s);
+        child_end ended = s.wait_exit(5s);
         if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0)
             return fail(state, "EXIT did not end with exit code 0");
     }

@@ -19,7 +19,7 @@
 #include "bench_common.h"
 #include "first_page.h"
 #include "sorts/algorithm_table.h"
-#include "watched_terminal.h"
+#include "support/watched_terminal.h"
 
 namespace ravelbox::bench {
 namespace {

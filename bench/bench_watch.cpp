@@ -15,8 +15,9 @@
 #include "bench_common.h"
 #include "lab/watch.h"
 #include "lab/watch_layout.h"
-#include "pc/display_doorbell.h"
-#include "pty_session.h"
+#include "pc/devices/display_doorbell.h"
+#include "process_sample.h"
+#include "support/pty_child.h"
 
 namespace ravelbox::bench {
 namespace {
@@ -130,6 +131,8 @@ void key_to_frame(benchmark::State& state, std::vector<const char*> routines,
 
 // The real binary on a pseudo-terminal.
 using namespace std::chrono_literals;
+using bench_clock = std::chrono::steady_clock;
+using pty_test::pty_program;
 constexpr std::string_view frame_end = "\x1b[?2026l";
 
 std::string watch_lab_path() {
@@ -143,14 +146,14 @@ const std::vector<std::string> four_longest_args = {"watch", "bubble sort", "shu
 // From the start to the first frame of four panels, and the memory then.
 void pty_ready_four(benchmark::State& state) {
     for (auto _ : state) {
-        pty_session s(watch_lab_path(), four_longest_args, grid_rows, grid_columns);
-        const auto drawn = s.wait_for_bytes(frame_end, 0, 10s);
+        pty_program s(watch_lab_path(), four_longest_args, grid_columns, grid_rows);
+        const auto drawn = s.terminal.wait_for_bytes(frame_end, 0, 10s);
         if (!drawn) return fail(state, "no first frame");
-        state.SetIterationTime(std::chrono::duration<double>(*drawn - s.started()).count());
+        state.SetIterationTime(std::chrono::duration<double>(*drawn - s.started).count());
         state.counters["ready_ms"] =
-            std::chrono::duration<double, std::milli>(*drawn - s.started()).count();
-        state.counters["peak_rss_MB"] = static_cast<double>(sample_process(s.pid()).hwm_kib) / 1e3;
-        s.send("q");
+            std::chrono::duration<double, std::milli>(*drawn - s.started).count();
+        state.counters["peak_rss_MB"] = static_cast<double>(sample_process(s.pid).hwm_kib) / 1e3;
+        s.terminal.type("q");
         s.wait_exit(5s);
     }
 }
@@ -160,27 +163,27 @@ void pty_ready_four(benchmark::State& state) {
 void pty_playing_and_paused(benchmark::State& state) {
     const auto spell = quick_mode() ? 500ms : 2s;
     for (auto _ : state) {
-        pty_session s(watch_lab_path(), four_longest_args, grid_rows, grid_columns);
-        if (!s.wait_for_bytes(frame_end, 0, 10s)) return fail(state, "no first frame");
-        s.send("++++++");
+        pty_program s(watch_lab_path(), four_longest_args, grid_columns, grid_rows);
+        if (!s.terminal.wait_for_bytes(frame_end, 0, 10s)) return fail(state, "no first frame");
+        s.terminal.type("++++++");
         std::this_thread::sleep_for(200ms);
         const double seconds = std::chrono::duration<double>(spell).count();
-        process_sample a = sample_process(s.pid());
-        std::size_t from = s.bytes_received();
+        process_sample a = sample_process(s.pid);
+        std::size_t from = s.terminal.bytes_received();
         std::this_thread::sleep_for(spell);
-        process_sample b = sample_process(s.pid());
+        process_sample b = sample_process(s.pid);
         state.counters["playing_core_percent"] = (b.cpu_seconds - a.cpu_seconds) / seconds * 100;
         state.counters["playing_frames_per_s"] =
-            static_cast<double>(s.arrivals_of(frame_end, from).size()) / seconds;
-        s.send(" ");
+            static_cast<double>(s.terminal.arrivals_of(frame_end, from).size()) / seconds;
+        s.terminal.type(" ");
         std::this_thread::sleep_for(200ms);
-        a = sample_process(s.pid());
+        a = sample_process(s.pid);
         std::this_thread::sleep_for(spell);
-        b = sample_process(s.pid());
+        b = sample_process(s.pid);
         state.counters["paused_wakeups_per_s"] =
             static_cast<double>(b.wakeups - a.wakeups) / seconds;
         state.SetIterationTime(seconds);
-        s.send("q");
+        s.terminal.type("q");
         s.wait_exit(5s);
     }
 }
@@ -190,18 +193,19 @@ void pty_key_to_frame(benchmark::State& state, std::vector<std::string> args,
                       std::vector<std::string_view> keys) {
     const int presses = quick_mode() ? 4 : 100;
     for (auto _ : state) {
-        pty_session s(watch_lab_path(), args, lab::panel_rows + 1, lab::panel_columns);
-        if (!s.wait_for_bytes(frame_end, 0, 10s)) return fail(state, "no first frame");
-        std::size_t from = s.bytes_received();
-        s.send(" ");
-        if (!s.wait_for_bytes(frame_end, from, 2s)) return fail(state, "Space was not answered");
+        pty_program s(watch_lab_path(), args, lab::panel_columns, lab::panel_rows + 1);
+        if (!s.terminal.wait_for_bytes(frame_end, 0, 10s)) return fail(state, "no first frame");
+        std::size_t from = s.terminal.bytes_received();
+        s.terminal.type(" ");
+        if (!s.terminal.wait_for_bytes(frame_end, from, 2s))
+            return fail(state, "Space was not answered");
         std::this_thread::sleep_for(20ms);  // past the frame period of Space's frame
         std::vector<double> ms;
         for (int i = 0; i < presses; ++i) {
-            from = s.bytes_received();
+            from = s.terminal.bytes_received();
             const auto sent = bench_clock::now();
-            s.send(keys[static_cast<std::size_t>(i) % keys.size()]);
-            const auto drawn = s.wait_for_bytes(frame_end, from, 2s);
+            s.terminal.type(keys[static_cast<std::size_t>(i) % keys.size()]);
+            const auto drawn = s.terminal.wait_for_bytes(frame_end, from, 2s);
             if (!drawn) return fail(state, "a key was not answered");
             ms.push_back(std::chrono::duration<double, std::milli>(*drawn - sent).count());
             std::this_thread::sleep_for(20ms);  // each key finds the view idle
@@ -209,7 +213,7 @@ void pty_key_to_frame(benchmark::State& state, std::vector<std::string> args,
         state.SetIterationTime(median(ms) / 1e3);
         state.counters["median_ms"] = median(ms);
         state.counters["slowest_ms"] = *std::max_element(ms.begin(), ms.end());
-        s.send("q");
+        s.terminal.type("q");
         s.wait_exit(5s);
     }
 }

@@ -7,7 +7,7 @@
 #include "lab/json_text.h"
 #include "lab/watch_layout.h"
 #include "page/page_choices.h"
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox::lab {

@@ -13,7 +13,7 @@
 #include "lab/held_run.h"
 #include "lab/lab_page.h"
 #include "page/page_choices.h"
-#include "pc/keyboard.h"
+#include "pc/devices/keyboard.h"
 #include "terminal/frame_encoder.h"
 
 namespace ravelbox::lab {

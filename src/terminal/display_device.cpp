@@ -7,8 +7,8 @@
 #include <new>
 #include <system_error>
 
-#include "pc/display_doorbell.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/video.h"
 #include "terminal/frame_pacer.h"
 #include "terminal/terminal_mode.h"
 

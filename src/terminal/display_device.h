@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 #include "terminal/bell_count.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/frame_pacer.h"

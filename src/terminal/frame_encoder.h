@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 
 namespace ravelbox {
 

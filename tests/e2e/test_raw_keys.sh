@@ -27,11 +27,12 @@ pid=$(e2e_pid) || e2e_fail "the program is gone"
 [ "$(e2e_state "$pid")" != T ] || e2e_fail "the program stopped"
 e2e_screen | diff "$E2E_DIR/before" - >&2 || e2e_fail "typed keys showed or acted on the screen"
 
-# Down with its bytes 60 ms apart, as over a slow link: one key.
+# Down with its bytes apart, as over a slow link: one key. The gaps stay well
+# inside the 100 ms that tells a lone Escape, with room for a slow send-keys.
 e2e_tmux send-keys -t e2e -H 1b
-sleep 0.06
+sleep 0.03
 e2e_tmux send-keys -t e2e -H 5b
-sleep 0.06
+sleep 0.03
 e2e_tmux send-keys -t e2e -H 42
 e2e_wait_text "Specify source of input" 2
 # Keypad Enter in application mode opens the input menu; a line feed (what

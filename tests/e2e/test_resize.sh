@@ -27,8 +27,12 @@ e2e_wait_text "80x25 (it is 20x10)."
 e2e_screen | head -2 | grep -qx "terminal at least *" || e2e_fail "the notice is not wrapped"
 e2e_resize 80 25
 e2e_wait_text "bubble sort"
-sleep 0.2
-e2e_screen > "$E2E_DIR/after"
+# The redraw may reach tmux in more than one read: wait for it whole.
+for _ in $(seq 20); do
+    e2e_screen > "$E2E_DIR/after"
+    cmp -s "$E2E_DIR/before" "$E2E_DIR/after" && break
+    sleep 0.1
+done
 diff "$E2E_DIR/before" "$E2E_DIR/after" >&2 || e2e_fail "screen not the same after the resize"
 
 e2e_resize 100 30

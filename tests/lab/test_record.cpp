@@ -12,8 +12,9 @@
 #include "lab/counting.h"
 #include "lab/record.h"
 #include "page/pseudo_random.h"
-#include "pc/screen_lib.h"
+#include "pc/services/screen_lib.h"
 #include "runner/perform_sort.h"
+#include "support/fail_on_fault.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "support/temp_folder.h"
@@ -147,7 +148,7 @@ class recordings : public pc_test {
         EXPECT_EQ(cast.header.rfind("{\"version\": 2, \"width\": 80, \"height\": 25, ", 0), 0u)
             << cast.header;
         ASSERT_FALSE(cast.events.empty());
-        virtual_terminal vt(80, 25);
+        virtual_terminal vt(80, 25, testing::fail_on_fault);
         double last = -1;
         for (const cast_event& e : cast.events) {
             EXPECT_EQ(e.type, "o");
@@ -199,7 +200,7 @@ TEST_F(recordings, of_a_shape_show_it_from_the_prompt_and_name_it) {
               std::string::npos)
         << cast.header;
     ASSERT_FALSE(cast.events.empty());
-    virtual_terminal vt(80, 25);
+    virtual_terminal vt(80, 25, testing::fail_on_fault);
     vt.feed(cast.events.front().data);
     for (int i = 0; i < page_cells; ++i)
         ASSERT_EQ(vt.at(i / 80, i % 80), expected_cell(shape[2 * i], shape[2 * i + 1])) << i;

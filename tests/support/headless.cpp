@@ -2,28 +2,17 @@
 
 #include <algorithm>
 
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/heap.h"
-#include "pc/interrupts.h"
-#include "pc/screen_lib.h"
-#include "pc/video.h"
-#include "sorts/tick_break.h"
+#include "pc/devices/devices.h"
+#include "pc/services/bios.h"
+#include "pc/services/services.h"
+#include "sorts/sort_state.h"
 
 namespace ravelbox {
 
 void reset_pc_state() {
-    reset_video();
-    bios_cursor.start_line.store(6, std::memory_order_relaxed);
-    bios_cursor.end_line.store(7, std::memory_order_relaxed);
-    for (auto& entry : vector_table) entry.store(nullptr, std::memory_order_relaxed);
-    keyboard_buffer.clear();
-    reset_console();
-    reset_screen_lib();
-    fail_heap_from(0);
-    break_flag.store(0, std::memory_order_relaxed);
-    tick_counter.store(0, std::memory_order_relaxed);
-    doorbell.reset();
+    reset_devices();
+    reset_services();
+    reset_sorting();
 }
 
 headless_machine::headless_machine() {
@@ -53,6 +42,21 @@ void headless_machine::tick(int count) {
 
 void headless_machine::ctrl_break() {
     raise_interrupt(interrupt::ctrl_break);
+}
+
+void headless_machine::fail_heap_from(long n) {
+    heap_fails_from_ = n;
+    heap_requests = 0;
+}
+
+void headless_machine::video_call(const registers& before) {
+    video_calls.push_back(before.ax);
+}
+
+void* headless_machine::allocate(std::size_t bytes) {
+    ++heap_requests;
+    if (heap_fails_from_ != 0 && heap_requests >= heap_fails_from_) return nullptr;
+    return machine::allocate(bytes);
 }
 
 bool headless_machine::enter_text_mode() {

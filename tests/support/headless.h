@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/metronome.h"
-#include "pc/timer_device.h"
+#include "pc/devices/machine.h"
+#include "pc/devices/metronome.h"
+#include "pc/devices/timer_device.h"
 
 namespace ravelbox {
 
@@ -26,9 +26,9 @@ struct headless_out_of_keys {};
 // Thrown by halt when no timer runs: nothing would ever end the halt.
 struct headless_halted_forever {};
 
-// The emulated PC as at power-on: blank screen and cursor, empty vector table,
-// type-ahead, console and screen library state, the heap without a failure
-// set, break flag and tick counter 0. Every headless machine starts with it.
+// The emulated PC as at power-on: each layer's own reset (the devices', the
+// services' and the sort layer's), as the lab's recorder starts. Every
+// headless machine starts with it.
 void reset_pc_state();
 
 class headless_machine : public machine {
@@ -47,6 +47,9 @@ class headless_machine : public machine {
     void tick(int count = 1);                 // timer interrupts
     void ctrl_break();                        // what Ctrl-C does on the terminal
     std::function<void(int units)> on_delay;  // called by every delay
+    // From heap request number n (counted from 1) on, every request fails; 0
+    // turns failures off. Also starts the count again.
+    void fail_heap_from(long n);
 
     // The clock. advance: the program ran for `ns` (or a wake-up came late).
     void advance(std::int64_t ns);
@@ -68,7 +71,9 @@ class headless_machine : public machine {
     std::vector<std::int64_t> sleep_deadlines;  // every sleep_until_ns
     std::vector<std::int64_t> delay_ends;       // the clock after every delay
     int halts = 0;
-    std::string output;  // standard output
+    std::string output;                      // standard output
+    std::vector<std::uint16_t> video_calls;  // AX of every INT 10h call
+    long heap_requests = 0;
 
     // The screen buffer as text.
     static std::string row_text(int row, int column = 0, int length = 80);
@@ -76,6 +81,7 @@ class headless_machine : public machine {
 
     // machine
     display_adapter adapter() const override { return adapter_kind; }
+    void video_call(const registers& before) override;
     bool enter_text_mode() override;
     void leave_text_mode() override;
     key_word wait_key() override;
@@ -85,6 +91,7 @@ class headless_machine : public machine {
     std::int64_t now_ns() override;
     void sleep_until_ns(std::int64_t deadline) override;
     void halt(std::uint32_t seen) override;
+    void* allocate(std::size_t bytes) override;
     void write_message(std::string_view text) override { output.append(text); }
     [[noreturn]] void terminate(int exit_code) override;
 
@@ -103,6 +110,7 @@ class headless_machine : public machine {
     bool timer_asleep_ = false;  // while the program waits for a key, as on the host
     tick_schedule ticks_;
     std::function<void()> before_tick_;
+    long heap_fails_from_ = 0;
 };
 
 }  // namespace ravelbox

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "support/fail_on_fault.h"
 #include "support/random_screen.h"
 #include "support/virtual_terminal.h"
 #include "terminal/cp437.h"
@@ -86,7 +87,7 @@ class encoder_random : public ::testing::TestWithParam<terminal_shape> {};
 TEST_P(encoder_random, partial_updates_end_as_a_full_redraw) {
     const terminal_shape shape = GetParam();
     std::mt19937 rng(20261222);
-    virtual_terminal partial(shape.columns, shape.rows);
+    virtual_terminal partial(shape.columns, shape.rows, testing::fail_on_fault);
     terminal_view front;
     screen_image image = random_image(rng);
     std::string out;
@@ -98,7 +99,7 @@ TEST_P(encoder_random, partial_updates_end_as_a_full_redraw) {
         ASSERT_FALSE(partial.in_sync_update);
         ASSERT_EQ(front.cells, image);
 
-        virtual_terminal full(shape.columns, shape.rows);
+        virtual_terminal full(shape.columns, shape.rows, testing::fail_on_fault);
         terminal_view fresh;
         std::string full_out;
         encode_frame(fresh, image, cursor, shape.mode, full_out);
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(frame_encoder, encoder_random, ::testing::ValuesIn(term
 
 TEST(frame_encoder, the_rest_of_a_larger_terminal_is_black) {
     for (colour_mode mode : {colour_mode::truecolor, colour_mode::ansi16, colour_mode::ansi8}) {
-        virtual_terminal vt(100, 30);
+        virtual_terminal vt(100, 30, testing::fail_on_fault);
         terminal_view front;
         screen_image image;
         image.fill({0xDB, 0x1E});
@@ -309,7 +310,7 @@ TEST(frame_encoder, a_grid_of_the_terminal_s_size_is_drawn_as_it_changes) {
     }) {
         std::mt19937 rng(20261225);
         std::uniform_int_distribution<int> byte(0, 255), cell(0, columns * rows - 1), count(0, 40);
-        testing::virtual_terminal vt(columns, rows);
+        testing::virtual_terminal vt(columns, rows, testing::fail_on_fault);
         grid_terminal_view front;
         cell_grid grid;
         grid.resize(columns, rows);

@@ -5,13 +5,14 @@
 // with the blocking duplicate of standard output it falls back to when the
 // terminal cannot be opened again.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <string>
 #include <thread>
 
-#include "pc/machine.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/machine.h"
+#include "pc/services/screen_lib.h"
 #include "sorts/sort_contract.h"
 #include "sorts/tick_break.h"
 #include "support/pty_child.h"

@@ -5,6 +5,7 @@
 // the terminal as it was; nothing waits for a key that can never come.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 
 #include <new>
@@ -12,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "pc/console.h"
-#include "pc/machine.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/machine.h"
+#include "pc/services/console.h"
+#include "pc/services/screen_lib.h"
 #include "support/pty_child.h"
 #include "terminal/host.h"
 #include "terminal/terminal_mode.h"

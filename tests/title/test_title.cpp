@@ -12,11 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/heap.h"
-#include "pc/keyboard.h"
-#include "pc/timer_device.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/keyboard.h"
+#include "pc/devices/timer_device.h"
+#include "pc/services/console.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "title/title.h"
@@ -495,14 +494,14 @@ TEST_F(title_failure, ends_with_its_code_after_putting_everything_back) {
         SCOPED_TRACE(c.what);
         hook_vectors();
         machine.enter_text_mode();
-        fail_heap_from(c.failing_request);
+        machine.fail_heap_from(c.failing_request);
         int code = -1;
         try {
             play_title();
         } catch (const headless_exit& e) {
             code = e.code;
         }
-        fail_heap_from(0);
+        machine.fail_heap_from(0);
         EXPECT_EQ(code, c.exit_code);
         EXPECT_EQ(vector_of(interrupt::ctrl_break).load(), &earlier_break_handler);
         EXPECT_EQ(vector_of(interrupt::user_tick).load(), &earlier_tick_handler);

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "pc/bios.h"
-#include "pc/video.h"
+#include "pc/devices/video.h"
+#include "pc/services/bios.h"
 #include "support/pc_fixture.h"
 #include "ui/text_screen.h"
 
@@ -58,11 +58,6 @@ TEST_F(text_screen, cursor_modes) {
     EXPECT_TRUE(bios_cursor.visible());
 }
 
-std::vector<std::uint16_t> video_calls;
-void record_call(const registers& r) {
-    video_calls.push_back(r.ax);
-}
-
 TEST_F(text_screen, display_check_against_each_adapter) {
     struct case_ {
         display_adapter adapter;
@@ -76,8 +71,8 @@ TEST_F(text_screen, display_check_against_each_adapter) {
         {display_adapter::cga,             display_kind::cga,        true },
         {display_adapter::monochrome,      display_kind::monochrome, true },
     };
-    observe_video_calls(record_call);
     for (const case_& c : cases) {
+        std::vector<std::uint16_t>& video_calls = machine.video_calls;
         video_calls.clear();
         machine.adapter_kind = c.adapter;
         EXPECT_EQ(detect_display(), c.kind) << int(c.adapter);
@@ -88,7 +83,6 @@ TEST_F(text_screen, display_check_against_each_adapter) {
             EXPECT_EQ(video_calls[1] >> 8, 0x12);
         }
     }
-    observe_video_calls(nullptr);
 }
 
 }  // namespace
