@@ -1,6 +1,6 @@
 // The lesson page's player. It plays what the lab recorded, never a routine
 // of its own: each run is a packed log of operations (see
-// src/lab/held_run.cpp for the bytes), applied to the start page, with a
+// src/lab/lesson_log.cpp for the bytes), applied to the start page, with a
 // copy of the page and the counts every SNAPSHOT operations so that a seek
 // anywhere replays at most that many. In Node the same file gives its logic
 // to the tests.
@@ -399,9 +399,9 @@ function clockText(seconds) {
 }
 
 // Seconds of the race so far for a run: at pace program each checkpoint
-// pauses; at pace operations x1 is a thousand operations a second.
+// pauses, at pace operations each operation, as the watch counts them.
 function secondsOf(race, run, done, pauseMs) {
-  if (race.pace === 'operations') return done / 1000;
+  if (race.pace === 'operations') return done * pauseMs / 1000;
   return run.checkpointOf(done) * pauseMs / 1000;
 }
 
@@ -504,7 +504,7 @@ if (typeof document !== 'undefined') {
       this.playing = false;
       this.speed = 0;
       this.carry = 0;
-      this.unitMs = data.pace === 'operations' ? 1 : data.pause_ms;
+      this.unitMs = data.pause_ms;
       this.build();
     }
 
@@ -548,9 +548,9 @@ if (typeof document !== 'undefined') {
       this.help = element('div', 'help');
       this.help.hidden = true;
       this.help.textContent = 'Keys: ' + KEYS.map((k) => k[2]).filter((h) => h).join('; ') +
-        '. Pace ' + this.data.pace + (this.data.pace === 'program' ?
-        ', slow motion ' + this.data.slow + ': x1 is the program\'s pause of ' +
-        this.data.pause_ms + ' ms a checkpoint.' : ': x1 is a thousand operations a second.');
+        '. Pace ' + this.data.pace + ', slow motion ' + this.data.slow + ': at x1 every ' +
+        (this.data.pace === 'program' ? 'checkpoint' : 'operation') + ' pauses ' +
+        this.data.pause_ms + ' ms, as the program\'s slow motion does.';
       main.appendChild(this.help);
       this.panels = this.data.runs.map((info) =>
         new Panel({ info }, this.data, this.panelsBox));

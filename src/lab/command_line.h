@@ -7,18 +7,15 @@
 
 #include "lab/compare.h"
 #include "lab/lab_page.h"
-#include "lab/lesson_page.h"
 #include "lab/plot.h"
 #include "lab/trace.h"
+#include "lab/watch.h"
 #include "page/page_choices.h"
 #include "sorts/algorithm_table.h"
 
 namespace ravelbox::lab {
 
-enum class lab_command { none, compare, growth, trace, record, html };
-
-// The most routines html races at once.
-constexpr std::size_t most_racing = 4;
+enum class lab_command { none, compare, growth, trace, record, watch, html };
 
 struct lab_options {
     lab_command command = lab_command::none;
@@ -35,12 +32,12 @@ struct lab_options {
     growth_measure measure = growth_measure::comparisons;
     long long limit = 0;
     long long break_at = 0;
-    const slow_motion_row* slow = &slow_motion_table[0];  // record's --slow
-    race_pace pace = race_pace::program;                  // html
-    bool table_of_all = false;                            // html: no routine named
-    double max_seconds = 0;                               // record: 0 for no limit
-    bool wide = false;                                    // compare: one wide table
-    bool force = false;                                   // trace: however long, onto a terminal
+    const slow_motion_row* slow = &slow_motion_table[0];  // record's --slow (watch: 2 unless given)
+    watch_pace pace = watch_pace::program;
+    bool table_of_all = false;  // html: no routine named
+    double max_seconds = 0;     // record: 0 for no limit
+    bool wide = false;          // compare: one wide table
+    bool force = false;         // trace: however long, onto a terminal
 };
 
 // Empty when the arguments are good; otherwise what is wrong, for standard

@@ -9,14 +9,15 @@
 #include "lab/command_line.h"
 #include "lab/compare.h"
 #include "lab/counting.h"
-#include "lab/held_run.h"
 #include "lab/json_text.h"
+#include "lab/lesson_log.h"
 #include "lab/lesson_page.h"
 #include "lab/output_file.h"
 #include "lab/plot.h"
 #include "lab/progress.h"
 #include "lab/record.h"
 #include "lab/trace.h"
+#include "lab/watch.h"
 #include "pc/cp437.h"
 #include "pc/version.h"
 
@@ -161,7 +162,7 @@ int html(const lab_options& o, const page_image& page) {
     request.pace = o.pace;
     request.slow = o.slow;
     for (const algorithm_row* row : o.routines)
-        request.runs.push_back(hold_run(*row, page, o.count));
+        request.runs.push_back(log_run(*row, page, o.count));
     progress.update(0.3);
     std::vector<routine_figures> table;
     if (o.table_of_all) {
@@ -209,6 +210,8 @@ int run_lab(int argc, const char* const* argv) {
             return trace(o, page);
         case lab_command::record:
             return record(o, page, state_before_page);
+        case lab_command::watch:
+            return run_watch({o.routines, o.choice, o.pace, o.slow}, page);
         case lab_command::html:
             return html(o, page);
         case lab_command::none:

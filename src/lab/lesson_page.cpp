@@ -33,7 +33,7 @@ void field(std::string& json, const char* name, long long n) {
     append_number(json, n);
 }
 
-std::string run_json(const held_run& run) {
+std::string run_json(const lesson_log& run) {
     std::string json = "{\"name\":" + json_string(run.row->name) +
                        ",\"code_name\":" + json_string(run.row->code_name) + ",\"key\":\"" +
                        key_name(run.row->key) + "\"";
@@ -63,7 +63,7 @@ std::string lesson_json(const lesson_request& r) {
     std::string json = "{\"version\":1,\"source\":" + json_string(source_text(r.choice));
     field(json, "count", r.count);
     json += ",\"pace\":\"";
-    json += r.pace == race_pace::program ? "program" : "operations";
+    json += r.pace == watch_pace::program ? "program" : "operations";
     json += "\",\"slow\":" + json_string(r.slow->label);
     field(json, "pause_ms", r.slow->factor);
     json += ",\"glyphs\":[";

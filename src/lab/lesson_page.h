@@ -8,22 +8,19 @@
 #include <vector>
 
 #include "lab/compare.h"
-#include "lab/held_run.h"
 #include "lab/lab_page.h"
+#include "lab/lesson_log.h"
+#include "lab/watch.h"
 #include "page/page_choices.h"
 
 namespace ravelbox::lab {
 
-// How the runs of a race keep step: a checkpoint each at the pause of a slow
-// motion label, or the same number of operations each.
-enum class race_pace { program, operations };
-
 struct lesson_request {
-    std::vector<held_run> runs;  // 1 to 4, in the panels' order
+    std::vector<lesson_log> runs;  // 1 to 4, in the panels' order
     page_choice choice;
     int count = page_cells;
     const page_image* start = nullptr;  // the page the runs start from
-    race_pace pace = race_pace::program;
+    watch_pace pace = watch_pace::program;
     const slow_motion_row* slow = nullptr;  // the pause of a checkpoint at pace program
     std::string table;                      // compare's table, as text
     std::string plot;                       // the growth plot, SVG

@@ -115,7 +115,7 @@ const refusal refusals[] = {
     {{"compare", "--shape", "descending", "--filter", "numeric"}, "--shape descending is printable characters only; --filter"},
     {{"html", "quicksort"},                          "html needs the file to write: -o FILE.html"},
     {{"html", "quicksort", "-o", "-"},               "html needs the file to write: -o FILE.html"},
-    {{"html", "quicksort", "heapsort", "shuttle_sort", "bubble_sort", "treesort_3", "-o", "r.html"}, "html races four routines at most, not 5"},
+    {{"html", "quicksort", "heapsort", "shuttle_sort", "bubble_sort", "treesort_3", "-o", "r.html"}, "html races 4 routines at most, not 5"},
     {{"html", "bogo", "-o", "r.html"},               "no routine is called \"bogo\""},
     {{"html", "-o", "r.html", "--slow", "1"},        "--slow takes a slow motion label: 2, 4, 8, 16 or 32, not \"1\""},
     {{"html", "-o", "r.html", "--pace", "fast"},     "--pace takes program or operations, not \"fast\""},
@@ -136,7 +136,7 @@ TEST(lab_command_line, html_races_the_routines_named_or_radix_exchange) {
     ASSERT_EQ(o.routines.size(), 2u);
     EXPECT_STREQ(o.routines[1]->code_name, "heap_sort");
     EXPECT_FALSE(o.table_of_all);
-    EXPECT_EQ(o.pace, race_pace::operations);
+    EXPECT_EQ(o.pace, watch_pace::operations);
     EXPECT_STREQ(o.slow->label, "8");
     EXPECT_EQ(o.count, 300);
     EXPECT_EQ(o.choice.seed, 5u);
@@ -148,7 +148,7 @@ TEST(lab_command_line, html_races_the_routines_named_or_radix_exchange) {
     ASSERT_EQ(o.routines.size(), 1u);
     EXPECT_STREQ(o.routines[0]->code_name, "radix_exchange");
     EXPECT_TRUE(o.table_of_all);
-    EXPECT_EQ(o.pace, race_pace::program);
+    EXPECT_EQ(o.pace, watch_pace::program);
     EXPECT_STREQ(o.slow->label, "2");
 }
 
@@ -224,7 +224,7 @@ TEST(lab_command_line, a_routine_named_twice_runs_once) {
 // Within an 80-column terminal: every line of every command's --help.
 TEST(lab_command_line, every_help_fits_80_columns) {
     std::vector<lab_command> commands = lab_commands();
-    ASSERT_EQ(commands.size(), 5u);
+    ASSERT_EQ(commands.size(), 6u);
     commands.insert(commands.begin(), lab_command::none);
     for (lab_command command : commands) {
         const std::string text = help_text(command);

@@ -182,7 +182,7 @@ test('pace operations: the runs make the same number of operations', () => {
   r.at(0);
   r.checkpointForward();
   assert.strictEqual(r.tick, 1);  // B's checkpoint
-  assert.strictEqual(p.secondsOf(r, a, 3000, 8), 3);
+  assert.strictEqual(p.secondsOf(r, a, 3000, 8), 24);
   const pr = race('program').race;
   assert.strictEqual(p.secondsOf(pr, a, 5, 8), 0.016);
 });
