@@ -9,9 +9,9 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "pc/console.h"
-#include "pc/screen_lib.h"
-#include "pc/video.h"
+#include "pc/devices/video.h"
+#include "pc/services/console.h"
+#include "pc/services/screen_lib.h"
 #include "support/headless.h"
 
 namespace ravelbox::fuzz {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "pc/video.h"
+#include "pc/devices/video.h"
 #include "support/headless.h"
 #include "ui/status_line.h"
 

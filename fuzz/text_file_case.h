@@ -15,7 +15,7 @@
 #include "fuzz_input.h"
 #include "page/page_sources.h"
 #include "page/text_file.h"
-#include "pc/video.h"
+#include "pc/devices/video.h"
 #include "support/headless.h"
 
 namespace ravelbox::fuzz {

@@ -2,26 +2,43 @@
 """Fails when a folder of src/ includes from a folder it may not use.
 
 The layers, top to bottom: app (and the companion tools in lab) on top; ui,
-runner and title; page and sorts; the emulated PC at the bottom, in pc (the
-PC itself) and terminal (the terminal that draws and reads it). Each folder
-may use only the folders listed for it here.
+runner and title; page and sorts; the emulated PC at the bottom, in terminal
+(the terminal that draws and reads it) and pc (the PC itself). pc has two
+floors of its own, as an emulator keeps the hardware apart from the BIOS:
+pc/services (BIOS, console, screen library, files, heap) reach pc/devices
+(video memory, vector table, type-ahead buffer, timer, doorbell, the machine
+seam) as a program would, and the devices know nothing of the services.
+pc/ itself keeps the pieces both floors share and that use nothing: code
+page 437, the UTF-8 decoder, the version. Each folder may use only the
+folders listed for it here; "pc" above the PC stands for all three.
 """
 import os
 import re
 import sys
 
+PC = {"pc", "pc/devices", "pc/services"}
+
 MAY_USE = {
-    "app": {"ui", "runner", "title", "page", "sorts", "terminal", "pc"},
-    "lab": {"runner", "ui", "title", "page", "sorts", "terminal", "pc"},
-    "runner": {"ui", "page", "sorts", "pc"},
-    "ui": {"page", "sorts", "pc"},
-    "title": {"sorts", "pc"},
-    "page": {"sorts", "pc"},
-    "sorts": {"pc"},
-    "terminal": {"pc"},
+    "app": {"ui", "runner", "title", "page", "sorts", "terminal"} | PC,
+    "lab": {"runner", "ui", "title", "page", "sorts", "terminal"} | PC,
+    "runner": {"ui", "page", "sorts"} | PC,
+    "ui": {"page", "sorts"} | PC,
+    "title": {"sorts"} | PC,
+    "page": {"sorts"} | PC,
+    "sorts": PC,
+    "terminal": PC,
+    "pc/services": {"pc/devices", "pc"},
+    "pc/devices": {"pc"},
     "pc": set(),
-    ".": {"app", "terminal", "pc"},  # main.cpp: the program on the host machine
+    ".": {"app", "terminal"} | PC,  # main.cpp: the program on the host machine
 }
+
+
+def layer_of(parts):
+    """The layer of a path inside src/ (a file's folders, or an include's)."""
+    if parts[0] == "pc" and len(parts) > 2:
+        return "pc/" + parts[1]
+    return parts[0]
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 
@@ -34,7 +51,7 @@ def main(src):
                 continue
             path = os.path.join(root, name)
             rel = os.path.relpath(path, src).split(os.sep)
-            folder = rel[0] if len(rel) > 1 else "."
+            folder = layer_of(rel) if len(rel) > 1 else "."
             if folder not in MAY_USE:
                 faults.append(f"{path}: folder src/{folder}/ has no place in the layers")
                 continue
@@ -43,7 +60,7 @@ def main(src):
                     m = INCLUDE.match(line)
                     if not m or "/" not in m.group(1):
                         continue
-                    used = m.group(1).split("/")[0]
+                    used = layer_of(m.group(1).split("/"))
                     if used != folder and used not in MAY_USE[folder]:
                         faults.append(f"{path}:{number}: src/{folder}/ may not include {m.group(1)}")
     for fault in faults:

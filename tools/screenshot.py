@@ -10,6 +10,7 @@ a monospace font, colours in the VGA palette.
     tools/screenshot.py --binary build/ravelbox            # docs/*.svg
     tools/screenshot.py --binary build/ravelbox --quick DIR # menu only, checked
     tools/screenshot.py --convert CAPTURE OUT.svg           # a saved capture
+    tools/screenshot.py --watch build/ravelbox-lab          # docs/watch.svg, 161x28
 
 Standard library only.
 """
@@ -318,9 +319,9 @@ def text_of(grid: list[list[Cell]]) -> list[str]:
 
 
 class Tmux:
-    """A tmux server of our own with one 80x25 window running one command."""
+    """A tmux server of our own with one window (80x25 unless told) running one command."""
 
-    def __init__(self, command: list[str]):
+    def __init__(self, command: list[str], cols: int = COLS, rows: int = ROWS):
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is not installed")
         self.socket = f"ravelbox-shot-{os.getpid()}"
@@ -331,7 +332,7 @@ class Tmux:
         self.run(
             "set-option", "-g", "status", "off", ";",
             "set-option", "-g", "remain-on-exit", "on", ";",
-            "new-session", "-d", "-s", "shot", "-x", str(COLS), "-y", str(ROWS),
+            "new-session", "-d", "-s", "shot", "-x", str(cols), "-y", str(rows),
             " ".join(shell_quote(a) for a in env_command),
         )
 
@@ -456,10 +457,27 @@ def shoot_title(binary: str) -> str:
         tmux.close()
 
 
-def write_svg(capture: str, out: Path, title: str) -> None:
+WATCH_COLS, WATCH_ROWS = 161, 28
+
+
+def shoot_watch(lab: str) -> str:
+    """Two routines raced side by side by ravelbox-lab watch, paused part of the way."""
+    tmux = Tmux([lab, "watch", "quicksort", "heapsort"], WATCH_COLS, WATCH_ROWS)
+    try:
+        # The panels lie past the 80x25 that the waits parse: the raw capture is looked at.
+        wait_for(tmux, lambda _lines, raw: "heapsort, random page 1" in raw, 10, "the watch's panels")
+        tmux.send("Space", "Home")
+        tmux.run("send-keys", "-t", "shot", "-N", "1500", "Right")
+        wait_for(tmux, lambda _lines, raw: "ck 1500/6071" in raw, 20, "the 1500th checkpoint")
+        return tmux.capture()
+    finally:
+        tmux.close()
+
+
+def write_svg(capture: str, out: Path, title: str, cols: int = COLS, rows: int = ROWS) -> None:
     out.parent.mkdir(parents=True, exist_ok=True)
-    out.write_text(render_svg(parse_capture(capture), title), encoding="utf-8")
-    check_svg(out)
+    out.write_text(render_svg(parse_capture(capture, cols, rows), title), encoding="utf-8")
+    check_svg(out, cols, rows)
     print(f"wrote {out}")
 
 
@@ -469,6 +487,7 @@ def main(argv: list[str]) -> int:
     ap.add_argument("--out", default="docs", help="folder for the SVG files (default: docs)")
     ap.add_argument("--quick", metavar="DIR", help="take the first menu screen only, into DIR, and check it")
     ap.add_argument("--convert", nargs=2, metavar=("CAPTURE", "SVG"), help="convert a saved capture-pane -e text")
+    ap.add_argument("--watch", metavar="LAB", help="take the watch picture from ravelbox-lab LAB, into --out")
     ap.add_argument("--only", choices=("menu", "sorting", "title"), action="append", help="take only these pictures")
     ap.add_argument("--algorithm", choices=ALGORITHMS, help="take one sort picture of this routine instead, as ROUTINE.svg")
     ap.add_argument("--slow", default="8", choices=SLOW_LABELS, help="slow motion factor for --algorithm")
@@ -478,6 +497,11 @@ def main(argv: list[str]) -> int:
     if args.convert:
         capture, out = args.convert
         write_svg(Path(capture).read_text(encoding="utf-8"), Path(out), "Ravelbox")
+        return 0
+
+    if args.watch:
+        write_svg(shoot_watch(os.path.abspath(args.watch)), Path(args.out) / "watch.svg",
+                  "ravelbox-lab watch: quicksort and heapsort raced, paused", WATCH_COLS, WATCH_ROWS)
         return 0
 
     binary = os.path.abspath(args.binary)

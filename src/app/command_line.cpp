@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "pc/console.h"
-#include "pc/machine.h"
+#include "pc/devices/machine.h"
+#include "pc/services/console.h"
 #include "pc/version.h"
 
 namespace ravelbox {

@@ -4,9 +4,9 @@
 
 #include "app/command_line.h"
 #include "app/settings.h"
-#include "pc/console.h"
-#include "pc/machine.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/machine.h"
+#include "pc/services/console.h"
+#include "pc/services/screen_lib.h"
 #include "runner/perform_sort.h"
 #include "sorts/algorithm_table.h"
 #include "sorts/tick_break.h"

@@ -5,8 +5,9 @@
 #include <iterator>
 
 #include "lab/json_text.h"
+#include "lab/watch_layout.h"
 #include "page/page_choices.h"
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 #include "ui/file_prompt.h"
 
 namespace ravelbox::lab {
@@ -21,6 +22,7 @@ constexpr unsigned compare_ = of(lab_command::compare);
 constexpr unsigned growth_ = of(lab_command::growth);
 constexpr unsigned trace_ = of(lab_command::trace);
 constexpr unsigned record_ = of(lab_command::record);
+constexpr unsigned watch_ = of(lab_command::watch);
 
 struct command_row {
     lab_command command;
@@ -72,18 +74,33 @@ const command_row commands[] = {
      "at the run's real pace. --max-seconds breaks the run there with\n"
      "\" -- BREAK\", as Ctrl-Break would; S is a plain decimal number of seconds,\n"
      "from one frame (0.016667) to the length of the run.\n"},
+    {lab_command::watch, "watch",
+     "usage: ravelbox-lab watch [ROUTINE]... [--page N | --file PATH]\n"
+     "                          [--filter NAME] [--pace program|operations]\n"
+     "                          [--slow 2|4|8|16|32] [--shape S] [--seed N]\n"
+     "Runs one to four routines (by default radix exchange) live on the terminal,\n"
+     "side by side on the same page: each panel shows the page as the program\n"
+     "shows it, the cells of the last comparison and store highlighted, and the\n"
+     "counts so far. --pace program (the default) gives every checkpoint the\n"
+     "pause of --slow (default 2), as the program would; --pace operations gives\n"
+     "every operation that pause, the race of the algorithms themselves.\n"
+     "keys: Space pause, play on; Right, Left one checkpoint on, back; . , one\n"
+     "operation on, back; + - speed x1/16 to x4096; Home, End the start, the\n"
+     "finished pages; PgUp, PgDn a tenth of the longest run; Tab the next panel;\n"
+     "? the keys; q, Esc or Ctrl-C leave.\n"},
 };
 
 const char* const general_help_head =
     "usage: ravelbox-lab COMMAND [OPTION]...\n"
     "The companion of ravelbox: its fourteen sort routines, the very code the\n"
-    "program runs, counted, traced, recorded and plotted.\n"
+    "program runs, counted, traced, recorded, plotted and watched live.\n"
     "\n"
     "commands:\n"
     "  compare        every routine on the same page: a table of its figures\n"
     "  growth         the figures for a range of counts, and a log-log plot\n"
     "  trace ROUTINE  every operation of one run\n"
     "  record ROUTINE a recording of the run as the program shows it (asciicast v2)\n"
+    "  watch          one to four routines live, side by side: pause, step, seek\n"
     "\n"
     "the page (as the program fills it):\n"
     "  --page N       the Nth random page of the program's sequence (default 1)\n"
@@ -133,6 +150,7 @@ struct parse_state {
     const command_row* command = nullptr;
     bool page_given = false;
     bool measure_given = false;
+    bool slow_given = false;
     bool filter_given = false;
     bool seed_given = false;
 };
@@ -218,7 +236,7 @@ const option_row options[] = {
              o.routines.push_back(row);
          return std::string();
      }},
-    {"--page", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--page", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          if (!parse_number(value, 1, 1000000, n))
@@ -227,28 +245,28 @@ const option_row options[] = {
          s.page_given = true;
          return std::string();
      }},
-    {"--file", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--file", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          if (!typed_file_name(value, o.choice.file))
              return std::string(
                  "--file takes a name of 1 to 79 characters that the program's prompt can type");
          return std::string();
      }},
-    {"--filter", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--filter", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_filter(value, o.choice.filter))
              return "no filter \"" + visible_text(value) + "\"; the filters are: " + filter_list();
          s.filter_given = true;
          return std::string();
      }},
-    {"--shape", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--shape", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          const shape_row* row = find_shape(value);
          if (row == nullptr) return "no shape \"" + visible_text(value) + "\"; the shapes are " + shape_list();
          o.choice.shape = row;
          return std::string();
      }},
-    {"--seed", nullptr, compare_ | growth_ | trace_ | record_,
+    {"--seed", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          if (!parse_number(value, 0, 4294967295LL, n))
@@ -335,17 +353,32 @@ const option_row options[] = {
          o.break_at = n;
          return std::string();
      }},
-    {"--slow", nullptr, record_,
-     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+    {"--slow", nullptr, record_ | watch_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          const slow_motion_row* row = nullptr;
+         // A watched run needs a pause to keep time by: not label 1's.
+         const bool watched = s.command->command == lab_command::watch;
          if (parse_number(value, 1, 1000, n)) row = find_slow_motion(std::to_string(n));
+         if (row != nullptr && watched && row->factor == 0) row = nullptr;
          if (row == nullptr) {
              std::vector<std::string> labels;
-             for (const slow_motion_row& r : slow_motion_table) labels.push_back(r.label);
+             for (const slow_motion_row& r : slow_motion_table)
+                 if (!watched || r.factor > 0) labels.push_back(r.label);
              return range_message(option, "a slow motion label: " + one_of(labels), value);
          }
          o.slow = row;
+         s.slow_given = true;
+         return std::string();
+     }},
+    {"--pace", nullptr, watch_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+         if (value == "program")
+             o.pace = watch_pace::program;
+         else if (value == "operations")
+             o.pace = watch_pace::operations;
+         else
+             return range_message(option, "program or operations", value);
          return std::string();
      }},
     {"--max-seconds", nullptr, record_,
@@ -521,6 +554,18 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         const algorithm_row* row = find_algorithm(positional[0]);
         if (row == nullptr) return no_routine(positional[0]);
         o.routines = {row};
+    } else if (o.command == lab_command::watch) {
+        if (positional.size() > most_panels)
+            return "watch shows at most " + std::to_string(most_panels) + " routines, not " +
+                   std::to_string(positional.size());
+        for (const std::string& name : positional) {
+            const algorithm_row* row = find_algorithm(name);
+            if (row == nullptr) return no_routine(name);
+            o.routines.push_back(row);
+        }
+        // The program's default routine.
+        if (o.routines.empty()) o.routines.push_back(&algorithm_table[0]);
+        if (!state.slow_given) o.slow = &slow_motion_table[1];
     } else if (!positional.empty()) {
         return "\"" + visible_text(positional[0]) + "\" is not an option of " + command.name +
                "; name routines with --routine";

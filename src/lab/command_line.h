@@ -9,12 +9,13 @@
 #include "lab/lab_page.h"
 #include "lab/plot.h"
 #include "lab/trace.h"
+#include "lab/watch.h"
 #include "page/page_choices.h"
 #include "sorts/algorithm_table.h"
 
 namespace ravelbox::lab {
 
-enum class lab_command { none, compare, growth, trace, record };
+enum class lab_command { none, compare, growth, trace, record, watch };
 
 struct lab_options {
     lab_command command = lab_command::none;
@@ -31,10 +32,11 @@ struct lab_options {
     growth_measure measure = growth_measure::comparisons;
     long long limit = 0;
     long long break_at = 0;
-    const slow_motion_row* slow = &slow_motion_table[0];  // record's --slow
-    double max_seconds = 0;                               // record: 0 for no limit
-    bool wide = false;                                    // compare: one wide table
-    bool force = false;                                   // trace: however long, onto a terminal
+    const slow_motion_row* slow = &slow_motion_table[0];  // record's --slow (watch: 2 unless given)
+    watch_pace pace = watch_pace::program;
+    double max_seconds = 0;  // record: 0 for no limit
+    bool wide = false;       // compare: one wide table
+    bool force = false;      // trace: however long, onto a terminal
 };
 
 // Empty when the arguments are good; otherwise what is wrong, for standard

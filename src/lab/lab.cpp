@@ -15,6 +15,7 @@
 #include "lab/progress.h"
 #include "lab/record.h"
 #include "lab/trace.h"
+#include "lab/watch.h"
 #include "pc/cp437.h"
 #include "pc/version.h"
 
@@ -163,6 +164,8 @@ int run_lab(int argc, const char* const* argv) {
             return trace(o, page);
         case lab_command::record:
             return record(o, page, state_before_page);
+        case lab_command::watch:
+            return run_watch({o.routines, o.choice, o.pace, o.slow}, page);
         case lab_command::none:
             break;
     }

@@ -8,8 +8,8 @@
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
 #include "pc/cp437.h"
-#include "pc/files.h"
-#include "pc/video.h"
+#include "pc/devices/video.h"
+#include "pc/services/files.h"
 #include "sorts/sort_contract.h"
 #include "ui/file_prompt.h"
 

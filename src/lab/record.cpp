@@ -7,9 +7,11 @@
 #include "lab/json_text.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
-#include "pc/display_doorbell.h"
-#include "pc/interrupts.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/devices.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/interrupts.h"
+#include "pc/services/screen_lib.h"
+#include "pc/services/services.h"
 #include "runner/perform_sort.h"
 #include "sorts/tick_break.h"
 #include "terminal/display_device.h"
@@ -100,6 +102,10 @@ record_result write_recording(const record_request& request, output_file& out) {
     long long expected_us = request.checkpoints * request.slow->factor * 1000LL;
     if (request.max_seconds > 0)
         expected_us = std::min(expected_us, static_cast<long long>(request.max_seconds * 1e6));
+    // A PC as the program finds it, whatever ran before in this process.
+    reset_devices();
+    reset_services();
+    reset_sorting();
     recording_machine machine(out, request.max_seconds, expected_us);
     install_machine(&machine);
     hook_vectors();

@@ -15,7 +15,7 @@
 #include "lab/lab_page.h"
 #include "lab/output_file.h"
 #include "lab/progress.h"
-#include "pc/machine.h"
+#include "pc/devices/machine.h"
 #include "sorts/algorithm_table.h"
 #include "terminal/frame_encoder.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/files.h"
+#include "pc/services/files.h"
 
 namespace ravelbox {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "page/page_sources.h"
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/services/console.h"
+#include "pc/services/screen_lib.h"
 #include "sorts/algorithm_table.h"
 #include "sorts/tick_break.h"
 #include "ui/status_line.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {

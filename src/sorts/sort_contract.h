@@ -2,7 +2,8 @@
 // byte then attribute byte, in the screen buffer or in an array of its own),
 // its two keys, the exchange primitives, and the page view, the one interface
 // through which a routine reads, compares, moves and checks for a break.
-// The checkpoint `step` and the break flag are in sorts/tick_break.h.
+// The checkpoint `step` is in sorts/tick_break.h, the break flag it reads
+// with the rest of the sort layer's state in sorts/sort_state.h.
 //
 // Two speed rules hold in every routine, since the screen's bytes are relaxed
 // atomics that the compiler never merges nor keeps in a register:
@@ -22,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 #include "sorts/signed_index.h"
 
 namespace ravelbox {

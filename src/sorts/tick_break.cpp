@@ -1,13 +1,16 @@
 #include "sorts/tick_break.h"
 
-#include "pc/machine.h"
+#include "pc/devices/machine.h"
 
 namespace ravelbox {
 
-std::atomic<std::uint8_t> break_flag{0};
-std::atomic<std::uint32_t> tick_counter{0};
+sort_state sorting;
 
-kept_vector_entries kept_vectors;
+void reset_sorting() {
+    break_flag.store(0, std::memory_order_relaxed);
+    tick_counter.store(0, std::memory_order_relaxed);
+    kept_vectors = {};
+}
 
 void hook_vectors() {
     kept_vectors.ctrl_break = swap_vector(vector_entry(interrupt::ctrl_break), break_handler);

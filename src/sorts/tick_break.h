@@ -6,15 +6,13 @@
 #include <atomic>
 #include <cstdint>
 
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
+#include "sorts/sort_state.h"
 
 namespace ravelbox {
 
-// 1 once Ctrl-Break was pressed; only the main loop clears it.
-extern std::atomic<std::uint8_t> break_flag;
-
-// Counts timer ticks, 18.2 a second, wrapping from 2^32 - 1 to 0.
-extern std::atomic<std::uint32_t> tick_counter;
+// The break flag, the tick counter and the kept entries are the sort layer's
+// state (sorts/sort_state.h).
 
 // Waits slow delay units (1 ms each on the host).
 void delay_units(std::int16_t slow);
@@ -25,14 +23,6 @@ inline std::uint16_t step(std::int16_t slow) {
     if (slow > 0) delay_units(slow);
     return break_flag.load(std::memory_order_relaxed);
 }
-
-// The entries that were in place before start-up, kept where every way out of
-// the program can put them back.
-struct kept_vector_entries {
-    interrupt_handler ctrl_break = nullptr;
-    interrupt_handler user_tick = nullptr;
-};
-extern kept_vector_entries kept_vectors;
 
 // Installs both handlers, keeping the entries they replace (1Bh, then 1Ch).
 void hook_vectors();

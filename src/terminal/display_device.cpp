@@ -7,8 +7,8 @@
 #include <new>
 #include <system_error>
 
-#include "pc/display_doorbell.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/video.h"
 #include "terminal/frame_pacer.h"
 #include "terminal/terminal_mode.h"
 
@@ -63,13 +63,15 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-std::vector<std::string> small_terminal_notice(int columns, int rows) {
+std::vector<std::string> small_terminal_notice(int columns, int rows, int need_columns,
+                                               int need_rows) {
     const std::string size =
         "(it is " + std::to_string(columns) + "x" + std::to_string(rows) + ").";
+    const std::string need = std::to_string(need_columns) + "x" + std::to_string(need_rows);
     const std::string texts[] = {
-        "Please make the terminal at least 80x25 " + size,
-        "At least 80x25 " + size,
-        "80x25",
+        "Please make the terminal at least " + need + " " + size,
+        "At least " + need + " " + size,
+        need,
     };
     const auto width = static_cast<std::size_t>(std::max(columns, 1));
     const auto height = static_cast<std::size_t>(std::max(rows, 1));

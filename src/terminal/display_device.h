@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 #include "terminal/bell_count.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/frame_pacer.h"
@@ -86,8 +86,10 @@ class display_device {
 
 // The notice shown while the terminal is smaller than the screen, as lines
 // that fit its width (and, shortened if need be, its height), so that the
-// size it asks for is always seen whole.
-std::vector<std::string> small_terminal_notice(int columns, int rows);
+// size it asks for is always seen whole. The lab's views need more than the PC's screen.
+std::vector<std::string> small_terminal_notice(int columns, int rows,
+                                               int need_columns = screen_columns,
+                                               int need_rows = screen_rows);
 
 // The screen buffer as a frame shows it, and where the frame puts the cursor:
 // at the BIOS cursor, if it is on.

@@ -1,5 +1,7 @@
 #include "terminal/frame_encoder.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <type_traits>
 
@@ -98,7 +100,7 @@ constexpr int max_line_feeds = 3;
 // state. The line feeds never scroll: the screen's rows all lie above the
 // terminal's last one, or on it when it has 25, and they only go down to a
 // row of the screen.
-cursor_move cheapest_move(const terminal_view& front, int row, int column) {
+cursor_move cheapest_move(const terminal_state& front, int row, int column) {
     cursor_move best{move_kind::position, cup_length(row, column)};
     if (front.row == row && front.column >= 0 && front.column < column) {
         const int forward = cuf_length(column - front.column);
@@ -112,7 +114,7 @@ cursor_move cheapest_move(const terminal_view& front, int row, int column) {
     return best;
 }
 
-int move_cost(const terminal_view& front, int row, int column) {
+int move_cost(const terminal_state& front, int row, int column) {
     return cheapest_move(front, row, column).bytes;
 }
 
@@ -122,7 +124,7 @@ void append_cuf(int n, std::string& out) {
     out.push_back('C');
 }
 
-void move_to(terminal_view& front, int row, int column, std::string& out) {
+void move_to(terminal_state& front, int row, int column, std::string& out) {
     if (front.row == row && front.column == column) return;
     switch (cheapest_move(front, row, column).kind) {
         case move_kind::forward:
@@ -141,26 +143,36 @@ void move_to(terminal_view& front, int row, int column, std::string& out) {
     front.column = column;
 }
 
+// The cells the terminal shows and the ones to show, rows of `columns`.
+struct surface {
+    terminal_state& state;
+    text_cell* front;
+    const text_cell* back;
+    int columns;
+    int rows;
+};
+
 // Writes one cell at the tracked cursor, which then moves one to the right.
 // Past the last column the terminal's own column depends on its width and
 // wrap state, so it is no longer known; the row still is.
-void put_cell(terminal_view& front, int index, const text_cell& cell, colour_mode mode,
+void put_cell(const surface& s, int index, const text_cell& cell, colour_mode mode,
               std::string& out) {
-    append_sgr(front.attribute, cell.attribute, mode, out);
-    front.attribute = cell.attribute;
+    append_sgr(s.state.attribute, cell.attribute, mode, out);
+    s.state.attribute = cell.attribute;
     out += cp437_glyph(cell.character);
-    front.cells[index] = cell;
-    if (++front.column == screen_columns) front.column = -1;
+    s.front[index] = cell;
+    if (++s.state.column == s.columns) s.state.column = -1;
 }
 
 // True when writing the unchanged cells from the cursor up to `column` again
 // costs fewer bytes than moving over them, with no colour change.
-bool bridge_is_cheaper(const terminal_view& front, int row, int column) {
+bool bridge_is_cheaper(const surface& s, int row, int column) {
+    const terminal_state& front = s.state;
     if (front.row != row || front.column < 0 || front.column >= column) return false;
     int budget = move_cost(front, row, column);
     int bytes = 0;
     for (int c = front.column; c < column; ++c) {
-        const text_cell& cell = front.cells[row * screen_columns + c];
+        const text_cell& cell = s.front[row * s.columns + c];
         if (cell.attribute != front.attribute) return false;
         bytes += static_cast<int>(cp437_glyph(cell.character).size());
         if (bytes > budget) return false;
@@ -168,54 +180,54 @@ bool bridge_is_cheaper(const terminal_view& front, int row, int column) {
     return true;
 }
 
-// The rows in which a cell differs, bit r for row r: a frame of a sort run
-// changes a few cells, so the rows are compared whole and only the changed
-// ones looked at cell by cell.
-using row_set = std::uint32_t;
-static_assert(screen_rows <= 32, "a row set holds every row");
+// The rows in which a cell differs: a frame of a sort run changes a few
+// cells, so the rows are compared whole and only the changed ones looked at
+// cell by cell.
+using row_set = std::bitset<max_grid_rows>;
+static_assert(screen_rows <= max_grid_rows, "a row set holds every row");
 static_assert(sizeof(text_cell) == 2 && std::has_unique_object_representations_v<text_cell>,
               "a row of cells compares as bytes");
 
-row_set changed_rows(const screen_image& front, const screen_image& back) {
-    constexpr std::size_t row_bytes = screen_columns * sizeof(text_cell);
-    row_set rows = 0;
-    for (int row = 0; row < screen_rows; ++row) {
-        const std::size_t first = static_cast<std::size_t>(row) * screen_columns;
-        if (std::memcmp(&front[first], &back[first], row_bytes) != 0) rows |= row_set{1} << row;
+row_set changed_rows(const surface& s) {
+    const std::size_t row_bytes = static_cast<std::size_t>(s.columns) * sizeof(text_cell);
+    row_set rows;
+    for (int row = 0; row < s.rows; ++row) {
+        const std::size_t first = static_cast<std::size_t>(row) * s.columns;
+        if (std::memcmp(s.front + first, s.back + first, row_bytes) != 0) rows.set(row);
     }
     return rows;
 }
 
-void draw_changed_cells(terminal_view& front, const screen_image& back, row_set rows,
-                        colour_mode mode, std::string& out) {
-    for (int row = 0; row < screen_rows; ++row) {
-        if ((rows >> row & 1) == 0) continue;
-        for (int column = 0; column < screen_columns; ++column) {
-            int index = row * screen_columns + column;
-            if (front.cells[index] == back[index]) continue;
-            if (bridge_is_cheaper(front, row, column)) {
-                for (int c = front.column; c < column; ++c) {
-                    int i = row * screen_columns + c;
-                    put_cell(front, i, front.cells[i], mode, out);
+void draw_changed_cells(const surface& s, const row_set& rows, colour_mode mode, std::string& out) {
+    for (int row = 0; row < s.rows; ++row) {
+        if (!rows.test(row)) continue;
+        for (int column = 0; column < s.columns; ++column) {
+            int index = row * s.columns + column;
+            if (s.front[index] == s.back[index]) continue;
+            if (bridge_is_cheaper(s, row, column)) {
+                for (int c = s.state.column; c < column; ++c) {
+                    int i = row * s.columns + c;
+                    put_cell(s, i, s.front[i], mode, out);
                 }
             }
-            move_to(front, row, column, out);
-            put_cell(front, index, back[index], mode, out);
+            move_to(s.state, row, column, out);
+            put_cell(s, index, s.back[index], mode, out);
         }
     }
 }
 
 // Clears the whole terminal to black (SGR state known afterwards) and records
 // that it shows blanks on black.
-void clear_terminal(terminal_view& front, colour_mode mode, std::string& out) {
+void clear_terminal(const surface& s, colour_mode mode, std::string& out) {
     append_sgr(-1, 0x00, mode, out);
-    front.attribute = 0x00;
+    s.state.attribute = 0x00;
     out += erase_display;
-    front.cells.fill(text_cell{' ', 0x00});
-    front.cells_known = true;
+    std::fill(s.front, s.front + static_cast<std::size_t>(s.columns) * s.rows,
+              text_cell{' ', 0x00});
+    s.state.cells_known = true;
 }
 
-bool cursor_matches(const terminal_view& front, const cursor_request& cursor) {
+bool cursor_matches(const terminal_state& front, const cursor_request& cursor) {
     if (!front.cursor_known || front.cursor_visible != cursor.visible) return false;
     return !cursor.visible || (front.row == cursor.row && front.column == cursor.column);
 }
@@ -252,10 +264,17 @@ void append_sgr(int previous, std::uint8_t attribute, colour_mode mode, std::str
     out.push_back('m');
 }
 
-void encode_frame(terminal_view& front, const screen_image& back, const cursor_request& cursor,
-                  colour_mode mode, std::string& out) {
-    const row_set rows = front.cells_known ? changed_rows(front.cells, back) : ~row_set{0};
-    const bool cells_changed = rows != 0;
+namespace {
+
+void encode_surface(const surface& s, const cursor_request& cursor, colour_mode mode,
+                    std::string& out) {
+    terminal_state& front = s.state;
+    row_set rows;
+    if (front.cells_known)
+        rows = changed_rows(s);
+    else
+        rows.set();
+    const bool cells_changed = rows.any();
     if (!cells_changed && cursor_matches(front, cursor)) return;
 
     out += sync_begin;
@@ -265,8 +284,8 @@ void encode_frame(terminal_view& front, const screen_image& back, const cursor_r
             front.cursor_visible = false;
             front.cursor_known = true;
         }
-        if (!front.cells_known) clear_terminal(front, mode, out);
-        draw_changed_cells(front, back, rows, mode, out);
+        if (!front.cells_known) clear_terminal(s, mode, out);
+        draw_changed_cells(s, rows, mode, out);
     }
     if (cursor.visible) {
         move_to(front, cursor.row, cursor.column, out);
@@ -277,6 +296,25 @@ void encode_frame(terminal_view& front, const screen_image& back, const cursor_r
     front.cursor_visible = cursor.visible;
     front.cursor_known = true;
     out += sync_end;
+}
+
+}  // namespace
+
+void encode_frame(terminal_view& front, const screen_image& back, const cursor_request& cursor,
+                  colour_mode mode, std::string& out) {
+    encode_surface({front, front.cells.data(), back.data(), screen_columns, screen_rows}, cursor,
+                   mode, out);
+}
+
+void encode_grid(grid_terminal_view& front, const cell_grid& back, const cursor_request& cursor,
+                 colour_mode mode, std::string& out) {
+    if (front.cells.columns != back.columns || front.cells.rows != back.rows) {
+        front.forget();
+        front.cells.resize(back.columns, back.rows);
+    }
+    const int rows = std::min(back.rows, max_grid_rows);
+    encode_surface({front, front.cells.cells.data(), back.cells.data(), back.columns, rows}, cursor,
+                   mode, out);
 }
 
 }  // namespace ravelbox

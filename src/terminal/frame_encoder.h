@@ -7,8 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 
 namespace ravelbox {
 
@@ -33,18 +34,47 @@ struct cursor_request {
     int column = 0;
 };
 
-// What the terminal shows, as far as the encoder knows. A fresh one (or one
-// after forget()) makes the next frame clear the terminal and draw it all.
-struct terminal_view {
-    screen_image cells{};
+// What the terminal shows, as far as the encoder knows, but for its cells.
+struct terminal_state {
     bool cells_known = false;
     int row = -1;        // the terminal's cursor, -1 when not known
     int column = -1;     // also -1 past the last column, where the row is still known
     int attribute = -1;  // the SGR state as an attribute byte, -1 when not known
     bool cursor_visible = true;
     bool cursor_known = false;
+};
+
+// The PC's screen as the terminal shows it. A fresh one (or one after
+// forget()) makes the next frame clear the terminal and draw it all.
+struct terminal_view : terminal_state {
+    screen_image cells{};
 
     void forget() { *this = terminal_view{}; }
+};
+
+// A screen of any size, for the lab's views larger than the PC's: rows of
+// `columns` cells, at most max_grid_rows of them.
+constexpr int max_grid_rows = 256;
+struct cell_grid {
+    int columns = 0;
+    int rows = 0;
+    std::vector<text_cell> cells;
+
+    void resize(int c, int r, text_cell blank = {' ', 0x00}) {
+        columns = c;
+        rows = r;
+        cells.assign(static_cast<std::size_t>(c) * static_cast<std::size_t>(r), blank);
+    }
+    text_cell& at(int row, int column) {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                     static_cast<std::size_t>(column)];
+    }
+};
+
+struct grid_terminal_view : terminal_state {
+    cell_grid cells;
+
+    void forget() { *this = grid_terminal_view{}; }
 };
 
 // Appends to `out` what brings the terminal from `front` to `back` with the
@@ -52,6 +82,10 @@ struct terminal_view {
 // Appends nothing when nothing changed.
 void encode_frame(terminal_view& front, const screen_image& back, const cursor_request& cursor,
                   colour_mode mode, std::string& out);
+// The same for a screen of any size; a grid of another size than the one
+// the terminal shows is drawn whole.
+void encode_grid(grid_terminal_view& front, const cell_grid& back, const cursor_request& cursor,
+                 colour_mode mode, std::string& out);
 
 // The SGR sequence that sets the colours of `attribute` from the state
 // `previous` (-1: not known), or nothing when they are the same.

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 
 namespace ravelbox {
 

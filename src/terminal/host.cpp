@@ -14,9 +14,9 @@
 #include <string>
 #include <system_error>
 
-#include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "pc/video.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/keyboard.h"
+#include "pc/devices/video.h"
 
 namespace ravelbox {
 

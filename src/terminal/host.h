@@ -15,9 +15,9 @@
 #include <optional>
 #include <thread>
 
-#include "pc/machine.h"
-#include "pc/metronome.h"
-#include "pc/timer_device.h"
+#include "pc/devices/machine.h"
+#include "pc/devices/metronome.h"
+#include "pc/devices/timer_device.h"
 #include "terminal/colour_depth.h"
 #include "terminal/display_device.h"
 #include "terminal/keyboard_device.h"

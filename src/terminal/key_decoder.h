@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/keyboard.h"
+#include "pc/devices/keyboard.h"
 #include "pc/utf8.h"
 
 namespace ravelbox {

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
 #include "terminal/terminal_mode.h"
 
 namespace ravelbox {

@@ -15,8 +15,8 @@
 #include <mutex>
 #include <thread>
 
-#include "pc/display_doorbell.h"
-#include "pc/keyboard.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/keyboard.h"
 #include "terminal/key_decoder.h"
 
 namespace ravelbox {

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/heap.h"
-#include "pc/interrupts.h"
-#include "pc/machine.h"
-#include "pc/timer_device.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/machine.h"
+#include "pc/devices/timer_device.h"
+#include "pc/services/console.h"
+#include "pc/services/heap.h"
 #include "sorts/tick_break.h"
 #include "title/title_image.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "pc/console.h"
-#include "pc/files.h"
-#include "pc/screen_lib.h"
+#include "pc/services/console.h"
+#include "pc/services/files.h"
+#include "pc/services/screen_lib.h"
 #include "ui/status_line.h"
 #include "ui/text_screen.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pc/console.h"
+#include "pc/services/console.h"
 #include "ui/text_screen.h"
 
 namespace ravelbox {

@@ -18,14 +18,29 @@ struct menu_record {
     std::int8_t current_item;
 };
 
-extern menu_record main_menu;
-extern menu_record input_menu;
-extern menu_record algorithm_menu;  // item count 0 until start-up fills it in
-extern menu_record slow_menu;
-extern menu_record filter_menu;
-extern menu_record color_menu;
-extern menu_record text_color_menu;
-extern menu_record background_menu;
+// The screens' layer's mutable state: the eight menus, each with the item it
+// reopens on. The names below are the menus themselves, bound at compile time.
+struct menu_state {
+    menu_record main_menu;
+    menu_record input_menu;
+    menu_record algorithm_menu;  // item count 0 until start-up fills it in
+    menu_record slow_menu;
+    menu_record filter_menu;
+    menu_record color_menu;
+    menu_record text_color_menu;
+    menu_record background_menu;
+};
+
+extern menu_state menus;
+
+inline constexpr menu_record& main_menu = menus.main_menu;
+inline constexpr menu_record& input_menu = menus.input_menu;
+inline constexpr menu_record& algorithm_menu = menus.algorithm_menu;
+inline constexpr menu_record& slow_menu = menus.slow_menu;
+inline constexpr menu_record& filter_menu = menus.filter_menu;
+inline constexpr menu_record& color_menu = menus.color_menu;
+inline constexpr menu_record& text_color_menu = menus.text_color_menu;
+inline constexpr menu_record& background_menu = menus.background_menu;
 
 // Every current item back to 0 and the algorithm menu's count to 0, as at start.
 void reset_menus();

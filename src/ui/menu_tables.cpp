@@ -98,24 +98,15 @@ constexpr menu_record background_start {7, 36, 14, background_colour_count,     
 
 }  // namespace
 
-menu_record main_menu = main_start;
-menu_record input_menu = input_start;
-menu_record algorithm_menu = algorithm_start;
-menu_record slow_menu = slow_start;
-menu_record filter_menu = filter_start;
-menu_record color_menu = color_start;
-menu_record text_color_menu = text_color_start;
-menu_record background_menu = background_start;
+static menu_state menus_at_start() {
+    return {main_start,   input_start, algorithm_start,  slow_start,
+            filter_start, color_start, text_color_start, background_start};
+}
+
+menu_state menus = menus_at_start();
 
 void reset_menus() {
-    main_menu = main_start;
-    input_menu = input_start;
-    algorithm_menu = algorithm_start;
-    slow_menu = slow_start;
-    filter_menu = filter_start;
-    color_menu = color_start;
-    text_color_menu = text_color_start;
-    background_menu = background_start;
+    menus = menus_at_start();
 }
 
 }  // namespace ravelbox

@@ -1,7 +1,7 @@
 #include "ui/text_screen.h"
 
-#include "pc/bios.h"
-#include "pc/screen_lib.h"
+#include "pc/services/bios.h"
+#include "pc/services/screen_lib.h"
 
 namespace ravelbox {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/program.h"
-#include "pc/interrupts.h"
-#include "pc/video.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/video.h"
 #include "support/spine_fixture.h"
 #include "support/temp_folder.h"
 

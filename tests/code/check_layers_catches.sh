@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# The layer check must fail on an include from a folder above.
+# The layer check must fail on an include from a folder above, the PC's own
+# two floors included: a device must not use a service.
 set -u
 python=$1 check=$2
 dir=$(mktemp -d) && trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/sorts" "$dir/ui"
+mkdir -p "$dir/sorts" "$dir/ui" "$dir/pc/devices" "$dir/pc/services" "$dir/terminal"
 printf '#include "ui/menu.h"\n' >"$dir/sorts/upward.h"
+printf '#include "pc/services/bios.h"\n' >"$dir/pc/devices/upward.cpp"
+printf '#include "pc/devices/machine.h"\n' >"$dir/pc/upward.h"
 printf '#include "sorts/page_view.h"\n' >"$dir/ui/downward.h"
+printf '#include "pc/devices/video.h"\n#include "pc/cp437.h"\n' >"$dir/pc/services/downward.cpp"
+printf '#include "pc/services/console.h"\n#include "pc/devices/video.h"\n' >"$dir/terminal/downward.cpp"
 out=$("$python" "$check" "$dir") && { echo "the check passed an upward include"; exit 1; }
-grep -q 'sorts/upward.h:1: src/sorts/ may not include ui/menu.h' <<<"$out" || { echo "unexpected: $out"; exit 1; }
+for fault in 'sorts/upward.h:1: src/sorts/ may not include ui/menu.h' \
+             'devices/upward.cpp:1: src/pc/devices/ may not include pc/services/bios.h' \
+             'pc/upward.h:1: src/pc/ may not include pc/devices/machine.h'; do
+    grep -qF "$fault" <<<"$out" || { echo "not caught: $fault in: $out"; exit 1; }
+done
 grep -q downward <<<"$out" && { echo "a downward include was refused: $out"; exit 1; }
 exit 0

@@ -11,6 +11,7 @@ e2e_run x
 e2e_wait_text "radix exchange; random chars"
 e2e_keys Down Down Down Enter  # the algorithm menu opens beside the main menu
 e2e_wait_text "bubble sort"
+e2e_wait_text "Sort on bits in keys"  # the help line may come a frame after the menu
 e2e_screen > "$E2E_DIR/before"
 
 e2e_resize 60 20

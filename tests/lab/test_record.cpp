@@ -12,7 +12,7 @@
 #include "lab/counting.h"
 #include "lab/record.h"
 #include "page/pseudo_random.h"
-#include "pc/screen_lib.h"
+#include "pc/services/screen_lib.h"
 #include "runner/perform_sort.h"
 #include "support/fail_on_fault.h"
 #include "support/pc_fixture.h"

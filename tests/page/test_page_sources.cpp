@@ -17,7 +17,7 @@
 #include "page/pseudo_random.h"
 #include "page/text_file.h"
 #include "page/text_filter.h"
-#include "pc/screen_lib.h"
+#include "pc/services/screen_lib.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "support/temp_folder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
 #include "sorts/tick_break.h"
 #include "support/pc_fixture.h"
 
@@ -59,6 +59,20 @@ TEST_F(tick_break, swap_vector_returns_the_entry_it_replaces) {
     unhook_vectors();
     EXPECT_EQ(vector_table[0x1B].load(), &second);
     EXPECT_EQ(vector_table[0x1C].load(), &first);
+}
+
+TEST_F(tick_break, the_sort_layers_reset_clears_the_flag_the_count_and_the_kept_entries) {
+    swap_vector(vector_entry(interrupt::ctrl_break), tick_handler);
+    hook_vectors();  // keeps tick_handler as the entry it replaced
+    break_flag = 1;
+    tick_counter = 7;
+
+    reset_sorting();
+
+    EXPECT_EQ(break_flag.load(), 0);
+    EXPECT_EQ(tick_counter.load(), 0u);
+    EXPECT_EQ(kept_vectors.ctrl_break, nullptr);
+    EXPECT_EQ(kept_vectors.user_tick, nullptr);
 }
 
 }  // namespace

@@ -2,27 +2,17 @@
 
 #include <algorithm>
 
-#include "pc/bios.h"
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/interrupts.h"
-#include "pc/screen_lib.h"
-#include "pc/video.h"
-#include "sorts/tick_break.h"
+#include "pc/devices/devices.h"
+#include "pc/services/bios.h"
+#include "pc/services/services.h"
+#include "sorts/sort_state.h"
 
 namespace ravelbox {
 
 void reset_pc_state() {
-    reset_video();
-    bios_cursor.start_line.store(6, std::memory_order_relaxed);
-    bios_cursor.end_line.store(7, std::memory_order_relaxed);
-    for (auto& entry : vector_table) entry.store(nullptr, std::memory_order_relaxed);
-    keyboard_buffer.clear();
-    reset_console();
-    reset_screen_lib();
-    break_flag.store(0, std::memory_order_relaxed);
-    tick_counter.store(0, std::memory_order_relaxed);
-    doorbell.reset();
+    reset_devices();
+    reset_services();
+    reset_sorting();
 }
 
 headless_machine::headless_machine() {

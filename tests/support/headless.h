@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/metronome.h"
-#include "pc/timer_device.h"
+#include "pc/devices/machine.h"
+#include "pc/devices/metronome.h"
+#include "pc/devices/timer_device.h"
 
 namespace ravelbox {
 
@@ -26,9 +26,9 @@ struct headless_out_of_keys {};
 // Thrown by halt when no timer runs: nothing would ever end the halt.
 struct headless_halted_forever {};
 
-// The emulated PC as at power-on: blank screen and cursor, empty vector table,
-// type-ahead, console and screen library state, break flag and tick
-// counter 0. Every headless machine starts with it.
+// The emulated PC as at power-on: each layer's own reset (the devices', the
+// services' and the sort layer's), as the lab's recorder starts. Every
+// headless machine starts with it.
 void reset_pc_state();
 
 class headless_machine : public machine {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 
 extern char** environ;
 

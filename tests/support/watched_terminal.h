@@ -7,7 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 #include "support/pty_terminal.h"
 #include "terminal/display_device.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "pc/display_doorbell.h"
-#include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "pc/timer_device.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/keyboard.h"
+#include "pc/devices/timer_device.h"
+#include "pc/devices/video.h"
 #include "support/pc_fixture.h"
 #include "terminal/display_device.h"
 #include "terminal/keyboard_device.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "pc/display_doorbell.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/video.h"
 #include "support/pc_fixture.h"
 #include "terminal/display_device.h"
 #include "terminal/terminal_mode.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 #include "terminal/bell_count.h"
 #include "terminal/display_device.h"
 

@@ -295,3 +295,51 @@ TEST(frame_encoder, sgr_sends_only_the_colours_that_change) {
 
 }  // namespace
 }  // namespace ravelbox
+
+namespace ravelbox {
+namespace {
+
+// A grid as large as the terminal, its last column and last row included
+// (where a written cell leaves the cursor waiting to wrap, and a line feed
+// would scroll): a chain of partial updates shows what the grid says, and a
+// grid of a new size is drawn whole.
+TEST(frame_encoder, a_grid_of_the_terminal_s_size_is_drawn_as_it_changes) {
+    for (const auto& [columns, rows] : {
+             std::pair{161, 55},
+             std::pair{81,  28}
+    }) {
+        std::mt19937 rng(20261225);
+        std::uniform_int_distribution<int> byte(0, 255), cell(0, columns * rows - 1), count(0, 40);
+        testing::virtual_terminal vt(columns, rows, testing::fail_on_fault);
+        grid_terminal_view front;
+        cell_grid grid;
+        grid.resize(columns, rows);
+        for (text_cell& c : grid.cells)
+            c = {static_cast<std::uint8_t>(byte(rng)), static_cast<std::uint8_t>(byte(rng))};
+        std::string out;
+        for (int round = 0; round < 60; ++round) {
+            for (int n = count(rng); n > 0; --n)
+                grid.cells[static_cast<std::size_t>(cell(rng))] = {
+                    static_cast<std::uint8_t>(byte(rng)), static_cast<std::uint8_t>(byte(rng))};
+            // The corners, now and then: the cells where wrapping and scrolling lurk.
+            if (round % 7 == 0) grid.at(rows - 1, columns - 1).character ^= 0x41;
+            if (round % 5 == 0) grid.at(0, columns - 1).character ^= 0x21;
+            out.clear();
+            encode_grid(front, grid, {}, colour_mode::ansi16, out);
+            vt.feed(out);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    ASSERT_EQ(vt.at(r, c), expected_cell(grid.at(r, c), colour_mode::ansi16))
+                        << columns << "x" << rows << ", round " << round << ", cell " << r << ","
+                        << c;
+        }
+        EXPECT_EQ(vt.needless_moves, 0);
+        // Unchanged: nothing at all.
+        out.clear();
+        encode_grid(front, grid, {}, colour_mode::ansi16, out);
+        EXPECT_EQ(out, "");
+    }
+}
+
+}  // namespace
+}  // namespace ravelbox

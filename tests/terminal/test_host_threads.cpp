@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/screen_lib.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/video.h"
+#include "pc/services/console.h"
+#include "pc/services/screen_lib.h"
 #include "sorts/algorithm_table.h"
 #include "sorts/tick_break.h"
 #include "support/pty_child.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "pc/machine.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/machine.h"
+#include "pc/services/screen_lib.h"
 #include "sorts/sort_contract.h"
 #include "sorts/tick_break.h"
 #include "support/pty_child.h"

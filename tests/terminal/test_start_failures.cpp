@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "pc/console.h"
-#include "pc/machine.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/machine.h"
+#include "pc/services/console.h"
+#include "pc/services/screen_lib.h"
 #include "support/pty_child.h"
 #include "terminal/host.h"
 #include "terminal/terminal_mode.h"

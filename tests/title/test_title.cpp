@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/keyboard.h"
-#include "pc/timer_device.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/keyboard.h"
+#include "pc/devices/timer_device.h"
+#include "pc/services/console.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "title/title.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "pc/video.h"
+#include "pc/devices/video.h"
 #include "support/pc_fixture.h"
 #include "ui/status_line.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "pc/bios.h"
-#include "pc/video.h"
+#include "pc/devices/video.h"
+#include "pc/services/bios.h"
 #include "support/pc_fixture.h"
 #include "ui/text_screen.h"
 

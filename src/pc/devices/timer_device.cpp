@@ -1,6 +1,6 @@
-#include "pc/timer_device.h"
+#include "pc/devices/timer_device.h"
 
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
 
 namespace ravelbox {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "pc/console.h"
-#include "pc/screen_lib.h"
-#include "pc/video.h"
+#include "pc/devices/video.h"
+#include "pc/services/console.h"
+#include "pc/services/screen_lib.h"
 #include "support/pc_fixture.h"
 
 namespace ravelbox {

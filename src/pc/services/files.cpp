@@ -1,4 +1,4 @@
-#include "pc/files.h"
+#include "pc/services/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

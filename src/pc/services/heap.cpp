@@ -1,6 +1,6 @@
-#include "pc/heap.h"
+#include "pc/services/heap.h"
 
-#include "pc/machine.h"
+#include "pc/devices/machine.h"
 
 namespace ravelbox {
 

@@ -3,12 +3,13 @@
 #include <atomic>
 #include <thread>
 
-#include "pc/bios.h"
-#include "pc/console.h"
-#include "pc/display_doorbell.h"
-#include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "pc/screen_lib.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/keyboard.h"
+#include "pc/services/bios.h"
+#include "pc/services/console.h"
+#include "pc/services/screen_lib.h"
+#include "pc/services/services.h"
 #include "support/pc_fixture.h"
 
 namespace ravelbox {
@@ -117,6 +118,20 @@ TEST_F(platform_basics, screen_services_ring_the_display) {
     machine.press('k');
     read_key();
     EXPECT_TRUE(doorbell.news().settled) << "the program went to wait for a key";
+}
+
+// Every service as a program may leave it, then the one reset.
+TEST_F(platform_basics, the_services_reset_forgets_the_colours_and_a_half_read_key) {
+    set_text_color(14);
+    set_background_color(1);
+    machine.press(extended_key(scan::up));
+    EXPECT_EQ(read_key(), 0);  // the scan code waits for the next read
+
+    reset_services();
+
+    EXPECT_EQ(current_attribute(), 0x07);
+    machine.press('x');
+    EXPECT_EQ(read_key(), 'x');
 }
 
 }  // namespace

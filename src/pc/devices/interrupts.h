@@ -10,8 +10,6 @@ namespace ravelbox {
 
 using interrupt_handler = void (*)();
 
-extern std::atomic<interrupt_handler> vector_table[256];
-
 // The interrupts the program hooks, by number.
 enum class interrupt : std::uint8_t {
     ctrl_break = 0x1B,  // raised by the keyboard on Ctrl-Break
@@ -22,11 +20,6 @@ enum class interrupt : std::uint8_t {
 // 0x6C for Ctrl-Break and 0x70 for the user tick.
 constexpr std::uint16_t vector_entry(interrupt number) {
     return static_cast<std::uint16_t>(4 * static_cast<unsigned>(number));
-}
-
-// The table's entry of interrupt `number`.
-inline std::atomic<interrupt_handler>& vector_of(interrupt number) {
-    return vector_table[static_cast<std::uint8_t>(number)];
 }
 
 // Puts handler into the entry at byte offset `entry`; returns what was there.
@@ -43,3 +36,6 @@ std::uint32_t interrupt_count();
 void halt_since(std::uint32_t count);
 
 }  // namespace ravelbox
+
+// The devices' state (video_ram, bios_cursor, ...), after the types it holds.
+#include "pc/devices/devices.h"

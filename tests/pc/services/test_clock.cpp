@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/console.h"
-#include "pc/timer_device.h"
+#include "pc/devices/timer_device.h"
+#include "pc/services/console.h"
 #include "sorts/tick_break.h"
 #include "support/pc_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "pc/machine.h"
+#include "pc/devices/machine.h"
 
 #include <cstdlib>
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pc/interrupts.h"
-#include "pc/keyboard.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/keyboard.h"
 
 namespace ravelbox {
 

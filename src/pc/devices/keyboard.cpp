@@ -1,10 +1,8 @@
-#include "pc/keyboard.h"
+#include "pc/devices/keyboard.h"
 
 #include <chrono>
 
 namespace ravelbox {
-
-type_ahead_buffer keyboard_buffer;
 
 bool type_ahead_buffer::push(key_word key) {
     {

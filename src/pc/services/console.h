@@ -26,7 +26,4 @@ void ring_bell();
 
 void write_message(std::string_view text);
 
-// Forgets a half-read extended key; the state a fresh program starts with.
-void reset_console();
-
 }  // namespace ravelbox

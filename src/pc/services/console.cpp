@@ -1,15 +1,16 @@
-#include "pc/console.h"
+#include "pc/services/console.h"
 
-#include "pc/display_doorbell.h"
-#include "pc/machine.h"
-#include "pc/screen_lib.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/machine.h"
+#include "pc/devices/video.h"
+#include "pc/services/screen_lib.h"
+#include "pc/services/services.h"
 
 namespace ravelbox {
 
 namespace {
 // Second half of an extended key, read by the next read_key.
-int pending_scan = -1;
+inline constexpr auto& pending_scan = services.pending_scan;
 }  // namespace
 
 int read_key() {
@@ -82,10 +83,6 @@ void ring_bell() {
 
 void write_message(std::string_view text) {
     pc().write_message(text);
-}
-
-void reset_console() {
-    pending_scan = -1;
 }
 
 }  // namespace ravelbox

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "pc/files.h"
+#include "pc/services/files.h"
 #include "support/temp_folder.h"
 
 namespace ravelbox {

@@ -1,13 +1,10 @@
-#include "pc/video.h"
+#include "pc/devices/video.h"
 
 #include <cstring>
 
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 
 namespace ravelbox {
-
-alignas(64) std::array<screen_byte, 2 * screen_cells> video_ram{};
-bios_cursor_state bios_cursor;
 
 void copy_video_ram(void* bytes) {
     using word = std::uint64_t __attribute__((may_alias));

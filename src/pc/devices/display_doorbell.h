@@ -58,15 +58,7 @@ class display_doorbell {
     int watchers_ = 0;
 };
 
-extern display_doorbell doorbell;
-
-// Holds the screen watched while it lives.
-class screen_watch {
-  public:
-    screen_watch() { doorbell.begin_watch(); }
-    ~screen_watch() { doorbell.end_watch(); }
-    screen_watch(const screen_watch&) = delete;
-    screen_watch& operator=(const screen_watch&) = delete;
-};
-
 }  // namespace ravelbox
+
+// The devices' state (video_ram, bios_cursor, ...), after the types it holds.
+#include "pc/devices/devices.h"

@@ -1,8 +1,8 @@
-#include "pc/bios.h"
+#include "pc/services/bios.h"
 
-#include "pc/display_doorbell.h"
-#include "pc/machine.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/machine.h"
+#include "pc/devices/video.h"
 
 namespace ravelbox {
 

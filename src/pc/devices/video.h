@@ -22,17 +22,6 @@ constexpr std::ptrdiff_t cell_offset(int cell) {
     return 2 * std::ptrdiff_t{cell};
 }
 
-// The screen buffer itself. Writes are visible on the terminal at the next frame.
-// It starts a cache line, so every cell can also be read as one word.
-extern std::array<screen_byte, 2 * screen_cells> video_ram;
-
-inline std::uint8_t peek_video(int offset) {
-    return video_ram[offset].load(std::memory_order_relaxed);
-}
-inline void poke_video(int offset, std::uint8_t value) {
-    video_ram[offset].store(value, std::memory_order_relaxed);
-}
-
 // Copies the whole buffer into the 2 x screen_cells bytes at `bytes`, a word at a time: eight
 // bytes, one relaxed atomic load (as `cell_word` reads a cell), so that a frame costs 500 loads,
 // not 4000, and still races with no byte store.
@@ -48,10 +37,12 @@ struct bios_cursor_state {
 
     bool visible() const { return (start_line.load(std::memory_order_relaxed) & 0x20) == 0; }
 };
-extern bios_cursor_state bios_cursor;
 
 // Blanks the whole screen (blank on black) and homes the cursor; the state a
 // mode set leaves behind.
 void reset_video();
 
 }  // namespace ravelbox
+
+// The devices' state (video_ram, bios_cursor, ...), after the types it holds.
+#include "pc/devices/devices.h"

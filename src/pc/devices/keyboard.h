@@ -57,6 +57,7 @@ class type_ahead_buffer {
     int tail_ = 0;
 };
 
-extern type_ahead_buffer keyboard_buffer;
-
 }  // namespace ravelbox
+
+// The devices' state (video_ram, bios_cursor, ...), after the types it holds.
+#include "pc/devices/devices.h"

@@ -1,8 +1,6 @@
-#include "pc/display_doorbell.h"
+#include "pc/devices/display_doorbell.h"
 
 namespace ravelbox {
-
-display_doorbell doorbell;
 
 void display_doorbell::publish() {
     ++state_.generation;

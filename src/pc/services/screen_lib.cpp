@@ -1,14 +1,15 @@
-#include "pc/screen_lib.h"
+#include "pc/services/screen_lib.h"
 
-#include "pc/display_doorbell.h"
-#include "pc/machine.h"
-#include "pc/video.h"
+#include "pc/devices/display_doorbell.h"
+#include "pc/devices/machine.h"
+#include "pc/devices/video.h"
+#include "pc/services/services.h"
 
 namespace ravelbox {
 
 namespace {
-int text_color = 7;
-int background_color = 0;
+inline constexpr auto& text_color = services.text_color;
+inline constexpr auto& background_color = services.background_color;
 }  // namespace
 
 int set_video_mode(int mode) {
@@ -71,11 +72,6 @@ void write_text(const char* text) {
         column = screen_columns - 1;
     }
     set_text_position(row + 1, column + 1);
-}
-
-void reset_screen_lib() {
-    text_color = 7;
-    background_color = 0;
 }
 
 }  // namespace ravelbox

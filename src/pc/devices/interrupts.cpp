@@ -1,11 +1,9 @@
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
 
 namespace ravelbox {
 
-std::atomic<interrupt_handler> vector_table[256]{};
-
 namespace {
-std::atomic<std::uint32_t> interrupts_raised{0};
+inline constexpr auto& interrupts_raised = devices.interrupts_raised;
 }
 
 interrupt_handler swap_vector(std::uint16_t entry, interrupt_handler handler) {

@@ -32,7 +32,4 @@ void write_text(const char* text);
 // The attribute the current colours give (background AND 7, text colour).
 std::uint8_t current_attribute();
 
-// Back to the library's start-up state: light gray on black at 1,1.
-void reset_screen_lib();
-
 }  // namespace ravelbox

@@ -1,0 +1,34 @@
+// Where the watch's panels stand on a terminal of a given size: a pure
+// function, so that every size is tested as a table. A panel is the page
+// (80x24) with its title above and two lines below; the help line takes the
+// terminal's last row. Panels never overlap, never cross the terminal's
+// edge, and are never cut: where not all fit, one is shown at a time, and
+// where not even one fits, the terminal is too small.
+#pragma once
+
+#include <vector>
+
+namespace ravelbox::lab {
+
+constexpr int panel_columns = 80;
+constexpr int panel_rows = 1 + 24 + 2;  // title, page, counts, last operation
+constexpr int most_panels = 4;
+
+struct panel_place {
+    int row;
+    int column;
+};
+
+struct watch_layout {
+    bool too_small = false;
+    bool one_at_a_time = false;       // only the focused panel is shown
+    std::vector<panel_place> places;  // one per panel shown
+    int help_row = 0;
+    // The least terminal for one panel, for the size notice.
+    int need_columns = panel_columns;
+    int need_rows = panel_rows + 1;
+};
+
+watch_layout lay_out(int columns, int rows, int panels);
+
+}  // namespace ravelbox::lab
