@@ -251,7 +251,7 @@ std::string text_header(const trace_request& request, const page_image& page) {
         h += source;
     else  // a long file name on a line of its own
         h += "page: filter " + json_string(filter_name(request.choice.filter)) +
-             ", the file named\n" + request.choice.file + "\n";
+             ", the file named\n" + cp437_to_utf8(request.choice.file) + "\n";
     h += "attribute " + std::to_string(page_attribute) + ": " + attribute_words(page_attribute) +
          "\nlimit: " + optional_number(request.limit, "none") +
          "; break at checkpoint: " + optional_number(request.break_at, "none") +

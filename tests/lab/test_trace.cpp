@@ -13,6 +13,7 @@
 #include "lab/compare.h"
 #include "lab/counting.h"
 #include "lab/trace.h"
+#include "pc/cp437.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "support/temp_folder.h"
@@ -308,9 +309,11 @@ TEST_F(traces, the_text_header_fits_80_columns_and_shows_the_page) {
     // Every byte on the page, 0 and 255 (drawn blank) among them.
     std::string text;
     for (int i = 0; i < 1920; ++i) text.push_back(static_cast<char>(i % 256 == 26 ? 'z' : i % 256));
-    const std::string name(79 - folder.path("").size(), 'n');
+    // A name of 79 characters, the last not ASCII: the header says it in UTF-8.
+    const std::string name = std::string(78 - folder.path("").size(), 'n') + "\u00e9";
     page_image page;
-    const page_choice file{1, folder.write(name, text), text_filter::none};
+    page_choice file{1, "", text_filter::none};
+    ASSERT_TRUE(utf8_to_cp437(folder.write(name, text), file.file));
     ASSERT_EQ(file.file.size(), 79u);
     ASSERT_TRUE(load_page(file, page));
     for (const page_choice& choice : {page_choice{}, file}) {
@@ -323,6 +326,7 @@ TEST_F(traces, the_text_header_fits_80_columns_and_shows_the_page) {
         }
         for (const std::string& line : header) EXPECT_LE(text_columns(line), 80u) << line;
         EXPECT_EQ(header.at(0), "ravelbox-lab trace of heapsort (heap_sort), the first 1920 cells");
+        if (!choice.file.empty()) EXPECT_EQ(header.at(2), folder.path(name));
         EXPECT_EQ(header.at(2 + !choice.file.empty()), "attribute 112: black on white");
         EXPECT_EQ(header.at(3 + !choice.file.empty()), "limit: 10; break at checkpoint: 3");
         EXPECT_EQ(header.back(), "then one line per operation, numbered from 1:");
