@@ -326,7 +326,9 @@ TEST_F(traces, the_text_header_fits_80_columns_and_shows_the_page) {
         }
         for (const std::string& line : header) EXPECT_LE(text_columns(line), 80u) << line;
         EXPECT_EQ(header.at(0), "ravelbox-lab trace of heapsort (heap_sort), the first 1920 cells");
-        if (!choice.file.empty()) EXPECT_EQ(header.at(2), folder.path(name));
+        if (!choice.file.empty()) {
+            EXPECT_EQ(header.at(2), folder.path(name));
+        }
         EXPECT_EQ(header.at(2 + !choice.file.empty()), "attribute 112: black on white");
         EXPECT_EQ(header.at(3 + !choice.file.empty()), "limit: 10; break at checkpoint: 3");
         EXPECT_EQ(header.back(), "then one line per operation, numbered from 1:");
