@@ -23,6 +23,7 @@ constexpr unsigned growth_ = of(lab_command::growth);
 constexpr unsigned trace_ = of(lab_command::trace);
 constexpr unsigned record_ = of(lab_command::record);
 constexpr unsigned watch_ = of(lab_command::watch);
+constexpr unsigned html_ = of(lab_command::html);
 
 struct command_row {
     lab_command command;
@@ -88,6 +89,19 @@ const command_row commands[] = {
      "operation on, back; + - speed x1/16 to x4096; Home, End the start, the\n"
      "finished pages; PgUp, PgDn a tenth of the longest run; Tab the next panel;\n"
      "? the keys; q, Esc or Ctrl-C leave.\n"},
+    {lab_command::html, "html",
+     "usage: ravelbox-lab html [ROUTINE]... -o FILE.html [--page N | --file PATH]\n"
+     "                         [--filter NAME] [--count N] [--shape S] [--seed N]\n"
+     "                         [--pace program|operations] [--slow 2|4|8|16|32]\n"
+     "Writes one web page that plays the run of one routine, or a race of up to\n"
+     "four on the same page, exactly as the lab counted it: each page in the\n"
+     "program's colours and glyphs, the live counts, the cells compared and\n"
+     "stored last, the last operation in words; play, step and seek both ways by\n"
+     "keys or buttons. Below: compare's table (of the routines named, or all\n"
+     "fourteen) and the growth plot of those shown. It works offline and fetches\n"
+     "nothing. --pace program (the default) gives every checkpoint the pause of\n"
+     "slow motion --slow (default 2); --pace operations gives each routine the\n"
+     "same number of operations. No routine named: radix exchange.\n"},
 };
 
 const char* const general_help_head =
@@ -101,6 +115,7 @@ const char* const general_help_head =
     "  trace ROUTINE  every operation of one run\n"
     "  record ROUTINE a recording of the run as the program shows it (asciicast v2)\n"
     "  watch          one to four routines live, side by side: pause, step, seek\n"
+    "  html [ROUTINE] a web page that plays a run, or a race of up to four, offline\n"
     "\n"
     "the page (as the program fills it):\n"
     "  --page N       the Nth random page of the program's sequence (default 1)\n"
@@ -236,7 +251,7 @@ const option_row options[] = {
              o.routines.push_back(row);
          return std::string();
      }},
-    {"--page", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
+    {"--page", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          if (!parse_number(value, 1, 1000000, n))
@@ -245,28 +260,28 @@ const option_row options[] = {
          s.page_given = true;
          return std::string();
      }},
-    {"--file", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
+    {"--file", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          if (!typed_file_name(value, o.choice.file))
              return std::string(
                  "--file takes a name of 1 to 79 characters that the program's prompt can type");
          return std::string();
      }},
-    {"--filter", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
+    {"--filter", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_filter(value, o.choice.filter))
              return "no filter \"" + visible_text(value) + "\"; the filters are: " + filter_list();
          s.filter_given = true;
          return std::string();
      }},
-    {"--shape", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
+    {"--shape", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          const shape_row* row = find_shape(value);
          if (row == nullptr) return "no shape \"" + visible_text(value) + "\"; the shapes are " + shape_list();
          o.choice.shape = row;
          return std::string();
      }},
-    {"--seed", nullptr, compare_ | growth_ | trace_ | record_ | watch_,
+    {"--seed", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          if (!parse_number(value, 0, 4294967295LL, n))
@@ -275,7 +290,7 @@ const option_row options[] = {
          s.seed_given = true;
          return std::string();
      }},
-    {"--count", nullptr, compare_ | trace_,
+    {"--count", nullptr, compare_ | trace_ | html_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
          long long n = 0;
          if (!parse_number(value, 2, page_cells, n))
@@ -317,7 +332,7 @@ const option_row options[] = {
          return "no format \"" + visible_text(value) + "\" for " + s.command->name + "; it writes " +
                 one_of(names);
      }},
-    {"--output", "-o", compare_ | growth_ | trace_ | record_,
+    {"--output", "-o", compare_ | growth_ | trace_ | record_ | html_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          if (value.empty()) return std::string("--output needs a file name");
          o.output = value;
@@ -353,12 +368,14 @@ const option_row options[] = {
          o.break_at = n;
          return std::string();
      }},
-    {"--slow", nullptr, record_ | watch_,
+    {"--slow", nullptr, record_ | watch_ | html_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          const slow_motion_row* row = nullptr;
-         // A watched run needs a pause to keep time by: not label 1's.
-         const bool watched = s.command->command == lab_command::watch;
+         // A watched run or a race on the lesson page needs a pause to keep
+         // time by: not label 1's.
+         const bool watched =
+             s.command->command == lab_command::watch || s.command->command == lab_command::html;
          if (parse_number(value, 1, 1000, n)) row = find_slow_motion(std::to_string(n));
          if (row != nullptr && watched && row->factor == 0) row = nullptr;
          if (row == nullptr) {
@@ -371,7 +388,7 @@ const option_row options[] = {
          s.slow_given = true;
          return std::string();
      }},
-    {"--pace", nullptr, watch_,
+    {"--pace", nullptr, watch_ | html_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
          if (value == "program")
              o.pace = watch_pace::program;
@@ -554,6 +571,21 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         const algorithm_row* row = find_algorithm(positional[0]);
         if (row == nullptr) return no_routine(positional[0]);
         o.routines = {row};
+    } else if (o.command == lab_command::html) {
+        if (o.output.empty() || o.output == "-")
+            return "html needs the file to write: -o FILE.html";
+        if (positional.size() > most_panels)
+            return "html races " + std::to_string(most_panels) + " routines at most, not " +
+                   std::to_string(positional.size());
+        for (const std::string& name : positional) {
+            const algorithm_row* row = find_algorithm(name);
+            if (row == nullptr) return no_routine(name);
+            if (std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
+                o.routines.push_back(row);
+        }
+        o.table_of_all = o.routines.empty();
+        if (o.routines.empty()) o.routines.push_back(&algorithm_table[0]);
+        if (!state.slow_given) o.slow = &slow_motion_table[1];
     } else if (o.command == lab_command::watch) {
         if (positional.size() > most_panels)
             return "watch shows at most " + std::to_string(most_panels) + " routines, not " +

@@ -15,7 +15,7 @@
 
 namespace ravelbox::lab {
 
-enum class lab_command { none, compare, growth, trace, record, watch };
+enum class lab_command { none, compare, growth, trace, record, watch, html };
 
 struct lab_options {
     lab_command command = lab_command::none;
@@ -34,9 +34,10 @@ struct lab_options {
     long long break_at = 0;
     const slow_motion_row* slow = &slow_motion_table[0];  // record's --slow (watch: 2 unless given)
     watch_pace pace = watch_pace::program;
-    double max_seconds = 0;  // record: 0 for no limit
-    bool wide = false;       // compare: one wide table
-    bool force = false;      // trace: however long, onto a terminal
+    bool table_of_all = false;  // html: no routine named
+    double max_seconds = 0;     // record: 0 for no limit
+    bool wide = false;          // compare: one wide table
+    bool force = false;         // trace: however long, onto a terminal
 };
 
 // Empty when the arguments are good; otherwise what is wrong, for standard

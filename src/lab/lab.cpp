@@ -10,6 +10,8 @@
 #include "lab/compare.h"
 #include "lab/counting.h"
 #include "lab/json_text.h"
+#include "lab/lesson_log.h"
+#include "lab/lesson_page.h"
 #include "lab/output_file.h"
 #include "lab/plot.h"
 #include "lab/progress.h"
@@ -136,6 +138,50 @@ int record(const lab_options& o, const page_image& page, std::uint32_t state_bef
     return exit_done;
 }
 
+// The growth figures of `rows` over the default counts, as `growth` makes them.
+std::vector<routine_figures> growth_figures(const std::vector<const algorithm_row*>& rows,
+                                            const page_choice& choice, page_image page) {
+    std::vector<routine_figures> figures;
+    for (const algorithm_row* row : rows) {
+        for (int count : default_counts()) {
+            if (shaped(choice)) load_page(choice, count, page);
+            figures.push_back(measure_routine(*row, page, count));
+        }
+    }
+    return figures;
+}
+
+int html(const lab_options& o, const page_image& page) {
+    output_file out;
+    if (!out.open(o.output)) return complain(out.error(), exit_file);
+    progress_line progress("html");
+    lesson_request request;
+    request.choice = o.choice;
+    request.count = o.count;
+    request.start = &page;
+    request.pace = o.pace;
+    request.slow = o.slow;
+    for (const algorithm_row* row : o.routines)
+        request.runs.push_back(log_run(*row, page, o.count));
+    progress.update(0.3);
+    std::vector<routine_figures> table;
+    if (o.table_of_all) {
+        for (const algorithm_row& row : algorithm_table)
+            table.push_back(measure_routine(row, page, o.count));
+    } else {
+        for (const algorithm_row* row : o.routines)
+            table.push_back(measure_routine(*row, page, o.count));
+    }
+    request.table = compare_text(table, o.choice, figures_format::table, {false, true});
+    progress.update(0.6);
+    request.plot = growth_svg(growth_figures(o.routines, o.choice, page), o.choice,
+                              growth_measure::comparisons);
+    progress.finish();
+    out.write(lesson_html(request));
+    if (!out.commit()) return complain(out.error(), exit_file);
+    return exit_done;
+}
+
 }  // namespace
 
 int run_lab(int argc, const char* const* argv) {
@@ -166,6 +212,8 @@ int run_lab(int argc, const char* const* argv) {
             return record(o, page, state_before_page);
         case lab_command::watch:
             return run_watch({o.routines, o.choice, o.pace, o.slow}, page);
+        case lab_command::html:
+            return html(o, page);
         case lab_command::none:
             break;
     }

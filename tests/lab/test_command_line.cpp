@@ -113,8 +113,44 @@ const refusal refusals[] = {
     {{"record", "heapsort", "-o", "h.cast", "--shape", "ascending", "--page", "2"}, "--shape ascending makes the page; --page and --file"},
     {{"compare", "--file", "x", "--shape", "descending"}, "--shape descending makes the page"},
     {{"compare", "--shape", "descending", "--filter", "numeric"}, "--shape descending is printable characters only; --filter"},
+    {{"html", "quicksort"},                          "html needs the file to write: -o FILE.html"},
+    {{"html", "quicksort", "-o", "-"},               "html needs the file to write: -o FILE.html"},
+    {{"html", "quicksort", "heapsort", "shuttle_sort", "bubble_sort", "treesort_3", "-o", "r.html"}, "html races 4 routines at most, not 5"},
+    {{"html", "bogo", "-o", "r.html"},               "no routine is called \"bogo\""},
+    {{"html", "-o", "r.html", "--slow", "1"},        "--slow takes a slow motion label: 2, 4, 8, 16 or 32, not \"1\""},
+    {{"html", "-o", "r.html", "--pace", "fast"},     "--pace takes program or operations, not \"fast\""},
+    {{"html", "-o", "r.html", "--shape", "wavy"},    "no shape \"wavy\""},
+    {{"html", "-o", "r.html", "--limit", "3"},       "--limit is not an option of html"},
+    {{"record", "quicksort", "-o", "q.cast", "--pace", "program"}, "--pace is not an option of record"},
 };
 // clang-format on
+
+TEST(lab_command_line, html_races_the_routines_named_or_radix_exchange) {
+    lab_options o;
+    ASSERT_EQ(parse({"html", "quicksort", "heap_sort", "quicksort", "-o", "r.html", "--pace",
+                     "operations", "--slow", "8", "--count", "300", "--shape", "few-distinct",
+                     "--seed", "5"},
+                    o),
+              "");
+    EXPECT_EQ(o.command, lab_command::html);
+    ASSERT_EQ(o.routines.size(), 2u);
+    EXPECT_STREQ(o.routines[1]->code_name, "heap_sort");
+    EXPECT_FALSE(o.table_of_all);
+    EXPECT_EQ(o.pace, watch_pace::operations);
+    EXPECT_STREQ(o.slow->label, "8");
+    EXPECT_EQ(o.count, 300);
+    EXPECT_EQ(o.choice.seed, 5u);
+
+    // None named: radix exchange, the program's default, at slow motion 2;
+    // the table of all fourteen.
+    o = {};
+    ASSERT_EQ(parse({"html", "-o", "r.html"}, o), "");
+    ASSERT_EQ(o.routines.size(), 1u);
+    EXPECT_STREQ(o.routines[0]->code_name, "radix_exchange");
+    EXPECT_TRUE(o.table_of_all);
+    EXPECT_EQ(o.pace, watch_pace::program);
+    EXPECT_STREQ(o.slow->label, "2");
+}
 
 TEST(lab_command_line, refuses_mistakes_with_a_message_that_says_what_is_wrong) {
     for (const refusal& r : refusals) {
@@ -188,7 +224,7 @@ TEST(lab_command_line, a_routine_named_twice_runs_once) {
 // Within an 80-column terminal: every line of every command's --help.
 TEST(lab_command_line, every_help_fits_80_columns) {
     std::vector<lab_command> commands = lab_commands();
-    ASSERT_EQ(commands.size(), 5u);
+    ASSERT_EQ(commands.size(), 6u);
     commands.insert(commands.begin(), lab_command::none);
     for (lab_command command : commands) {
         const std::string text = help_text(command);

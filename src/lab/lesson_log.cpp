@@ -1,0 +1,155 @@
+#include "lab/lesson_log.h"
+
+#include <algorithm>
+
+#include "sorts/observed_view.h"
+
+namespace ravelbox::lab {
+
+namespace {
+
+// The bytes of one operation: a first byte with the kind in bits 0-2 (a
+// comparison adds its relation in bits 3-5 and its result in bit 6), then
+// its cells, each as the difference from the cell named before it, one
+// signed byte, or 0x80 and the cell in two bytes (0xFFFF: a key held aside).
+// A store adds its character. A comparison adds, for each operand, where its
+// key is: one signed byte d, the key of the cell d cells from the operand's
+// cell (held aside: from the cell read last), as the page holds it then; or
+// 0x80 and the key in two bytes. The characters read and exchanged are the
+// page's, so they are not kept. A read, a checkpoint and an exchange of
+// neighbours cost two bytes or less, before the deflate that follows.
+constexpr std::uint8_t escape = 0x80;
+constexpr int held_aside_code = 0xFFFF;
+constexpr int key_search = 8;
+
+class holding_observer final : public page_observer {
+  public:
+    holding_observer(const algorithm_row& row, const std::uint8_t* bytes, int count)
+        : row_(row), bytes_(bytes), count_(count) {}
+
+    lesson_log run;
+
+    void read(int cell, std::uint8_t) override {
+        ++run.counts.reads;
+        op(lesson_op::read);
+        put_cell(cell);
+        last_read_ = cell;
+    }
+    void read_cell(int cell, std::uint8_t, std::uint8_t) override {
+        ++run.counts.reads;
+        op(lesson_op::read_cell);
+        put_cell(cell);
+        last_read_ = cell;
+    }
+    void compared(compared_key a, relation r, compared_key b, bool result) override {
+        ++run.counts.comparisons;
+        op(lesson_op::compare,
+           static_cast<std::uint8_t>(static_cast<unsigned>(r) << 3 | (result ? 0x40u : 0u)));
+        put_cell(a.cell);
+        put_cell(b.cell);
+        put_key(a);
+        put_key(b);
+    }
+    void stored(int cell, std::uint8_t c) override {
+        ++run.counts.stores;
+        op(lesson_op::store);
+        put_cell(cell);
+        put(c);
+    }
+    void exchanged(int a, int b, bool whole_cells) override {
+        ++run.counts.exchanges;
+        run.counts.reads += 2;
+        run.counts.stores += 2;
+        op(whole_cells ? lesson_op::exchange_cells : lesson_op::exchange);
+        put_cell(a);
+        put_cell(b);
+    }
+    std::uint16_t checkpoint() override {
+        ++run.counts.checkpoints;
+        op(lesson_op::checkpoint);
+        return 0;
+    }
+    void range_opened() override { hold(++open_); }
+    void range_closed() override { --open_; }
+    void ranges_pending(int entries) override { hold(entries); }
+
+  private:
+    void put(int byte) { run.operations += static_cast<char>(byte & 0xFF); }
+    void put_two(int value) {
+        put(value);
+        put(value >> 8);
+    }
+    void op(lesson_op kind, std::uint8_t more = 0) {
+        ++run.counts.events;
+        put(static_cast<std::uint8_t>(kind) | more);
+    }
+    void put_cell(int cell) {
+        if (cell == held_aside) {
+            put(escape);
+            put_two(held_aside_code);
+            return;
+        }
+        const int d = cell - previous_cell_;
+        if (d > -128 && d < 128) {
+            put(d);
+        } else {
+            put(escape);
+            put_two(cell);
+        }
+        previous_cell_ = cell;
+    }
+    void put_key(compared_key k) {
+        const int from = k.cell == held_aside ? last_read_ : k.cell;
+        // Nearest first, so that the search finds the cell itself when it can.
+        for (int step = 0; step <= 2 * key_search; ++step) {
+            const int d = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
+            const int cell = from + d;
+            if (from < 0 || cell < 0 || cell >= count_) continue;
+            if (lesson_key_in_cell(row_.key, bytes_ + 2 * cell) == k.key) {
+                put(d);
+                return;
+            }
+        }
+        put(escape);
+        put_two(k.key);
+    }
+    void hold(int ranges) {
+        if (ranges <= run.counts.stack) return;
+        run.counts.stack = ranges;
+        run.stack_rises.emplace_back(run.counts.events, ranges);
+    }
+
+    const algorithm_row& row_;
+    const std::uint8_t* bytes_;
+    int count_;
+    int previous_cell_ = 0;
+    int last_read_ = -1;
+    int open_ = 0;
+};
+
+}  // namespace
+
+int lesson_key_in_cell(sort_key key, const std::uint8_t* cell) {
+    switch (key) {
+        case sort_key::bits_6_to_0:
+            return cell[0] & 0x7F;
+        case sort_key::cell:
+            return static_cast<std::int16_t>(cell[0] | cell[1] << 8);
+        case sort_key::character:
+            return static_cast<std::int8_t>(cell[0]);
+        case sort_key::none:
+            break;
+    }
+    return 0;
+}
+
+lesson_log log_run(const algorithm_row& row, const page_image& page, int count) {
+    page_image bytes = page;
+    holding_observer observer(row, bytes.data(), count);
+    observer.run.row = &row;
+    row.observed(observed_view{bytes.data(), &observer}, static_cast<std::int16_t>(count), 0);
+    observer.run.counts.in_order = in_order(row.key, bytes.data(), count);
+    return std::move(observer.run);
+}
+
+}  // namespace ravelbox::lab

@@ -1,0 +1,40 @@
+// A run logged for the lesson page: every operation of the routine on the
+// observed page, in order, packed small (see lesson_log.cpp for the bytes),
+// with the run's counts and the moments its range stack grew.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lab/counting.h"
+#include "lab/lab_page.h"
+#include "sorts/algorithm_table.h"
+
+namespace ravelbox::lab {
+
+// The operation kinds, in the low three bits of each operation's first byte.
+enum class lesson_op : std::uint8_t {
+    read,
+    read_cell,
+    compare,
+    store,
+    exchange,
+    exchange_cells,
+    checkpoint
+};
+
+struct lesson_log {
+    const algorithm_row* row = nullptr;
+    std::string operations;  // the packed operations
+    run_counts counts;
+    // (operations done, most ranges held so far) each time the most grew.
+    std::vector<std::pair<long long, int>> stack_rises;
+};
+
+lesson_log log_run(const algorithm_row& row, const page_image& page, int count);
+
+// The key a routine ordering by `key` sees in a cell (character byte, attribute byte).
+int lesson_key_in_cell(sort_key key, const std::uint8_t* cell);
+
+}  // namespace ravelbox::lab

@@ -1,0 +1,197 @@
+#include "lab/lesson_page.h"
+
+#include <cstdio>
+
+#include "lab/deflate.h"
+#include "lab/json_text.h"
+#include "lab/web_assets.h"
+#include "pc/cp437.h"
+#include "terminal/palette.h"
+
+namespace ravelbox::lab {
+
+namespace {
+
+const char* key_name(sort_key key) {
+    switch (key) {
+        case sort_key::bits_6_to_0:
+            return "bits_6_to_0";
+        case sort_key::cell:
+            return "cell";
+        case sort_key::character:
+            return "character";
+        case sort_key::none:
+            break;
+    }
+    return "none";
+}
+
+void field(std::string& json, const char* name, long long n) {
+    json += ",\"";
+    json += name;
+    json += "\":";
+    append_number(json, n);
+}
+
+std::string run_json(const lesson_log& run) {
+    std::string json = "{\"name\":" + json_string(run.row->name) +
+                       ",\"code_name\":" + json_string(run.row->code_name) + ",\"key\":\"" +
+                       key_name(run.row->key) + "\"";
+    field(json, "operations", run.counts.events);
+    field(json, "checkpoints", run.counts.checkpoints);
+    field(json, "comparisons", run.counts.comparisons);
+    field(json, "reads", run.counts.reads);
+    field(json, "stores", run.counts.stores);
+    field(json, "exchanges", run.counts.exchanges);
+    field(json, "stack", run.counts.stack);
+    json += run.counts.in_order ? ",\"in_order\":true" : ",\"in_order\":false";
+    json += ",\"stack_rises\":[";
+    for (std::size_t i = 0; i < run.stack_rises.size(); ++i) {
+        if (i != 0) json += ',';
+        json += '[';
+        append_number(json, run.stack_rises[i].first);
+        json += ',';
+        append_number(json, run.stack_rises[i].second);
+        json += ']';
+    }
+    json += "]";
+    field(json, "bytes", static_cast<long long>(run.operations.size()));
+    return json + ",\"data\":\"" + base64(deflate_raw(run.operations)) + "\"}";
+}
+
+std::string lesson_json(const lesson_request& r) {
+    std::string json = "{\"version\":1,\"source\":" + json_string(source_text(r.choice));
+    field(json, "count", r.count);
+    json += ",\"pace\":\"";
+    json += r.pace == watch_pace::program ? "program" : "operations";
+    json += "\",\"slow\":" + json_string(r.slow->label);
+    field(json, "pause_ms", r.slow->factor);
+    json += ",\"glyphs\":[";
+    for (int c = 0; c < 256; ++c) {
+        if (c != 0) json += ',';
+        // The blank characters show as a space, as on the screen.
+        const bool blank = c == 0x00 || c == 0xFF;
+        append_number(json, blank ? 32 : cp437_code_point(static_cast<std::uint8_t>(c)));
+    }
+    json += "],\"palette\":[";
+    for (int colour = 0; colour < 16; ++colour) {
+        const rgb c = vga_rgb(colour);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.red, c.green, c.blue);
+        json += colour == 0 ? "\"" : ",\"";
+        json += hex;
+        json += '"';
+    }
+    json += "],\"start\":\"" +
+            base64({reinterpret_cast<const char*>(r.start->data()), r.start->size()}) +
+            "\",\"runs\":[";
+    for (std::size_t i = 0; i < r.runs.size(); ++i) {
+        if (i != 0) json += ',';
+        json += run_json(r.runs[i]);
+    }
+    json += "]}";
+    // Inside a script element "</script" must not appear; '<' only ever
+    // stands inside a JSON string, where \u003c means the same.
+    std::string safe;
+    for (char c : json)
+        if (c == '<')
+            safe += "\\u003c";
+        else
+            safe += c;
+    return safe;
+}
+
+std::string title_of(const lesson_request& r) {
+    std::string names;
+    for (std::size_t i = 0; i < r.runs.size(); ++i) {
+        if (i != 0) names += i + 1 == r.runs.size() ? " and " : ", ";
+        names += r.runs[i].row->name;
+    }
+    return names + " on " + source_text(r.choice) + ", " + std::to_string(r.count) + " cells";
+}
+
+// The plot inline: HTML knows an svg element without its namespace.
+std::string inline_svg(std::string svg) {
+    const std::string ns = " xmlns=\"http://www.w3.org/2000/svg\"";
+    const std::size_t at = svg.find(ns);
+    if (at != std::string::npos) svg.erase(at, ns.size());
+    return svg;
+}
+
+}  // namespace
+
+std::string html_text(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string base64(std::string_view bytes) {
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += digits[v >> 18];
+        out += digits[v >> 12 & 63];
+        out += digits[v >> 6 & 63];
+        out += digits[v & 63];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                           (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0u);
+        out += digits[v >> 18];
+        out += digits[v >> 12 & 63];
+        out += two ? digits[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string lesson_html(const lesson_request& r) {
+    const std::string title = "Ravelbox lesson: " + title_of(r);
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+        html_text(title) + "</title>\n<style>\n";
+    html += web_player_style;
+    html += "</style>\n</head>\n<body>\n<h1>" + html_text(title) +
+            "</h1>\n<main id=\"player\"><p>This page plays the run with JavaScript.</p></main>\n"
+            "<section id=\"figures\">\n<h2>The routines on this page: ravelbox-lab compare</h2>\n"
+            "<pre class=\"compare\">" +
+            html_text(r.table) +
+            "</pre>\n<h2>How they grow: ravelbox-lab growth</h2>\n<div class=\"plot\">\n" +
+            inline_svg(r.plot) +
+            "</div>\n</section>\n<script type=\"application/json\" id=\"lesson-data\">" +
+            lesson_json(r) + "</script>\n<script>\n";
+    html += web_player_script;
+    html += "</script>\n</body>\n</html>\n";
+    return html;
+}
+
+}  // namespace ravelbox::lab

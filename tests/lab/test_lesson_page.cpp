@@ -1,0 +1,98 @@
+// The lesson page as the lab writes it: what goes into the HTML is escaped
+// where it must be, the data form holds what the run did, and the file names
+// no network address.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lab/lesson_log.h"
+#include "lab/lesson_page.h"
+
+namespace ravelbox::lab {
+namespace {
+
+TEST(lesson_page, base64_as_the_standard_has_it) {
+    // RFC 4648's own vectors.
+    const std::pair<const char*, const char*> cases[] = {
+        {"",       ""        },
+        {"f",      "Zg=="    },
+        {"fo",     "Zm8="    },
+        {"foo",    "Zm9v"    },
+        {"foob",   "Zm9vYg=="},
+        {"fooba",  "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+    };
+    for (const auto& [plain, coded] : cases) EXPECT_EQ(base64(plain), coded) << plain;
+    EXPECT_EQ(base64(std::string("\xff\xfe\x00", 3)), "//4A");
+}
+
+TEST(lesson_page, html_text_escapes_what_html_would_read_as_markup) {
+    EXPECT_EQ(html_text("a<b>&\"c\"'d'"), "a&lt;b&gt;&amp;&quot;c&quot;&#39;d&#39;");
+    EXPECT_EQ(html_text("plain µs"), "plain µs");
+}
+
+// A page made from a file whose name is markup and a script's end.
+lesson_request nasty_request(page_image& page, std::vector<lesson_log>& runs) {
+    page.assign(2 * page_cells, 0);
+    for (int i = 0; i < page_cells; ++i) {
+        page[2 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>('z' - i % 26);
+        page[2 * static_cast<std::size_t>(i) + 1] = page_attribute;
+    }
+    lesson_request r;
+    r.choice.file = "</script><img src=x onerror=alert(1)>.txt";
+    r.count = 40;
+    r.start = &page;
+    r.slow = &slow_motion_table[1];
+    runs.push_back(log_run(*find_algorithm("quicksort"), page, r.count));
+    r.runs = runs;
+    r.table = "routine <b> & table";
+    r.plot = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\"><text>x</text></svg>\n";
+    return r;
+}
+
+TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
+    page_image page;
+    std::vector<lesson_log> runs;
+    const std::string html = lesson_html(nasty_request(page, runs));
+    EXPECT_EQ(html.find("<img"), std::string::npos);
+    EXPECT_NE(html.find("&lt;/script&gt;&lt;img"), std::string::npos);
+    EXPECT_NE(html.find("\\u003c/script>\\u003cimg"), std::string::npos);
+    EXPECT_NE(html.find("routine &lt;b&gt; &amp; table"), std::string::npos);
+    // Scripts: the player and the data, and no more.
+    std::size_t scripts = 0;
+    for (std::size_t at = html.find("<script"); at != std::string::npos;
+         at = html.find("<script", at + 1))
+        ++scripts;
+    EXPECT_EQ(scripts, 2u);
+    EXPECT_EQ(html.find("://"), std::string::npos);
+    EXPECT_NE(html.find("<svg width=\"10\">"), std::string::npos);
+}
+
+TEST(lesson_page, a_lesson_log_counts_what_the_counted_run_counts) {
+    page_image page;
+    std::vector<lesson_log> runs;
+    nasty_request(page, runs);
+    for (const char* name : {"quicksort", "bubble_sort", "heap_sort", "radix_exchange"}) {
+        const algorithm_row& row = *find_algorithm(name);
+        const lesson_log held = log_run(row, page, 40);
+        const run_counts counted = count_run(row, page, 40);
+        EXPECT_EQ(held.counts.comparisons, counted.comparisons) << name;
+        EXPECT_EQ(held.counts.reads, counted.reads) << name;
+        EXPECT_EQ(held.counts.stores, counted.stores) << name;
+        EXPECT_EQ(held.counts.exchanges, counted.exchanges) << name;
+        EXPECT_EQ(held.counts.checkpoints, counted.checkpoints) << name;
+        EXPECT_EQ(held.counts.events, counted.events) << name;
+        EXPECT_EQ(held.counts.stack, counted.stack) << name;
+        EXPECT_TRUE(held.counts.in_order) << name;
+        // The most ranges rise to the run's figure.
+        if (counted.stack > 0) {
+            ASSERT_FALSE(held.stack_rises.empty()) << name;
+            EXPECT_EQ(held.stack_rises.back().second, counted.stack) << name;
+        }
+        // A checkpoint costs one byte, and nothing costs more than nine.
+        EXPECT_LE(held.operations.size(), static_cast<std::size_t>(9 * counted.events)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace ravelbox::lab

@@ -1,0 +1,230 @@
+// The player's logic on logs made by hand: the bytes of each kind of
+// operation, the race clock at both paces, the words and the speeds.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const p = require('../player.js');
+
+const ESC = 0x80;
+// Cells 0, 1, 2 hold 'C', 'A', 'B' in attribute 7.
+function startPage() {
+  const page = new Uint8Array(2 * 1920);
+  for (let i = 0; i < 1920; ++i) page[2 * i + 1] = 7;
+  page.set([67, 7, 65, 7, 66, 7]);
+  return page;
+}
+const glyphs = Array.from({ length: 256 }, (_, c) => c);
+
+function info(ops, checkpoints, more = {}) {
+  return { name: 'hand', key: 'character', operations: ops, checkpoints, stack: -1,
+    stack_rises: [], in_order: true, ...more };
+}
+
+// read 0, read 1, compare two keys held aside (C > A), exchange 0 and 1,
+// checkpoint, store 'Z' into cell 1792 (a cell far off), checkpoint, read 2,
+// compare cell 2 with a key given whole.
+const log = Uint8Array.from([
+  p.OP.read, 0,
+  p.OP.read, 1,
+  p.OP.compare | 1 << 3 | 0x40, ESC, 0xff, 0xff, ESC, 0xff, 0xff, 0xff, 0,
+  p.OP.exchange, 0xff, 1,
+  p.OP.checkpoint,
+  p.OP.store, ESC, 0x00, 0x07, 90,
+  p.OP.checkpoint,
+  p.OP.read, ESC, 2, 0,
+  p.OP.compare | 0 << 3, 0, ESC, 0xff, 0xff, 0, ESC, 0x34, 0x12,
+]);
+
+test('a log decodes into the operations, the pages and the counts the lab wrote', () => {
+  const run = new p.HeldRun(info(9, 2), startPage(), log);
+  const s3 = run.stateAt(3);
+  assert.strictEqual(s3.last.kind, p.OP.compare);
+  assert.deepStrictEqual([s3.last.a, s3.last.b], [p.HELD_ASIDE, p.HELD_ASIDE]);
+  // Held aside keys: one before the cell read last (1), and that cell.
+  assert.deepStrictEqual([s3.last.keyA, s3.last.keyB], [67, 65]);
+  const s5 = run.stateAt(5);
+  assert.deepStrictEqual(Array.from(s5.page.slice(0, 6)), [65, 7, 67, 7, 66, 7]);
+  assert.deepStrictEqual(s5.counts, [1, 4, 2, 1, 1]);
+  assert.deepStrictEqual(s5.stored, [0, 1]);
+  assert.deepStrictEqual(s5.compared, [p.HELD_ASIDE, p.HELD_ASIDE]);
+  const s7 = run.stateAt(7);
+  assert.strictEqual(s7.page[2 * 1792], 90);
+  assert.deepStrictEqual(s7.stored, [1792, p.HELD_ASIDE]);
+  const end = run.stateAt(9);
+  // The key of cell 2, found at the operand's own cell.
+  assert.strictEqual(end.last.keyA, 66);
+  assert.strictEqual(end.last.keyB, 0x1234);
+  assert.deepStrictEqual(Array.from(run.boundaries), [0, 5, 7, 9]);
+  // Backwards gives what forwards gave.
+  assert.deepStrictEqual(run.stateAt(5).page, s5.page);
+  assert.deepStrictEqual(run.stateAt(0).page, startPage());
+});
+
+test('a run of no operations stays on its start page', () => {
+  const run = new p.HeldRun(info(0, 0), startPage(), new Uint8Array(0));
+  const s = run.stateAt(0);
+  assert.deepStrictEqual(s.page, startPage());
+  assert.deepStrictEqual([s.counts, s.stack, s.last], [[0, 0, 0, 0, 0], -1, null]);
+  const r = new p.Race([run], 'program');
+  assert.strictEqual(r.length, 0);
+  r.checkpointForward();
+  r.operationForward();
+  assert.deepStrictEqual([r.tick, r.sub, r.doneBy(run)], [0, 0, 0]);
+});
+
+test('a damaged log is refused, not shown', () => {
+  assert.throws(() => new p.HeldRun(info(9, 2), startPage(), log.slice(0, log.length - 3)));
+  assert.throws(() => new p.HeldRun(info(9, 3), startPage(), log), /damaged/);
+  const bad = Uint8Array.from([7]);
+  assert.throws(() => new p.HeldRun(info(1, 0), startPage(), bad), /kind 7/);
+});
+
+test('keys as each routine sees them', () => {
+  const page = new Uint8Array(4);
+  page.set([0xc1, 0x87, 0x41, 0x07]);
+  const cases = [
+    ['character', 0, -63],
+    ['character', 1, 65],
+    ['bits_6_to_0', 0, 0x41],
+    ['cell', 0, (0x87c1 << 16) >> 16],
+    ['cell', 1, 0x0741],
+    ['none', 0, 0],
+  ];
+  for (const [key, cell, want] of cases) assert.strictEqual(p.keyInCell(key, page, cell), want, key);
+});
+
+test('snapshots: a seek past many gives what a replay from the start gives', () => {
+  // A long log of exchanges of cells 0..9 in turn, a checkpoint after each.
+  const ops = [];
+  let previous = 0;
+  for (let i = 0; i < 3 * p.SNAPSHOT; ++i) {
+    const a = i % 9;
+    ops.push(p.OP.exchange, (a - previous) & 0xff, 1, p.OP.checkpoint);
+    previous = a + 1;
+  }
+  const page = new Uint8Array(2 * 1920);
+  for (let i = 0; i < 10; ++i) page[2 * i] = 48 + i;
+  const run = new p.HeldRun(info(6 * p.SNAPSHOT, 3 * p.SNAPSHOT), page, Uint8Array.from(ops));
+  const plain = page.slice();
+  for (let n = 1; n <= 3 * p.SNAPSHOT; ++n) {
+    const a = (n - 1) % 9;
+    [plain[2 * a], plain[2 * a + 2]] = [plain[2 * a + 2], plain[2 * a]];
+    if ([1, p.SNAPSHOT, p.SNAPSHOT + 1, 2 * p.SNAPSHOT - 1, 3 * p.SNAPSHOT].includes(n)) {
+      const s = run.stateAt(2 * n);
+      assert.deepStrictEqual(s.page.slice(0, 20), plain.slice(0, 20), 'after exchange ' + n);
+      assert.strictEqual(s.counts[p.CHECKPOINTS], n);
+      assert.strictEqual(run.checkpointOf(2 * n), n);
+      assert.strictEqual(run.checkpointOf(2 * n - 1), n - 1);
+    }
+  }
+});
+
+// Two runs: A with checkpoints after operations 2 and 5 of 6; B after 1 of 1.
+function race(pace) {
+  const a = { operations: 6, checkpoints: 2, boundaries: Float64Array.from([0, 2, 5, 6]),
+    checkpointOf: p.HeldRun.prototype.checkpointOf };
+  const b = { operations: 1, checkpoints: 1, boundaries: Float64Array.from([0, 1, 1]),
+    checkpointOf: p.HeldRun.prototype.checkpointOf };
+  return { race: new p.Race([a, b], pace), a, b };
+}
+
+test('pace program: the runs keep step checkpoint by checkpoint', () => {
+  const { race: r, a, b } = race('program');
+  assert.strictEqual(r.length, 3);  // A's two checkpoints and its last operation
+  const steps = [
+    ['operationForward', 0, 1, 1, 0],
+    ['operationForward', 1, 0, 2, 1],
+    ['operationForward', 1, 1, 3, 1],
+    ['operationForward', 1, 2, 4, 1],
+    ['operationForward', 2, 0, 5, 1],
+    ['operationBack', 1, 2, 4, 1],
+    ['checkpointBack', 1, 0, 2, 1],
+    ['checkpointForward', 2, 0, 5, 1],
+    ['checkpointForward', 3, 0, 6, 1],
+    ['checkpointForward', 3, 0, 6, 1],
+    ['operationBack', 2, 0, 5, 1],
+    ['checkpointBack', 1, 0, 2, 1],
+    ['checkpointBack', 0, 0, 0, 0],
+    ['checkpointBack', 0, 0, 0, 0],
+  ];
+  for (const [move, tick, sub, doneA, doneB] of steps) {
+    r[move]();
+    assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a), r.doneBy(b)], [tick, sub, doneA, doneB], move);
+  }
+  assert.deepStrictEqual([r.place(a), r.place(b)], [2, 1]);
+  // The focus finished, '.' and ',' still move the others.
+  r.focus = 1;
+  r.at(1);
+  r.operationForward();
+  assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a)], [2, 0, 5]);
+  r.operationBack();
+  assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a)], [1, 0, 2]);
+});
+
+test('pace operations: the runs make the same number of operations', () => {
+  const { race: r, a, b } = race('operations');
+  assert.strictEqual(r.length, 6);
+  const steps = [
+    ['checkpointForward', 2, 2, 1],
+    ['checkpointForward', 5, 5, 1],
+    ['operationForward', 6, 6, 1],
+    ['operationForward', 6, 6, 1],
+    ['checkpointBack', 5, 5, 1],
+    ['checkpointBack', 2, 2, 1],
+    ['operationBack', 1, 1, 1],
+    ['checkpointBack', 0, 0, 0],
+  ];
+  for (const [move, tick, doneA, doneB] of steps) {
+    r[move]();
+    assert.deepStrictEqual([r.tick, r.doneBy(a), r.doneBy(b)], [tick, doneA, doneB], move);
+  }
+  r.focus = 1;
+  r.at(0);
+  r.checkpointForward();
+  assert.strictEqual(r.tick, 1);  // B's checkpoint
+  assert.strictEqual(p.secondsOf(r, a, 3000, 8), 24);
+  const pr = race('program').race;
+  assert.strictEqual(p.secondsOf(pr, a, 5, 8), 0.016);
+});
+
+test('operations in the trace text\'s own words', () => {
+  const page = startPage();
+  const cases = [
+    [{ kind: p.OP.read, a: 1 }, '4 read cell 1 \'A\' (65)'],
+    [{ kind: p.OP.read_cell, a: 2 }, '4 read whole cell 2 \'B\' (66), attribute 7'],
+    [{ kind: p.OP.compare, a: 959, b: p.HELD_ASIDE, keyA: 28, keyB: -63, relation: 1, result: false },
+      '4 compare cell 959 \'\x1c\' (28) with the character held aside \'\xc1\' (193, key -63): not greater'],
+    [{ kind: p.OP.compare, a: 1, b: 2, keyA: 65, keyB: 66, relation: 2, result: false },
+      '4 compare cell 1 \'A\' (65) with cell 2 \'B\' (66): greater'],
+    [{ kind: p.OP.store, a: 7, chr: 90 }, '4 store \'Z\' (90) into cell 7'],
+    [{ kind: p.OP.exchange, a: 0, b: 1 }, '4 exchange cells 0 and 1, now \'C\' (67) and \'A\' (65)'],
+    [{ kind: p.OP.exchange_cells, a: 0, b: 1 }, '4 exchange whole cells 0 and 1, now \'C\' (67) and \'A\' (65)'],
+    [{ kind: p.OP.checkpoint }, '4 checkpoint 3'],
+  ];
+  for (const [op, words] of cases) assert.strictEqual(p.operationWords(glyphs, 4, op, page, 3), words);
+});
+
+test('speeds, clocks and places as the page shows them', () => {
+  const speeds = [[-4, 'x1/16'], [-1, 'x1/2'], [0, 'x1'], [12, 'x4096']];
+  for (const [power, text] of speeds) assert.strictEqual(p.speedText(power), text);
+  assert.strictEqual(p.speedText(p.SLOWEST), 'x1/16');
+  assert.strictEqual(p.speedText(p.FASTEST), 'x4096');
+  const clocks = [[0, '0:00:00.000'], [0.04, '0:00:00.040'], [59.9996, '0:01:00.000'],
+    [3725.25, '1:02:05.250']];
+  for (const [s, text] of clocks) assert.strictEqual(p.clockText(s), text);
+  assert.deepStrictEqual([1, 2, 3, 4].map(p.ordinal), ['1st', '2nd', '3rd', '4th']);
+});
+
+test('base64 and raw deflate as the lab writes them', async () => {
+  const zlib = require('node:zlib');
+  const text = Buffer.from('abcabcabcabc the page of cells');
+  const packed = zlib.deflateRawSync(text).toString('base64');
+  assert.deepStrictEqual(Buffer.from(await p.inflateRaw(p.decodeBase64(packed))), text);
+});
+
+test('every key of the table has one action, and the help names it', () => {
+  const keys = p.KEYS.map((k) => k[0]);
+  assert.strictEqual(new Set(keys).size, keys.length);
+  for (const k of [' ', 'ArrowRight', 'ArrowLeft', '.', ',', '+', '-', 'Home', 'End', 'PageUp',
+    'PageDown', 'Tab', '?']) assert.ok(keys.includes(k), k);
+});

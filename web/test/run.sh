@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# run.sh unit|browser LAB: the player's tests under Node, or its browser
+# tests in headless chromium; "skipped" and status 77 when what they need is
+# not installed.
+set -u
+mode=$1
+export RAVELBOX_LAB=$2
+cd "$(dirname "$0")/.."
+if ! command -v node >/dev/null 2>&1; then
+  echo "skipped: node is not installed (Debian: nodejs)"
+  exit 77
+fi
+case $mode in
+  unit)
+    exec node --test test/player.test.js test/replay.test.js
+    ;;
+  browser)
+    lacking=$(node -e 'process.stdout.write(require("./test/browser.js").missing())')
+    if [ -n "$lacking" ]; then
+      echo "skipped: $lacking"
+      exit 77
+    fi
+    exec node --test test/browser.test.js
+    ;;
+esac
+echo "run.sh: no mode \"$mode\"" >&2
+exit 2
