@@ -42,7 +42,9 @@ class counting_observer final : public page_observer {
     int open_ = 0;
 };
 
-int key_of(sort_key key, const std::uint8_t* cell) {
+}  // namespace
+
+int key_in_cell(sort_key key, const std::uint8_t* cell) {
     switch (key) {
         case sort_key::bits_6_to_0:
             return cell[0] & 0x7F;
@@ -56,8 +58,6 @@ int key_of(sort_key key, const std::uint8_t* cell) {
     return 0;
 }
 
-}  // namespace
-
 run_counts count_run(const algorithm_row& row, const page_image& page, int count,
                      long long break_at) {
     page_image bytes = page;
@@ -69,7 +69,7 @@ run_counts count_run(const algorithm_row& row, const page_image& page, int count
 
 bool in_order(sort_key key, const std::uint8_t* bytes, int count) {
     for (int i = 1; i < count; ++i)
-        if (key_of(key, bytes + 2 * i) < key_of(key, bytes + 2 * (i - 1))) return false;
+        if (key_in_cell(key, bytes + 2 * i) < key_in_cell(key, bytes + 2 * (i - 1))) return false;
     return true;
 }
 

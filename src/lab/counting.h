@@ -30,6 +30,9 @@ struct run_counts {
 run_counts count_run(const algorithm_row& row, const page_image& page, int count,
                      long long break_at = 0);
 
+// The key a routine ordering by `key` sees in a cell (character byte, attribute byte).
+int key_in_cell(sort_key key, const std::uint8_t* cell);
+
 // True when cells 0 to count - 1 of `bytes` ascend by `key`.
 bool in_order(sort_key key, const std::uint8_t* bytes, int count);
 

@@ -105,7 +105,7 @@ class holding_observer final : public page_observer {
             const int d = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
             const int cell = from + d;
             if (from < 0 || cell < 0 || cell >= count_) continue;
-            if (lesson_key_in_cell(row_.key, bytes_ + 2 * cell) == k.key) {
+            if (key_in_cell(row_.key, bytes_ + 2 * cell) == k.key) {
                 put(d);
                 return;
             }
@@ -128,20 +128,6 @@ class holding_observer final : public page_observer {
 };
 
 }  // namespace
-
-int lesson_key_in_cell(sort_key key, const std::uint8_t* cell) {
-    switch (key) {
-        case sort_key::bits_6_to_0:
-            return cell[0] & 0x7F;
-        case sort_key::cell:
-            return static_cast<std::int16_t>(cell[0] | cell[1] << 8);
-        case sort_key::character:
-            return static_cast<std::int8_t>(cell[0]);
-        case sort_key::none:
-            break;
-    }
-    return 0;
-}
 
 lesson_log log_run(const algorithm_row& row, const page_image& page, int count) {
     page_image bytes = page;

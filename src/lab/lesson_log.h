@@ -34,7 +34,4 @@ struct lesson_log {
 
 lesson_log log_run(const algorithm_row& row, const page_image& page, int count);
 
-// The key a routine ordering by `key` sees in a cell (character byte, attribute byte).
-int lesson_key_in_cell(sort_key key, const std::uint8_t* cell);
-
 }  // namespace ravelbox::lab
