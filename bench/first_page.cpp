@@ -5,16 +5,23 @@
 
 namespace ravelbox::bench {
 
-const page_bytes& first_random_page() {
-    static const page_bytes page = [] {
+const std::array<page_bytes, random_page_count>& first_random_pages() {
+    static const std::array<page_bytes, random_page_count> pages = [] {
+        std::array<page_bytes, random_page_count> out{};
         reset_random();
-        fill_random(screen_page(), static_cast<std::uint16_t>(page_cells), text_filter::none, 0x70);
-        page_bytes bytes{};
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = page_byte(screen_page(), static_cast<int>(i));
-        return bytes;
+        for (page_bytes& bytes : out) {
+            fill_random(screen_page(), static_cast<std::uint16_t>(page_cells), text_filter::none,
+                        0x70);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = page_byte(screen_page(), static_cast<int>(i));
+        }
+        return out;
     }();
-    return page;
+    return pages;
+}
+
+const page_bytes& first_random_page() {
+    return first_random_pages()[0];
 }
 
 void load_screen_page(const page_bytes& page) {

@@ -11,22 +11,29 @@ namespace ravelbox {
 // held aside; a break leaves it unstored.
 template <page_view View>
 void shell_sort_1(View page, std::int16_t count, std::int16_t slow) {
-    for (std::int16_t h = 8; h >= 1; h = i16(h / 2)) {
-        for (std::int16_t i = h; i <= count - 1; i = i16(i + 1)) {
+    // int indexes (speed rules, sorts/sort_contract.h): i runs from a gap up
+    // to the page's last cell, d down to at least one gap below 0.
+    for (int h = 8; h >= 1; h = h / 2) {
+        for (int i = h; i <= count - 1; ++i) {
             const std::uint8_t x = page.chr(i);
             const auto x_key = page.key_of(x);
-            std::int16_t d = i16(i - h);
+            // The cell that the next shift, or x at the end, is stored into:
+            // always d + h, kept as its own index so that the inner loop
+            // carries no addition for it.
+            int hole = i;
+            int d = i - h;
             // Each character read once (speed rules, sorts/sort_contract.h).
             std::uint8_t y = page.chr(d);
             while (page.key_of(y) > x_key) {
                 if (page.step(slow) == 1) return;
-                page.set_chr(d + h, y);
-                d = i16(d - h);
+                page.set_chr(hole, y);
+                hole = d;
+                d -= h;
                 if (d < 0) break;
                 y = page.chr(d);
             }
             // Made even when nothing moved: then it puts cell i back into itself.
-            page.set_chr(d + h, x);
+            page.set_chr(hole, x);
         }
     }
 }

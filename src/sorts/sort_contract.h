@@ -13,8 +13,9 @@
 //  2. Indexes are signed 16-bit (`std::int16_t`, arithmetic brought back with
 //     `i16`), as the routines were written for a 16-bit machine. A loop whose
 //     index can be shown never to leave 16 bits (it runs from 0 up, or down
-//     to -1 at the least) may keep it in an int instead, which saves the
-//     sign extension at every access; the cells it reaches are the same.
+//     to one step below 0 at the least) may keep it in an int instead, which
+//     saves the sign extension at every access; the cells it reaches are the
+//     same.
 #pragma once
 
 #include <atomic>
