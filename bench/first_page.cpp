@@ -1,5 +1,6 @@
 #include "first_page.h"
 
+#include "page/page_choices.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
 
@@ -11,7 +12,7 @@ const std::array<page_bytes, random_page_count>& first_random_pages() {
         reset_random();
         for (page_bytes& bytes : out) {
             fill_random(screen_page(), static_cast<std::uint16_t>(page_cells), text_filter::none,
-                        0x70);
+                        default_page_attribute);
             for (std::size_t i = 0; i < bytes.size(); ++i)
                 bytes[i] = page_byte(screen_page(), static_cast<int>(i));
         }
