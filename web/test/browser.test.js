@@ -123,20 +123,24 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
     }
     assertAt(await shown(page), traces, glyphs, 0, 'slider to the middle and back');
 
-    // Played for a while, then paused: the pages of the tick it stopped at.
+    // '-' and '+': the speed shown, down to the slowest and up again.
+    for (let i = 0; i < 8; ++i) await page.keyboard.press('-');
+    assert.match(await page.$eval('.status', (s) => s.textContent), / x1\/16 /);
+    for (let i = 0; i < 7; ++i) await page.keyboard.press('+');
+    assert.match(await page.$eval('.status', (s) => s.textContent), / x8 /);
+    for (let i = 0; i < 7; ++i) await page.keyboard.press('-');
+
+    // Played for a while at x1/16, then paused: the pages of the tick it
+    // stopped at. At x1 the whole race is well under a second, which a
+    // loaded machine can spend between two steps of the test: the race
+    // would end and the click start it again.
     await page.keyboard.press(' ');
     await new Promise((r) => setTimeout(r, 150));
     await page.click('.b-play');
-    assert.match(await page.$eval('.status', (s) => s.textContent), /^paused /);
+    assert.match(await page.$eval('.status', (s) => s.textContent), /^paused x1\/16 /);
     const tick = await tickOf(page);
-    assert.ok(tick > 0, 'it played');
+    assert.ok(tick > 0 && tick < longest, 'it played and has not ended: ' + tick);
     assertAt(await shown(page), traces, glyphs, tick, 'paused at ' + tick);
-
-    // '+' and '-': the speed shown.
-    for (let i = 0; i < 3; ++i) await page.keyboard.press('+');
-    assert.match(await page.$eval('.status', (s) => s.textContent), / x8 /);
-    for (let i = 0; i < 8; ++i) await page.keyboard.press('-');
-    assert.match(await page.$eval('.status', (s) => s.textContent), / x1\/16 /);
 
     // End: the finished pages, in order, and compare's counts.
     await page.keyboard.press('End');
