@@ -4,6 +4,7 @@
 
 #include "lab/deflate.h"
 #include "lab/json_text.h"
+#include "lab/key_words.h"
 #include "lab/web_assets.h"
 #include "pc/cp437.h"
 #include "terminal/palette.h"
@@ -11,20 +12,6 @@
 namespace ravelbox::lab {
 
 namespace {
-
-const char* key_name(sort_key key) {
-    switch (key) {
-        case sort_key::bits_6_to_0:
-            return "bits_6_to_0";
-        case sort_key::cell:
-            return "cell";
-        case sort_key::character:
-            return "character";
-        case sort_key::none:
-            break;
-    }
-    return "none";
-}
 
 void field(std::string& json, const char* name, long long n) {
     json += ",\"";
@@ -36,7 +23,7 @@ void field(std::string& json, const char* name, long long n) {
 std::string run_json(const lesson_log& run) {
     std::string json = "{\"name\":" + json_string(run.row->name) +
                        ",\"code_name\":" + json_string(run.row->code_name) + ",\"key\":\"" +
-                       key_name(run.row->key) + "\"";
+                       words_of(run.row->key).name + "\"";
     field(json, "operations", run.counts.events);
     field(json, "checkpoints", run.counts.checkpoints);
     field(json, "comparisons", run.counts.comparisons);
