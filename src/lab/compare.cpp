@@ -7,6 +7,7 @@
 
 #include "lab/json_text.h"
 #include "lab/key_words.h"
+#include "pc/cp437.h"
 
 namespace ravelbox::lab {
 
@@ -44,7 +45,7 @@ std::string title_lines(const page_choice& choice, int count) {
                              std::to_string(count) + " cells";
     const std::string line = "ravelbox-lab compare: " + source_text(choice) + rest;
     if (text_columns(line) <= 80) return line + "\n";
-    return "ravelbox-lab compare: the file below" + rest + "\n" + choice.file + "\n";
+    return "ravelbox-lab compare: the file below" + rest + "\n" + cp437_to_utf8(choice.file) + "\n";
 }
 
 // A column: its name on the header's second line, and on the first either
