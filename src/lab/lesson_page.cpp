@@ -6,7 +6,7 @@
 #include "lab/json_text.h"
 #include "lab/key_words.h"
 #include "lab/web_assets.h"
-#include "pc/cp437.h"
+#include "terminal/cp437.h"
 #include "terminal/palette.h"
 
 namespace ravelbox::lab {
@@ -56,9 +56,7 @@ std::string lesson_json(const lesson_request& r) {
     json += ",\"glyphs\":[";
     for (int c = 0; c < 256; ++c) {
         if (c != 0) json += ',';
-        // The blank characters show as a space, as on the screen.
-        const bool blank = c == 0x00 || c == 0xFF;
-        append_number(json, blank ? 32 : cp437_code_point(static_cast<std::uint8_t>(c)));
+        append_number(json, cp437_shown_code_point(static_cast<std::uint8_t>(c)));
     }
     json += "],\"palette\":[";
     for (int colour = 0; colour < 16; ++colour) {
