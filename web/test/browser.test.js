@@ -191,3 +191,36 @@ test('the panels fit the window, wide or narrow', { skip }, async () => {
     await close();
   }
 });
+
+// Space pressed three times within one frame (play, pause, play): one frame
+// loop runs, not two adding their time to the carry.
+test('play, pause and play within a frame run one frame loop', { skip }, async () => {
+  const file = makePage(tempDir(), 'loop.html', ['quicksort', ...args]);
+  const { browser, close } = await launch();
+  try {
+    const { page, faults } = await openPage(browser, file);
+    const most = await page.evaluate(() => new Promise((done) => {
+      const request = window.requestAnimationFrame.bind(window);
+      const cancel = window.cancelAnimationFrame.bind(window);
+      const pending = new Set();
+      let mostPending = 0;
+      window.requestAnimationFrame = (f) => {
+        const id = request((t) => { pending.delete(id); f(t); });
+        pending.add(id);
+        mostPending = Math.max(mostPending, pending.size);
+        return id;
+      };
+      window.cancelAnimationFrame = (id) => { pending.delete(id); cancel(id); };
+      const space = () => document.dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
+      space();
+      space();
+      space();
+      request(() => request(() => done(mostPending)));
+    }));
+    assert.strictEqual(most, 1);
+    assert.match(await page.$eval('.status', (s) => s.textContent), /^playing /);
+    assert.deepStrictEqual(faults, []);
+  } finally {
+    await close();
+  }
+});
