@@ -130,12 +130,14 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
     assert.match(await page.$eval('.status', (s) => s.textContent), / x8 /);
     for (let i = 0; i < 7; ++i) await page.keyboard.press('-');
 
-    // Played for a while at x1/16, then paused: the pages of the tick it
+    // Played until it moves at x1/16, then paused: the pages of the tick it
     // stopped at. At x1 the whole race is well under a second, which a
     // loaded machine can spend between two steps of the test: the race
     // would end and the click start it again.
     await page.keyboard.press(' ');
-    await new Promise((r) => setTimeout(r, 150));
+    // Until the first checkpoint is shown, however late the frames come.
+    await page.waitForFunction(() =>
+      Number(document.querySelector('.status').textContent.match(/(\d+) of/)[1]) > 0);
     await page.click('.b-play');
     assert.match(await page.$eval('.status', (s) => s.textContent), /^paused x1\/16 /);
     const tick = await tickOf(page);
