@@ -12,39 +12,36 @@ bool is_operation(logged_kind kind) {
     return kind < logged_kind::range_opened;
 }
 
-// What one entry adds to the counts, as count_run counts.
-void count(const logged_op& op, run_counts& c, int& open_ranges) {
+// What one entry adds to the counts, by the rules count_run counts by.
+void count(const logged_op& op, run_counter& c) {
     switch (op.kind) {
         case logged_kind::read:
         case logged_kind::read_cell:
-            ++c.reads;
+            c.read();
             break;
         case logged_kind::compare:
-            ++c.comparisons;
+            c.compared();
             break;
         case logged_kind::store:
-            ++c.stores;
+            c.stored();
             break;
         case logged_kind::exchange:
         case logged_kind::exchange_cells:
-            ++c.exchanges;
-            c.reads += 2;
-            c.stores += 2;
+            c.exchanged();
             break;
         case logged_kind::checkpoint:
-            ++c.checkpoints;
+            c.checkpoint();
             break;
         case logged_kind::range_opened:
-            c.stack = std::max(c.stack, ++open_ranges);
-            return;
+            c.range_opened();
+            break;
         case logged_kind::range_closed:
-            --open_ranges;
-            return;
+            c.range_closed();
+            break;
         case logged_kind::ranges_pending:
-            c.stack = std::max(c.stack, static_cast<int>(op.key_a));
-            return;
+            c.ranges_pending(op.key_a);
+            break;
     }
-    ++c.events;
 }
 
 void replay_page(const logged_op& op, page_image& page) {
@@ -111,12 +108,10 @@ class held_run::recorder final : public page_observer {
     }
 
     void take_snapshot() {
-        run_.snapshots_.push_back(
-            {run_.entries_, counts_, open_ranges_, page_image(bytes_, bytes_ + size_)});
+        run_.snapshots_.push_back({run_.entries_, counter_, page_image(bytes_, bytes_ + size_)});
     }
 
-    run_counts counts_;
-    int open_ranges_ = 0;
+    run_counter counter_;
 
   private:
     void log(const logged_op& op) {
@@ -125,7 +120,7 @@ class held_run::recorder final : public page_observer {
             run_.chunks_.push_back(std::make_unique<logged_op[]>(chunk));
         run_.chunks_.back()[run_.entries_ % chunk] = op;
         ++run_.entries_;
-        count(op, counts_, open_ranges_);
+        count(op, counter_);
         if (!is_operation(op.kind)) return;
         ++run_.operations_;
         if (op.kind == logged_kind::checkpoint)
@@ -146,7 +141,7 @@ held_run::held_run(const algorithm_row& row, const page_image& page, int count)
     recorder r(*this, bytes.data(), bytes.size());
     r.take_snapshot();
     row.observed(observed_view{bytes.data(), &r}, static_cast<std::int16_t>(count), 0);
-    final_counts_ = r.counts_;
+    final_counts_ = r.counter_.counts;
     final_counts_.in_order = in_order(row.key, bytes.data(), count);
 }
 
@@ -174,18 +169,19 @@ long long held_run::previous_checkpoint(long long operation) const {
 void held_run::state_at(long long operation, run_state& out) const {
     operation = std::clamp(operation, 0LL, operations_);
     const snapshot& s = snapshots_[static_cast<std::size_t>(operation / snapshot_interval)];
-    out.counts = s.counts;
-    out.open_ranges = s.open_ranges;
+    run_counter counter = s.counter;
     out.page = s.page;
     long long done = operation / snapshot_interval * snapshot_interval;
     std::size_t i = s.entry;
     // Up to the position's own operation; at the end, the ranges closed after it too.
     for (; i < entries_ && (done < operation || operation == operations_); ++i) {
         const logged_op& op = entry(i);
-        count(op, out.counts, out.open_ranges);
+        count(op, counter);
         replay_page(op, out.page);
         if (is_operation(op.kind)) ++done;
     }
+    out.counts = counter.counts;
+    out.open_ranges = counter.open_ranges;
     out.operation = operation;
     out.checkpoint = out.counts.checkpoints;
     out.done = operation == operations_;

@@ -102,9 +102,8 @@ class held_run {
 
   private:
     struct snapshot {
-        std::size_t entry;  // the first entry after the snapshot's operation
-        run_counts counts;
-        int open_ranges;
+        std::size_t entry;    // the first entry after the snapshot's operation
+        run_counter counter;  // the counts, and the ranges open
         page_image page;
     };
     class recorder;
