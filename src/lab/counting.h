@@ -25,6 +25,22 @@ struct run_counts {
     bool in_order = false;
 };
 
+// What a log of a run holds, in this order in every log (the lesson page's
+// player knows the operations by number).
+enum class op_kind : std::uint8_t {
+    read,
+    read_cell,
+    compare,
+    store,
+    exchange,
+    exchange_cells,
+    checkpoint,
+    // Not operations: what the most ranges held is counted from.
+    range_opened,
+    range_closed,
+    ranges_pending,
+};
+
 // The counting rules, kept here for every recorder of a run: each operation
 // is an event, an exchange also reads two cells and stores two, and the stack
 // is the most ranges held open or pending at once.

@@ -23,23 +23,9 @@
 
 namespace ravelbox::lab {
 
-enum class logged_kind : std::uint8_t {
-    read,
-    read_cell,
-    compare,
-    store,
-    exchange,
-    exchange_cells,
-    checkpoint,
-    // Not operations: what the most ranges pending is counted from.
-    range_opened,
-    range_closed,
-    ranges_pending,
-};
-
 // One entry of the log. Cells are 0 to 1919, or no_cell for a character held aside.
 struct logged_op {
-    logged_kind kind;
+    op_kind kind;
     std::uint8_t detail;  // the character read or stored; a comparison's relation and result
     std::uint16_t cell_a;
     std::uint16_t cell_b;

@@ -18,6 +18,7 @@ namespace {
 // 0x80 and the key in two bytes. The characters read and exchanged are the
 // page's, so they are not kept. A read, a checkpoint and an exchange of
 // neighbours cost two bytes or less, before the deflate that follows.
+static_assert(static_cast<int>(op_kind::checkpoint) < 8, "an operation's kind fits bits 0-2");
 constexpr std::uint8_t escape = 0x80;
 constexpr int held_aside_code = 0xFFFF;
 constexpr int key_search = 8;
@@ -32,19 +33,19 @@ class holding_observer final : public page_observer {
 
     void read(int cell, std::uint8_t) override {
         counter.read();
-        op(lesson_op::read);
+        op(op_kind::read);
         put_cell(cell);
         last_read_ = cell;
     }
     void read_cell(int cell, std::uint8_t, std::uint8_t) override {
         counter.read();
-        op(lesson_op::read_cell);
+        op(op_kind::read_cell);
         put_cell(cell);
         last_read_ = cell;
     }
     void compared(compared_key a, relation r, compared_key b, bool result) override {
         counter.compared();
-        op(lesson_op::compare,
+        op(op_kind::compare,
            static_cast<std::uint8_t>(static_cast<unsigned>(r) << 3 | (result ? 0x40u : 0u)));
         put_cell(a.cell);
         put_cell(b.cell);
@@ -53,19 +54,19 @@ class holding_observer final : public page_observer {
     }
     void stored(int cell, std::uint8_t c) override {
         counter.stored();
-        op(lesson_op::store);
+        op(op_kind::store);
         put_cell(cell);
         put(c);
     }
     void exchanged(int a, int b, bool whole_cells) override {
         counter.exchanged();
-        op(whole_cells ? lesson_op::exchange_cells : lesson_op::exchange);
+        op(whole_cells ? op_kind::exchange_cells : op_kind::exchange);
         put_cell(a);
         put_cell(b);
     }
     std::uint16_t checkpoint() override {
         counter.checkpoint();
-        op(lesson_op::checkpoint);
+        op(op_kind::checkpoint);
         return 0;
     }
     void range_opened() override { rise(counter.range_opened()); }
@@ -78,7 +79,7 @@ class holding_observer final : public page_observer {
         put(value);
         put(value >> 8);
     }
-    void op(lesson_op kind, std::uint8_t more = 0) { put(static_cast<std::uint8_t>(kind) | more); }
+    void op(op_kind kind, std::uint8_t more = 0) { put(static_cast<std::uint8_t>(kind) | more); }
     void put_cell(int cell) {
         if (cell == held_aside) {
             put(escape);
