@@ -182,7 +182,6 @@ void held_run::state_at(long long operation, run_state& out) const {
     out.counts = counter.counts;
     out.open_ranges = counter.open_ranges;
     out.operation = operation;
-    out.checkpoint = out.counts.checkpoints;
     out.done = operation == operations_;
     out.counts.in_order = out.done && in_order(row_->key, out.page.data(), count_);
 }
@@ -274,7 +273,7 @@ std::string held_run::operation_words(const run_state& state) const {
             break;
         case op_kind::checkpoint:
             e = {"checkpoint", trace_shape::checkpoint};
-            e.checkpoint = state.checkpoint;
+            e.checkpoint = state.counts.checkpoints;
             break;
         default:
             break;

@@ -39,7 +39,6 @@ constexpr std::uint16_t no_cell = 0xFFFF;
 // The page and counts at one position.
 struct run_state {
     long long operation = 0;
-    long long checkpoint = 0;  // checkpoints done
     run_counts counts;
     int open_ranges = 0;
     page_image page;
