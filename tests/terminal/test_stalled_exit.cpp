@@ -106,8 +106,7 @@ TEST_P(stalled_terminal, every_way_out_ends_at_once_and_leaves_the_way_back_last
 
     // Reading again, long after the program ended.
     std::this_thread::sleep_for(300ms);
-    terminal.reading = true;
-    std::this_thread::sleep_for(300ms);
+    terminal.settle();
     std::string tail = terminal.last_output();
     ASSERT_GE(tail.size(), leave_screen_bytes.size());
     EXPECT_EQ(tail.substr(tail.size() - leave_screen_bytes.size()), leave_screen_bytes)
