@@ -119,7 +119,9 @@ TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_re
         host_machine host;
         if (set_video_mode(video_mode_text) == 0) return 10;
         report.child_says("drawing");
-        // A new page for every frame: frames of many kilobytes.
+        // A new page for every frame: frames of many kilobytes. Written
+        // without ringing, as a sort run does, so the display must look.
+        screen_watch watch;
         for (std::uint32_t seed = 1;; ++seed) {
             fill_page(seed, page_cells);
             std::this_thread::sleep_for(5ms);
@@ -129,7 +131,7 @@ TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_re
     terminal.start_draining();
     ASSERT_EQ(report.test_hears(30s), "drawing");
     std::this_thread::sleep_for(200ms);
-    stall(terminal);
+    ASSERT_GE(stall(terminal), 0) << "the frames never filled the terminal's queue";
     kill(pid, SIGABRT);
     std::this_thread::sleep_for(150ms);
     terminal.reading = true;
