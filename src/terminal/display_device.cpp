@@ -2,10 +2,7 @@
 
 #include <pthread.h>
 
-#include <cerrno>
 #include <chrono>
-#include <new>
-#include <system_error>
 
 #include "pc/devices/display_doorbell.h"
 #include "pc/devices/video.h"
@@ -94,22 +91,14 @@ int display_device::start(int fd, colour_mode mode) {
     bells_.take();
     finished_ = false;
     install_write_interrupt();
-    try {
-        thread_ = std::thread([this] {
-            alternate_signal_stack signal_stack;
-            note_display_thread(true);
-            run();
-            note_display_thread(false);
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-            changed_.notify_all();
-        });
-    } catch (const std::system_error& e) {
-        return e.code().value();
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
-    return 0;
+    return start_thread(thread_, [this] {
+        note_display_thread(true);
+        run();
+        note_display_thread(false);
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    });
 }
 
 // Waits until done() or the limit. A write that waits in the kernel (on a
