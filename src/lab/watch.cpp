@@ -366,11 +366,8 @@ bool watch_terminal::open(std::string& why) {
 void watch_terminal::close() {
     if (!raw_) return;
     writer.give_up_after(exit_grace);
-    if (!writer.write_all(leave_screen_bytes)) {
-        writer.discard_unread();
-        writer.give_up_after(way_back_grace);
-        writer.write_all(cut_leave_screen_bytes);
-    }
+    std::string out;
+    writer.leave_screen(out);
     disarm_fatal_restore();
     restore_mode(STDIN_FILENO, saved);
     ::close(output);

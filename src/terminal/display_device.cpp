@@ -186,17 +186,6 @@ void display_device::draw(std::string& out) {
     out.append(static_cast<std::size_t>(bells_.take()), '\a');
 }
 
-// The way back must reach the terminal even when it has stopped reading for
-// longer than the grace: what it has not read is a screen about to be left,
-// so it is dropped to make room, and the way back waits in its place.
-void display_device::leave_screen(std::string& out) {
-    out += leave_screen_bytes;
-    if (writer_.write_all(out)) return;
-    writer_.discard_unread();
-    writer_.give_up_after(way_back_grace);
-    writer_.write_all(cut_leave_screen_bytes);
-}
-
 // The requests of the other threads, taken under the lock.
 display_device::requests display_device::take_requests() {
     std::lock_guard lock(mutex_);
@@ -224,12 +213,12 @@ void display_device::run() {
         if (r.stopping) {
             if (!r.suspended) {
                 draw(out);  // the last frame: nothing the program wrote is lost
-                leave_screen(out);
+                writer_.leave_screen(out);
             }
             return;
         }
         if (r.suspending) {
-            leave_screen(out);
+            writer_.leave_screen(out);
             std::lock_guard lock(mutex_);
             suspended_ = true;
             changed_.notify_all();
