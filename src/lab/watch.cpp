@@ -43,7 +43,6 @@ const watch_key_row watch_keys[] = {
     {0x1B,                      watch_action::quit,            nullptr},
 };
 // clang-format on
-const int watch_key_count = static_cast<int>(std::size(watch_keys));
 
 namespace {
 
