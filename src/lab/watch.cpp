@@ -43,7 +43,6 @@ const watch_key_row watch_keys[] = {
     {0x1B,                      watch_action::quit,            nullptr},
 };
 // clang-format on
-const int watch_key_count = static_cast<int>(std::size(watch_keys));
 
 namespace {
 
@@ -363,11 +362,8 @@ bool watch_terminal::open(std::string& why) {
 void watch_terminal::close() {
     if (!raw_) return;
     writer.give_up_after(exit_grace);
-    if (!writer.write_all(leave_screen_bytes)) {
-        writer.discard_unread();
-        writer.give_up_after(way_back_grace);
-        writer.write_all(cut_leave_screen_bytes);
-    }
+    std::string out;
+    writer.leave_screen(out);
     disarm_fatal_restore();
     restore_mode(STDIN_FILENO, saved);
     ::close(output);
