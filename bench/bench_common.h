@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ravelbox::bench {
 
@@ -16,6 +17,15 @@ bool quick_mode();
 
 // The ravelbox binary built beside this suite (RAVELBOX_PROGRAM overrides).
 std::string program_path();
+
+// The ravelbox-lab binary built beside this suite (RAVELBOX_LAB overrides).
+std::string lab_path();
+
+// The end of a frame the display sends: where a drawn screen is complete.
+inline constexpr std::string_view frame_end = "\x1b[?2026l";
+
+// The middle value, or the mean of the two middle ones; 0 for none.
+double median_of(std::vector<double> values);
 
 // Marks the benchmark as failed and makes the suite's exit code non-zero.
 void fail(benchmark::State& state, std::string_view why);

@@ -17,11 +17,6 @@
 namespace ravelbox::bench {
 namespace {
 
-std::string lab_path() {
-    if (const char* path = std::getenv("RAVELBOX_LAB")) return path;
-    return RAVELBOX_LAB_PATH;
-}
-
 // Runs the lab with `args`, standard output to /dev/null; the exit status.
 int run_lab(const std::vector<std::string>& args) {
     const pid_t child = fork();

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "bench_common.h"
 
@@ -16,6 +18,17 @@ bool quick_mode() {
 std::string program_path() {
     if (const char* path = std::getenv("RAVELBOX_PROGRAM")) return path;
     return RAVELBOX_PROGRAM_PATH;
+}
+
+std::string lab_path() {
+    if (const char* path = std::getenv("RAVELBOX_LAB")) return path;
+    return RAVELBOX_LAB_PATH;
+}
+
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void fail(benchmark::State& state, std::string_view why) {

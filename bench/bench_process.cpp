@@ -31,7 +31,6 @@ constexpr std::string_view key_enter = "\r";
 constexpr std::string_view key_up = "\x1b[A";
 constexpr std::string_view key_down = "\x1b[B";
 constexpr std::string_view key_ctrl_c = "\x03";
-constexpr std::string_view frame_end = "\x1b[?2026l";
 constexpr std::string_view main_screen_back = "\x1b[?1049l";
 // The last thing the first pass of the main loop draws: the help of "EXIT".
 constexpr std::string_view first_menu_drawn = "Return to DOS.";
@@ -282,14 +281,10 @@ void frames_unslowed_sort(benchmark::State& state) {
                             seconds_between(frames.front(), frames.back()));
         if (!leave_after_run(s)) return fail(state, "no way out after the run");
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["run_to_result_ms"] = median(walls);
-    state.counters["frames"] = median(counts);
+    state.counters["run_to_result_ms"] = median_of(walls);
+    state.counters["frames"] = median_of(counts);
     state.counters["runs_with_2_frames"] = static_cast<double>(rates.size());
-    if (!rates.empty()) state.counters["fps_between_frames"] = median(rates);
+    if (!rates.empty()) state.counters["fps_between_frames"] = median_of(rates);
 }
 
 // The routine timed at each slow motion item: one long enough (5 s or more)

@@ -56,11 +56,6 @@ struct drawn_view {
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void ready_four_longest(benchmark::State& state) {
     const lab::page_image page = first_page();
     double longest = 0;
@@ -124,7 +119,7 @@ void key_to_frame(benchmark::State& state, std::vector<const char*> routines,
         state.SetIterationTime(s);
         times.push_back(s * 1e3);
     }
-    state.counters["median_ms"] = median(times);
+    state.counters["median_ms"] = median_of(times);
     state.counters["longest_ms"] =
         times.empty() ? 0 : *std::max_element(times.begin(), times.end());
 }
@@ -133,12 +128,6 @@ void key_to_frame(benchmark::State& state, std::vector<const char*> routines,
 using namespace std::chrono_literals;
 using bench_clock = std::chrono::steady_clock;
 using pty_test::pty_program;
-constexpr std::string_view frame_end = "\x1b[?2026l";
-
-std::string watch_lab_path() {
-    if (const char* path = std::getenv("RAVELBOX_LAB")) return path;
-    return RAVELBOX_LAB_PATH;
-}
 
 const std::vector<std::string> four_longest_args = {"watch", "bubble sort", "shuttle sort",
                                                     "Shell's sort #1", "treesort-3"};
@@ -146,7 +135,7 @@ const std::vector<std::string> four_longest_args = {"watch", "bubble sort", "shu
 // From the start to the first frame of four panels, and the memory then.
 void pty_ready_four(benchmark::State& state) {
     for (auto _ : state) {
-        pty_program s(watch_lab_path(), four_longest_args, grid_columns, grid_rows);
+        pty_program s(lab_path(), four_longest_args, grid_columns, grid_rows);
         const auto drawn = s.terminal.wait_for_bytes(frame_end, 0, 10s);
         if (!drawn) return fail(state, "no first frame");
         state.SetIterationTime(std::chrono::duration<double>(*drawn - s.started).count());
@@ -163,7 +152,7 @@ void pty_ready_four(benchmark::State& state) {
 void pty_playing_and_paused(benchmark::State& state) {
     const auto spell = quick_mode() ? 500ms : 2s;
     for (auto _ : state) {
-        pty_program s(watch_lab_path(), four_longest_args, grid_columns, grid_rows);
+        pty_program s(lab_path(), four_longest_args, grid_columns, grid_rows);
         if (!s.terminal.wait_for_bytes(frame_end, 0, 10s)) return fail(state, "no first frame");
         s.terminal.type("++++++");
         std::this_thread::sleep_for(200ms);
@@ -193,7 +182,7 @@ void pty_key_to_frame(benchmark::State& state, std::vector<std::string> args,
                       std::vector<std::string_view> keys) {
     const int presses = quick_mode() ? 4 : 100;
     for (auto _ : state) {
-        pty_program s(watch_lab_path(), args, lab::panel_columns, lab::panel_rows + 1);
+        pty_program s(lab_path(), args, lab::panel_columns, lab::panel_rows + 1);
         if (!s.terminal.wait_for_bytes(frame_end, 0, 10s)) return fail(state, "no first frame");
         std::size_t from = s.terminal.bytes_received();
         s.terminal.type(" ");
@@ -210,8 +199,8 @@ void pty_key_to_frame(benchmark::State& state, std::vector<std::string> args,
             ms.push_back(std::chrono::duration<double, std::milli>(*drawn - sent).count());
             std::this_thread::sleep_for(20ms);  // each key finds the view idle
         }
-        state.SetIterationTime(median(ms) / 1e3);
-        state.counters["median_ms"] = median(ms);
+        state.SetIterationTime(median_of(ms) / 1e3);
+        state.counters["median_ms"] = median_of(ms);
         state.counters["slowest_ms"] = *std::max_element(ms.begin(), ms.end());
         s.terminal.type("q");
         s.wait_exit(5s);

@@ -504,6 +504,7 @@ if (typeof document !== 'undefined') {
       this.playing = false;
       this.speed = 0;
       this.carry = 0;
+      this.frame = 0;  // the frame loop's request, while playing
       this.unitMs = data.pause_ms;
       this.build();
     }
@@ -646,7 +647,10 @@ if (typeof document !== 'undefined') {
       this.act(row[1]);
     }
 
+    // One frame loop at a time: a pause and a play within one frame would
+    // otherwise leave two loops running, each adding to the carry.
     run() {
+      cancelAnimationFrame(this.frame);
       let last = performance.now();
       const frame = (now) => {
         if (!this.playing) return;
@@ -659,9 +663,9 @@ if (typeof document !== 'undefined') {
           if (this.race.tick >= this.race.length) this.playing = false;
           this.draw();
         }
-        if (this.playing) requestAnimationFrame(frame);
+        if (this.playing) this.frame = requestAnimationFrame(frame);
       };
-      requestAnimationFrame(frame);
+      this.frame = requestAnimationFrame(frame);
     }
 
     draw() {

@@ -221,6 +221,16 @@ std::string no_routine(const std::string& name) {
            " are:\n" + routine_list();
 }
 
+// The routine called `name` added to the list, where it was first named if
+// it is named again; a message when there is none of that name.
+std::string add_routine(const std::string& name, lab_options& o) {
+    const algorithm_row* row = find_algorithm(name);
+    if (row == nullptr) return no_routine(name);
+    if (std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
+        o.routines.push_back(row);
+    return {};
+}
+
 std::string filter_list() {
     std::vector<std::string> names;
     for (const filter_row& row : filter_table) names.push_back(row.name);
@@ -245,11 +255,7 @@ const std::string cells_range = "2 to " + std::to_string(page_cells);
 const option_row options[] = {
     {"--routine", nullptr, compare_ | growth_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
-         const algorithm_row* row = find_algorithm(value);
-         if (row == nullptr) return no_routine(value);
-         if (std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
-             o.routines.push_back(row);
-         return std::string();
+         return add_routine(value, o);
      }},
     {"--page", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
@@ -577,12 +583,8 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         if (positional.size() > most_panels)
             return "html races " + std::to_string(most_panels) + " routines at most, not " +
                    std::to_string(positional.size());
-        for (const std::string& name : positional) {
-            const algorithm_row* row = find_algorithm(name);
-            if (row == nullptr) return no_routine(name);
-            if (std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
-                o.routines.push_back(row);
-        }
+        for (const std::string& name : positional)
+            if (std::string message = add_routine(name, o); !message.empty()) return message;
         o.table_of_all = o.routines.empty();
         if (o.routines.empty()) o.routines.push_back(&algorithm_table[0]);
         if (!state.slow_given) o.slow = &slow_motion_table[1];

@@ -6,39 +6,12 @@
 #include <cstring>
 
 #include "lab/json_text.h"
+#include "lab/key_words.h"
+#include "pc/cp437.h"
 
 namespace ravelbox::lab {
 
 namespace {
-
-const char* key_text(sort_key key) {
-    switch (key) {
-        case sort_key::bits_6_to_0:
-            return "bits 6 to 0";
-        case sort_key::cell:
-            return "cell";
-        case sort_key::character:
-            return "character";
-        case sort_key::none:
-            break;
-    }
-    return "none";
-}
-
-// The key in the table, short enough for its column; the legend says more.
-const char* key_column_text(sort_key key) {
-    switch (key) {
-        case sort_key::bits_6_to_0:
-            return "bits";
-        case sort_key::cell:
-            return "cell";
-        case sort_key::character:
-            return "char";
-        case sort_key::none:
-            break;
-    }
-    return "-";
-}
 
 // "1,234,567": easier to compare by eye down a column, where there is room.
 std::string grouped(long long n, bool commas) {
@@ -72,7 +45,7 @@ std::string title_lines(const page_choice& choice, int count) {
                              std::to_string(count) + " cells";
     const std::string line = "ravelbox-lab compare: " + source_text(choice) + rest;
     if (text_columns(line) <= 80) return line + "\n";
-    return "ravelbox-lab compare: the file below" + rest + "\n" + choice.file + "\n";
+    return "ravelbox-lab compare: the file below" + rest + "\n" + cp437_to_utf8(choice.file) + "\n";
 }
 
 // A column: its name on the header's second line, and on the first either
@@ -87,7 +60,7 @@ struct column {
 
 // clang-format off
 const column routine_column   {"",           "routine",  true,  [](const routine_figures& f, bool, const slow_motion_row*) { return std::string(f.row->name); }};
-const column key_column       {"",           "key",      true,  [](const routine_figures& f, bool, const slow_motion_row*) { return std::string(key_column_text(f.row->key)); }};
+const column key_column       {"",           "key",      true,  [](const routine_figures& f, bool, const slow_motion_row*) { return std::string(words_of(f.row->key).column); }};
 const column compared_column  {"",           "compared", false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.comparisons, c); }};
 const column reads_column     {"",           "reads",    false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.reads, c); }};
 const column stores_column    {"",           "stores",   false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.stores, c); }};
@@ -218,8 +191,8 @@ std::string seed_of(const page_choice& choice) {
 }
 
 std::string csv_row(const routine_figures& f, const page_choice& choice) {
-    std::string out = csv_field(f.row->name) + "," + f.row->code_name + "," + key_text(f.row->key) +
-                      "," + std::to_string(f.count);
+    std::string out = csv_field(f.row->name) + "," + f.row->code_name + "," +
+                      words_of(f.row->key).text + "," + std::to_string(f.count);
     for (long long n : {f.counts.comparisons, f.counts.reads, f.counts.stores, f.counts.exchanges,
                         f.counts.checkpoints})
         out += "," + std::to_string(n);
@@ -265,7 +238,7 @@ std::string json_figures(const routine_figures& f) {
 std::string json_routine_head(const algorithm_row& row) {
     return "{\"routine\":" + json_string(row.name) +
            ",\"code_name\":" + json_string(row.code_name) +
-           ",\"key\":" + json_string(key_text(row.key));
+           ",\"key\":" + json_string(words_of(row.key).text);
 }
 
 std::string json_page(const page_choice& choice) {

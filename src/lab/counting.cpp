@@ -14,32 +14,23 @@ class counting_observer final : public page_observer {
   public:
     explicit counting_observer(long long break_at) : break_at_(break_at) {}
 
-    run_counts counts;
+    run_counter counter;
 
-    void read(int, std::uint8_t) override { ++counts.reads, ++counts.events; }
-    void read_cell(int, std::uint8_t, std::uint8_t) override { ++counts.reads, ++counts.events; }
-    void compared(compared_key, relation, compared_key, bool) override {
-        ++counts.comparisons, ++counts.events;
-    }
-    void stored(int, std::uint8_t) override { ++counts.stores, ++counts.events; }
-    void exchanged(int, int, bool) override {
-        ++counts.exchanges, ++counts.events;
-        counts.reads += 2;
-        counts.stores += 2;
-    }
+    void read(int, std::uint8_t) override { counter.read(); }
+    void read_cell(int, std::uint8_t, std::uint8_t) override { counter.read(); }
+    void compared(compared_key, relation, compared_key, bool) override { counter.compared(); }
+    void stored(int, std::uint8_t) override { counter.stored(); }
+    void exchanged(int, int, bool) override { counter.exchanged(); }
     std::uint16_t checkpoint() override {
-        ++counts.checkpoints, ++counts.events;
-        return break_at_ != 0 && counts.checkpoints >= break_at_ ? 1 : 0;
+        counter.checkpoint();
+        return break_at_ != 0 && counter.counts.checkpoints >= break_at_ ? 1 : 0;
     }
-    void range_opened() override { hold(++open_); }
-    void range_closed() override { --open_; }
-    void ranges_pending(int entries) override { hold(entries); }
+    void range_opened() override { counter.range_opened(); }
+    void range_closed() override { counter.range_closed(); }
+    void ranges_pending(int entries) override { counter.ranges_pending(entries); }
 
   private:
-    void hold(int ranges) { counts.stack = std::max(counts.stack, ranges); }
-
     long long break_at_;
-    int open_ = 0;
 };
 
 }  // namespace
@@ -63,8 +54,8 @@ run_counts count_run(const algorithm_row& row, const page_image& page, int count
     page_image bytes = page;
     counting_observer observer(break_at);
     row.observed(observed_view{bytes.data(), &observer}, static_cast<std::int16_t>(count), 0);
-    observer.counts.in_order = in_order(row.key, bytes.data(), count);
-    return observer.counts;
+    observer.counter.counts.in_order = in_order(row.key, bytes.data(), count);
+    return observer.counter.counts;
 }
 
 bool in_order(sort_key key, const std::uint8_t* bytes, int count) {

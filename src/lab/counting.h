@@ -25,6 +25,51 @@ struct run_counts {
     bool in_order = false;
 };
 
+// What a log of a run holds, in this order in every log (the lesson page's
+// player knows the operations by number).
+enum class op_kind : std::uint8_t {
+    read,
+    read_cell,
+    compare,
+    store,
+    exchange,
+    exchange_cells,
+    checkpoint,
+    // Not operations: what the most ranges held is counted from.
+    range_opened,
+    range_closed,
+    ranges_pending,
+};
+
+// The counting rules, kept here for every recorder of a run: each operation
+// is an event, an exchange also reads two cells and stores two, and the stack
+// is the most ranges held open or pending at once.
+struct run_counter {
+    run_counts counts;
+    int open_ranges = 0;
+
+    void read() { ++counts.reads, ++counts.events; }
+    void compared() { ++counts.comparisons, ++counts.events; }
+    void stored() { ++counts.stores, ++counts.events; }
+    void exchanged() {
+        ++counts.exchanges, ++counts.events;
+        counts.reads += 2;
+        counts.stores += 2;
+    }
+    void checkpoint() { ++counts.checkpoints, ++counts.events; }
+    // True when the most ranges held grew.
+    bool range_opened() { return hold(++open_ranges); }
+    void range_closed() { --open_ranges; }
+    bool ranges_pending(int entries) { return hold(entries); }
+
+  private:
+    bool hold(int ranges) {
+        if (ranges <= counts.stack) return false;
+        counts.stack = ranges;
+        return true;
+    }
+};
+
 // Runs `row` on a copy of the page's first `count` cells. break_at: step
 // returns 1 from that checkpoint on, as after a Ctrl-Break there (0: never).
 run_counts count_run(const algorithm_row& row, const page_image& page, int count,

@@ -8,54 +8,51 @@ namespace ravelbox::lab {
 
 namespace {
 
-bool is_operation(logged_kind kind) {
-    return kind < logged_kind::range_opened;
+bool is_operation(op_kind kind) {
+    return kind < op_kind::range_opened;
 }
 
-// What one entry adds to the counts, as count_run counts.
-void count(const logged_op& op, run_counts& c, int& open_ranges) {
+// What one entry adds to the counts, by the rules count_run counts by.
+void count(const logged_op& op, run_counter& c) {
     switch (op.kind) {
-        case logged_kind::read:
-        case logged_kind::read_cell:
-            ++c.reads;
+        case op_kind::read:
+        case op_kind::read_cell:
+            c.read();
             break;
-        case logged_kind::compare:
-            ++c.comparisons;
+        case op_kind::compare:
+            c.compared();
             break;
-        case logged_kind::store:
-            ++c.stores;
+        case op_kind::store:
+            c.stored();
             break;
-        case logged_kind::exchange:
-        case logged_kind::exchange_cells:
-            ++c.exchanges;
-            c.reads += 2;
-            c.stores += 2;
+        case op_kind::exchange:
+        case op_kind::exchange_cells:
+            c.exchanged();
             break;
-        case logged_kind::checkpoint:
-            ++c.checkpoints;
+        case op_kind::checkpoint:
+            c.checkpoint();
             break;
-        case logged_kind::range_opened:
-            c.stack = std::max(c.stack, ++open_ranges);
-            return;
-        case logged_kind::range_closed:
-            --open_ranges;
-            return;
-        case logged_kind::ranges_pending:
-            c.stack = std::max(c.stack, static_cast<int>(op.key_a));
-            return;
+        case op_kind::range_opened:
+            c.range_opened();
+            break;
+        case op_kind::range_closed:
+            c.range_closed();
+            break;
+        case op_kind::ranges_pending:
+            c.ranges_pending(op.key_a);
+            break;
     }
-    ++c.events;
 }
 
 void replay_page(const logged_op& op, page_image& page) {
     switch (op.kind) {
-        case logged_kind::store:
+        case op_kind::store:
             page[2 * std::size_t{op.cell_a}] = op.detail;
             break;
-        case logged_kind::exchange:
+        case op_kind::exchange:
             std::swap(page[2 * std::size_t{op.cell_a}], page[2 * std::size_t{op.cell_b}]);
             break;
-        case logged_kind::exchange_cells:
+        case op_kind::exchange_cells:
             std::swap(page[2 * std::size_t{op.cell_a}], page[2 * std::size_t{op.cell_b}]);
             std::swap(page[2 * std::size_t{op.cell_a} + 1], page[2 * std::size_t{op.cell_b} + 1]);
             break;
@@ -82,41 +79,38 @@ class held_run::recorder final : public page_observer {
         : run_(run), bytes_(bytes), size_(size) {}
 
     void read(int cell, std::uint8_t c) override {
-        log({logged_kind::read, c, cell_of(cell), no_cell, 0, 0});
+        log({op_kind::read, c, cell_of(cell), no_cell, 0, 0});
     }
     void read_cell(int cell, std::uint8_t c, std::uint8_t attribute) override {
-        log({logged_kind::read_cell, c, cell_of(cell), no_cell, attribute, 0});
+        log({op_kind::read_cell, c, cell_of(cell), no_cell, attribute, 0});
     }
     void compared(compared_key a, relation r, compared_key b, bool result) override {
         const auto detail = static_cast<std::uint8_t>(static_cast<int>(r) | (result ? 8 : 0));
-        log({logged_kind::compare, detail, cell_of(a.cell), cell_of(b.cell),
+        log({op_kind::compare, detail, cell_of(a.cell), cell_of(b.cell),
              static_cast<std::int16_t>(a.key), static_cast<std::int16_t>(b.key)});
     }
     void stored(int cell, std::uint8_t c) override {
-        log({logged_kind::store, c, cell_of(cell), no_cell, 0, 0});
+        log({op_kind::store, c, cell_of(cell), no_cell, 0, 0});
     }
     void exchanged(int a, int b, bool whole_cells) override {
-        log({whole_cells ? logged_kind::exchange_cells : logged_kind::exchange, 0, cell_of(a),
-             cell_of(b), 0, 0});
+        log({whole_cells ? op_kind::exchange_cells : op_kind::exchange, 0, cell_of(a), cell_of(b),
+             0, 0});
     }
     std::uint16_t checkpoint() override {
-        log({logged_kind::checkpoint, 0, no_cell, no_cell, 0, 0});
+        log({op_kind::checkpoint, 0, no_cell, no_cell, 0, 0});
         return 0;
     }
-    void range_opened() override { log({logged_kind::range_opened, 0, no_cell, no_cell, 0, 0}); }
-    void range_closed() override { log({logged_kind::range_closed, 0, no_cell, no_cell, 0, 0}); }
+    void range_opened() override { log({op_kind::range_opened, 0, no_cell, no_cell, 0, 0}); }
+    void range_closed() override { log({op_kind::range_closed, 0, no_cell, no_cell, 0, 0}); }
     void ranges_pending(int entries) override {
-        log({logged_kind::ranges_pending, 0, no_cell, no_cell, static_cast<std::int16_t>(entries),
-             0});
+        log({op_kind::ranges_pending, 0, no_cell, no_cell, static_cast<std::int16_t>(entries), 0});
     }
 
     void take_snapshot() {
-        run_.snapshots_.push_back(
-            {run_.entries_, counts_, open_ranges_, page_image(bytes_, bytes_ + size_)});
+        run_.snapshots_.push_back({run_.entries_, counter_, page_image(bytes_, bytes_ + size_)});
     }
 
-    run_counts counts_;
-    int open_ranges_ = 0;
+    run_counter counter_;
 
   private:
     void log(const logged_op& op) {
@@ -125,10 +119,10 @@ class held_run::recorder final : public page_observer {
             run_.chunks_.push_back(std::make_unique<logged_op[]>(chunk));
         run_.chunks_.back()[run_.entries_ % chunk] = op;
         ++run_.entries_;
-        count(op, counts_, open_ranges_);
+        count(op, counter_);
         if (!is_operation(op.kind)) return;
         ++run_.operations_;
-        if (op.kind == logged_kind::checkpoint)
+        if (op.kind == op_kind::checkpoint)
             run_.checkpoint_ops_.push_back(static_cast<std::uint32_t>(run_.operations_));
         // The routine wrote the page before it told of the write: the page
         // is the one after this operation.
@@ -146,7 +140,7 @@ held_run::held_run(const algorithm_row& row, const page_image& page, int count)
     recorder r(*this, bytes.data(), bytes.size());
     r.take_snapshot();
     row.observed(observed_view{bytes.data(), &r}, static_cast<std::int16_t>(count), 0);
-    final_counts_ = r.counts_;
+    final_counts_ = r.counter_.counts;
     final_counts_.in_order = in_order(row.key, bytes.data(), count);
 }
 
@@ -174,20 +168,20 @@ long long held_run::previous_checkpoint(long long operation) const {
 void held_run::state_at(long long operation, run_state& out) const {
     operation = std::clamp(operation, 0LL, operations_);
     const snapshot& s = snapshots_[static_cast<std::size_t>(operation / snapshot_interval)];
-    out.counts = s.counts;
-    out.open_ranges = s.open_ranges;
+    run_counter counter = s.counter;
     out.page = s.page;
     long long done = operation / snapshot_interval * snapshot_interval;
     std::size_t i = s.entry;
     // Up to the position's own operation; at the end, the ranges closed after it too.
     for (; i < entries_ && (done < operation || operation == operations_); ++i) {
         const logged_op& op = entry(i);
-        count(op, out.counts, out.open_ranges);
+        count(op, counter);
         replay_page(op, out.page);
         if (is_operation(op.kind)) ++done;
     }
+    out.counts = counter.counts;
+    out.open_ranges = counter.open_ranges;
     out.operation = operation;
-    out.checkpoint = out.counts.checkpoints;
     out.done = operation == operations_;
     out.counts.in_order = out.done && in_order(row_->key, out.page.data(), count_);
 }
@@ -211,8 +205,8 @@ int held_run::compared_cell(std::size_t compare_entry, std::uint16_t cell, int k
     constexpr std::size_t most_looked_at = 64;
     for (std::size_t k = 1; k <= compare_entry && k <= most_looked_at; ++k) {
         const logged_op& op = entry(compare_entry - k);
-        if (op.kind == logged_kind::checkpoint) break;
-        const bool read = op.kind == logged_kind::read || op.kind == logged_kind::read_cell;
+        if (op.kind == op_kind::checkpoint) break;
+        const bool read = op.kind == op_kind::read || op.kind == op_kind::read_cell;
         if (read && op.detail == (key & 0xFF)) return op.cell_a;
     }
     return -1;
@@ -229,14 +223,13 @@ run_highlights held_run::highlights(long long operation) const {
     bool have_store = false;
     for (std::size_t k = 0; k <= last && k < most_looked_at && !(have_compare && have_store); ++k) {
         const logged_op& op = entry(last - k);
-        if (op.kind == logged_kind::checkpoint && k > 0) break;
-        if (op.kind == logged_kind::compare && !have_compare) {
+        if (op.kind == op_kind::checkpoint && k > 0) break;
+        if (op.kind == op_kind::compare && !have_compare) {
             have_compare = true;
             h.compared[0] = compared_cell(last - k, op.cell_a, op.key_a);
             h.compared[1] = compared_cell(last - k, op.cell_b, op.key_b);
-        } else if (!have_store &&
-                   (op.kind == logged_kind::store || op.kind == logged_kind::exchange ||
-                    op.kind == logged_kind::exchange_cells)) {
+        } else if (!have_store && (op.kind == op_kind::store || op.kind == op_kind::exchange ||
+                                   op.kind == op_kind::exchange_cells)) {
             have_store = true;
             h.stored[0] = cell_from(op.cell_a);
             h.stored[1] = cell_from(op.cell_b);
@@ -252,11 +245,11 @@ std::string held_run::operation_words(const run_state& state) const {
     e.cell = cell_from(op.cell_a);
     e.value = op.detail;
     switch (op.kind) {
-        case logged_kind::read_cell:
+        case op_kind::read_cell:
             e = {"read_cell", trace_shape::cell_and_attribute, e.cell, op.detail, held_aside,
                  op.key_a};
             break;
-        case logged_kind::compare:
+        case op_kind::compare:
             e = {"compare",
                  trace_shape::comparison,
                  e.cell,
@@ -266,21 +259,21 @@ std::string held_run::operation_words(const run_state& state) const {
                  static_cast<relation>(op.detail & 7),
                  (op.detail & 8) != 0};
             break;
-        case logged_kind::store:
+        case op_kind::store:
             e.op = "store";
             break;
-        case logged_kind::exchange:
-        case logged_kind::exchange_cells:
-            e = {op.kind == logged_kind::exchange ? "exchange" : "exchange_cells",
+        case op_kind::exchange:
+        case op_kind::exchange_cells:
+            e = {op.kind == op_kind::exchange ? "exchange" : "exchange_cells",
                  trace_shape::pair,
                  e.cell,
                  state.page[2 * std::size_t{op.cell_a}],
                  cell_from(op.cell_b),
                  state.page[2 * std::size_t{op.cell_b}]};
             break;
-        case logged_kind::checkpoint:
+        case op_kind::checkpoint:
             e = {"checkpoint", trace_shape::checkpoint};
-            e.checkpoint = state.checkpoint;
+            e.checkpoint = state.counts.checkpoints;
             break;
         default:
             break;

@@ -23,23 +23,9 @@
 
 namespace ravelbox::lab {
 
-enum class logged_kind : std::uint8_t {
-    read,
-    read_cell,
-    compare,
-    store,
-    exchange,
-    exchange_cells,
-    checkpoint,
-    // Not operations: what the most ranges pending is counted from.
-    range_opened,
-    range_closed,
-    ranges_pending,
-};
-
 // One entry of the log. Cells are 0 to 1919, or no_cell for a character held aside.
 struct logged_op {
-    logged_kind kind;
+    op_kind kind;
     std::uint8_t detail;  // the character read or stored; a comparison's relation and result
     std::uint16_t cell_a;
     std::uint16_t cell_b;
@@ -53,7 +39,6 @@ constexpr std::uint16_t no_cell = 0xFFFF;
 // The page and counts at one position.
 struct run_state {
     long long operation = 0;
-    long long checkpoint = 0;  // checkpoints done
     run_counts counts;
     int open_ranges = 0;
     page_image page;
@@ -102,9 +87,8 @@ class held_run {
 
   private:
     struct snapshot {
-        std::size_t entry;  // the first entry after the snapshot's operation
-        run_counts counts;
-        int open_ranges;
+        std::size_t entry;    // the first entry after the snapshot's operation
+        run_counter counter;  // the counts, and the ranges open
         page_image page;
     };
     class recorder;

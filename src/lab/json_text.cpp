@@ -7,20 +7,6 @@
 
 namespace ravelbox::lab {
 
-namespace {
-
-// Length of the valid UTF-8 sequence at text[i], or 0.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-    utf8_decoder decoder;
-    auto step = decoder.start(static_cast<std::uint8_t>(text[i]));
-    std::size_t n = 1;
-    while (step == utf8_decoder::step::more && i + n < text.size())
-        step = decoder.next(static_cast<std::uint8_t>(text[i + n++]));
-    return step == utf8_decoder::step::character ? n : 0;
-}
-
-}  // namespace
-
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
@@ -34,7 +20,7 @@ void append_json_string(std::string& out, std::string_view text) {
             out.push_back(hex[c >> 4]);
             out.push_back(hex[c & 15]);
         } else if (c >= 0x80) {
-            const std::size_t n = utf8_length(text, i);
+            const std::size_t n = read_utf8(text, i).length;
             if (n == 0) {
                 out += "\\ufffd";
                 ++i;

@@ -73,22 +73,36 @@ int compare(const lab_options& o, const page_image& page) {
     return write_whole(o.output, compare_text(figures, o.choice, o.format, style));
 }
 
+// The figures of every routine at every count, a shape drawn afresh at each
+// count; the plain array timed only when `timed`, as the counts alone are
+// quick to make. `progress`, when given, hears the share done.
+std::vector<routine_figures> growth_figures(const std::vector<const algorithm_row*>& rows,
+                                            const std::vector<int>& counts,
+                                            const page_choice& choice, page_image& page, bool timed,
+                                            progress_line* progress) {
+    std::vector<routine_figures> figures;
+    const double runs = static_cast<double>(rows.size() * counts.size());
+    for (const algorithm_row* row : rows) {
+        for (int count : counts) {
+            if (shaped(choice)) load_page(choice, count, page);  // a shape of `count` cells
+            figures.push_back(timed
+                                  ? measure_routine(*row, page, count)
+                                  : routine_figures{row, count, count_run(*row, page, count), {}});
+            if (progress != nullptr) progress->update(static_cast<double>(figures.size()) / runs);
+        }
+    }
+    return figures;
+}
+
 int growth(const lab_options& o, page_image& page) {
     // Every output can be made before the work starts, so that a name that
     // cannot be written costs nothing.
     output_file out, plot;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     if (!o.plot.empty() && !plot.open(o.plot)) return complain(plot.error(), exit_file);
-    std::vector<routine_figures> figures;
     progress_line progress("growth");
-    const double runs = static_cast<double>(o.routines.size() * o.counts.size());
-    for (const algorithm_row* row : o.routines) {
-        for (int count : o.counts) {
-            if (shaped(o.choice)) load_page(o.choice, count, page);  // a shape of `count` cells
-            figures.push_back(measure_routine(*row, page, count));
-            progress.update(static_cast<double>(figures.size()) / runs);
-        }
-    }
+    const std::vector<routine_figures> figures =
+        growth_figures(o.routines, o.counts, o.choice, page, true, &progress);
     progress.finish();
     out.write(growth_text(figures, o.choice, o.format));
     if (!o.plot.empty()) {
@@ -138,19 +152,6 @@ int record(const lab_options& o, const page_image& page, std::uint32_t state_bef
     return exit_done;
 }
 
-// The growth figures of `rows` over the default counts, as `growth` makes them.
-std::vector<routine_figures> growth_figures(const std::vector<const algorithm_row*>& rows,
-                                            const page_choice& choice, page_image page) {
-    std::vector<routine_figures> figures;
-    for (const algorithm_row* row : rows) {
-        for (int count : default_counts()) {
-            if (shaped(choice)) load_page(choice, count, page);
-            figures.push_back(measure_routine(*row, page, count));
-        }
-    }
-    return figures;
-}
-
 int html(const lab_options& o, const page_image& page) {
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
@@ -174,8 +175,11 @@ int html(const lab_options& o, const page_image& page) {
     }
     request.table = compare_text(table, o.choice, figures_format::table, {false, true});
     progress.update(0.6);
-    request.plot = growth_svg(growth_figures(o.routines, o.choice, page), o.choice,
-                              growth_measure::comparisons);
+    // The plot draws comparisons: no time is shown, so none is taken.
+    page_image shapes = page;
+    request.plot =
+        growth_svg(growth_figures(o.routines, default_counts(), o.choice, shapes, false, nullptr),
+                   o.choice, growth_measure::comparisons);
     progress.finish();
     out.write(lesson_html(request));
     if (!out.commit()) return complain(out.error(), exit_file);

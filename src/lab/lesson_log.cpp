@@ -18,6 +18,7 @@ namespace {
 // 0x80 and the key in two bytes. The characters read and exchanged are the
 // page's, so they are not kept. A read, a checkpoint and an exchange of
 // neighbours cost two bytes or less, before the deflate that follows.
+static_assert(static_cast<int>(op_kind::checkpoint) < 8, "an operation's kind fits bits 0-2");
 constexpr std::uint8_t escape = 0x80;
 constexpr int held_aside_code = 0xFFFF;
 constexpr int key_search = 8;
@@ -28,22 +29,23 @@ class holding_observer final : public page_observer {
         : row_(row), bytes_(bytes), count_(count) {}
 
     lesson_log run;
+    run_counter counter;
 
     void read(int cell, std::uint8_t) override {
-        ++run.counts.reads;
-        op(lesson_op::read);
+        counter.read();
+        op(op_kind::read);
         put_cell(cell);
         last_read_ = cell;
     }
     void read_cell(int cell, std::uint8_t, std::uint8_t) override {
-        ++run.counts.reads;
-        op(lesson_op::read_cell);
+        counter.read();
+        op(op_kind::read_cell);
         put_cell(cell);
         last_read_ = cell;
     }
     void compared(compared_key a, relation r, compared_key b, bool result) override {
-        ++run.counts.comparisons;
-        op(lesson_op::compare,
+        counter.compared();
+        op(op_kind::compare,
            static_cast<std::uint8_t>(static_cast<unsigned>(r) << 3 | (result ? 0x40u : 0u)));
         put_cell(a.cell);
         put_cell(b.cell);
@@ -51,27 +53,25 @@ class holding_observer final : public page_observer {
         put_key(b);
     }
     void stored(int cell, std::uint8_t c) override {
-        ++run.counts.stores;
-        op(lesson_op::store);
+        counter.stored();
+        op(op_kind::store);
         put_cell(cell);
         put(c);
     }
     void exchanged(int a, int b, bool whole_cells) override {
-        ++run.counts.exchanges;
-        run.counts.reads += 2;
-        run.counts.stores += 2;
-        op(whole_cells ? lesson_op::exchange_cells : lesson_op::exchange);
+        counter.exchanged();
+        op(whole_cells ? op_kind::exchange_cells : op_kind::exchange);
         put_cell(a);
         put_cell(b);
     }
     std::uint16_t checkpoint() override {
-        ++run.counts.checkpoints;
-        op(lesson_op::checkpoint);
+        counter.checkpoint();
+        op(op_kind::checkpoint);
         return 0;
     }
-    void range_opened() override { hold(++open_); }
-    void range_closed() override { --open_; }
-    void ranges_pending(int entries) override { hold(entries); }
+    void range_opened() override { rise(counter.range_opened()); }
+    void range_closed() override { counter.range_closed(); }
+    void ranges_pending(int entries) override { rise(counter.ranges_pending(entries)); }
 
   private:
     void put(int byte) { run.operations += static_cast<char>(byte & 0xFF); }
@@ -79,10 +79,7 @@ class holding_observer final : public page_observer {
         put(value);
         put(value >> 8);
     }
-    void op(lesson_op kind, std::uint8_t more = 0) {
-        ++run.counts.events;
-        put(static_cast<std::uint8_t>(kind) | more);
-    }
+    void op(op_kind kind, std::uint8_t more = 0) { put(static_cast<std::uint8_t>(kind) | more); }
     void put_cell(int cell) {
         if (cell == held_aside) {
             put(escape);
@@ -113,10 +110,8 @@ class holding_observer final : public page_observer {
         put(escape);
         put_two(k.key);
     }
-    void hold(int ranges) {
-        if (ranges <= run.counts.stack) return;
-        run.counts.stack = ranges;
-        run.stack_rises.emplace_back(run.counts.events, ranges);
+    void rise(bool grew) {
+        if (grew) run.stack_rises.emplace_back(counter.counts.events, counter.counts.stack);
     }
 
     const algorithm_row& row_;
@@ -124,7 +119,6 @@ class holding_observer final : public page_observer {
     int count_;
     int previous_cell_ = 0;
     int last_read_ = -1;
-    int open_ = 0;
 };
 
 }  // namespace
@@ -134,6 +128,7 @@ lesson_log log_run(const algorithm_row& row, const page_image& page, int count) 
     holding_observer observer(row, bytes.data(), count);
     observer.run.row = &row;
     row.observed(observed_view{bytes.data(), &observer}, static_cast<std::int16_t>(count), 0);
+    observer.run.counts = observer.counter.counts;
     observer.run.counts.in_order = in_order(row.key, bytes.data(), count);
     return std::move(observer.run);
 }

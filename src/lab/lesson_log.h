@@ -13,17 +13,6 @@
 
 namespace ravelbox::lab {
 
-// The operation kinds, in the low three bits of each operation's first byte.
-enum class lesson_op : std::uint8_t {
-    read,
-    read_cell,
-    compare,
-    store,
-    exchange,
-    exchange_cells,
-    checkpoint
-};
-
 struct lesson_log {
     const algorithm_row* row = nullptr;
     std::string operations;  // the packed operations

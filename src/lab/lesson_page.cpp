@@ -4,27 +4,14 @@
 
 #include "lab/deflate.h"
 #include "lab/json_text.h"
+#include "lab/key_words.h"
 #include "lab/web_assets.h"
-#include "pc/cp437.h"
+#include "terminal/cp437.h"
 #include "terminal/palette.h"
 
 namespace ravelbox::lab {
 
 namespace {
-
-const char* key_name(sort_key key) {
-    switch (key) {
-        case sort_key::bits_6_to_0:
-            return "bits_6_to_0";
-        case sort_key::cell:
-            return "cell";
-        case sort_key::character:
-            return "character";
-        case sort_key::none:
-            break;
-    }
-    return "none";
-}
 
 void field(std::string& json, const char* name, long long n) {
     json += ",\"";
@@ -36,7 +23,7 @@ void field(std::string& json, const char* name, long long n) {
 std::string run_json(const lesson_log& run) {
     std::string json = "{\"name\":" + json_string(run.row->name) +
                        ",\"code_name\":" + json_string(run.row->code_name) + ",\"key\":\"" +
-                       key_name(run.row->key) + "\"";
+                       words_of(run.row->key).name + "\"";
     field(json, "operations", run.counts.events);
     field(json, "checkpoints", run.counts.checkpoints);
     field(json, "comparisons", run.counts.comparisons);
@@ -69,9 +56,7 @@ std::string lesson_json(const lesson_request& r) {
     json += ",\"glyphs\":[";
     for (int c = 0; c < 256; ++c) {
         if (c != 0) json += ',';
-        // The blank characters show as a space, as on the screen.
-        const bool blank = c == 0x00 || c == 0xFF;
-        append_number(json, blank ? 32 : cp437_code_point(static_cast<std::uint8_t>(c)));
+        append_number(json, cp437_shown_code_point(static_cast<std::uint8_t>(c)));
     }
     json += "],\"palette\":[";
     for (int colour = 0; colour < 16; ++colour) {

@@ -5,6 +5,7 @@
 #include "lab/progress.h"
 #include "page/page_choices.h"
 #include "pc/cp437.h"
+#include "terminal/cp437.h"
 
 namespace ravelbox::lab {
 
@@ -53,19 +54,11 @@ const char* relation_said(relation how, bool result) {
     return "?";
 }
 
-// The glyph the screen shows for a character: the blank ones as a space.
-void append_glyph(std::string& out, std::uint8_t c) {
-    if (c == 0x00 || c == 0xFF)
-        out += ' ';
-    else
-        out += encode_utf8(cp437_code_point(c)).view();
-}
-
 // "'A' (65)", and the key where it is not the character's code: a character
 // key of 128 to 255 is below 0, a cell key holds the attribute too.
 void append_character(std::string& out, long long code, long long key) {
     out += '\'';
-    append_glyph(out, static_cast<std::uint8_t>(code));
+    out += cp437_glyph(static_cast<std::uint8_t>(code));
     out += "' (";
     append_number(out, code);
     if (key != code) {
@@ -257,7 +250,7 @@ std::string text_header(const trace_request& request, const page_image& page) {
          "; break at checkpoint: " + optional_number(request.break_at, "none") +
          "\nthe page at the start, 80 cells a line from cell 0:\n";
     for (int cell = 0; cell < request.count; ++cell) {
-        append_glyph(h, page[2 * static_cast<std::size_t>(cell)]);
+        h += cp437_glyph(page[2 * static_cast<std::size_t>(cell)]);
         if (cell % 80 == 79 || cell + 1 == request.count) h += '\n';
     }
     return h + "then one line per operation, numbered from 1:\n";

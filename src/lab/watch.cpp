@@ -43,7 +43,6 @@ const watch_key_row watch_keys[] = {
     {0x1B,                      watch_action::quit,            nullptr},
 };
 // clang-format on
-const int watch_key_count = static_cast<int>(std::size(watch_keys));
 
 namespace {
 
@@ -59,14 +58,11 @@ constexpr std::uint8_t keys_attribute = 0x1F;
 // Text into the grid from `column` on, cut at `end`; UTF-8 as code page 437.
 int put_text(cell_grid& grid, int row, int column, int end, const std::string& text,
              std::uint8_t attribute) {
-    utf8_decoder decoder;
-    for (std::size_t i = 0; i < text.size() && column < end; ++i) {
-        const auto byte = static_cast<std::uint8_t>(text[i]);
-        utf8_decoder::step s = decoder.start(byte);
-        while (s == utf8_decoder::step::more && i + 1 < text.size())
-            s = decoder.next(static_cast<std::uint8_t>(text[++i]));
-        if (s != utf8_decoder::step::character) continue;
-        const int c = cp437_byte_of(decoder.code_point());
+    for (std::size_t i = 0; i < text.size() && column < end;) {
+        const utf8_read read = read_utf8(text, i);
+        i += read.length == 0 ? 1 : read.length;
+        if (read.length == 0) continue;
+        const int c = cp437_byte_of(read.code_point);
         grid.at(row, column++) = {static_cast<std::uint8_t>(c < 0 ? '?' : c), attribute};
     }
     return column;
@@ -366,11 +362,8 @@ bool watch_terminal::open(std::string& why) {
 void watch_terminal::close() {
     if (!raw_) return;
     writer.give_up_after(exit_grace);
-    if (!writer.write_all(leave_screen_bytes)) {
-        writer.discard_unread();
-        writer.give_up_after(way_back_grace);
-        writer.write_all(cut_leave_screen_bytes);
-    }
+    std::string out;
+    writer.leave_screen(out);
     disarm_fatal_restore();
     restore_mode(STDIN_FILENO, saved);
     ::close(output);

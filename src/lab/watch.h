@@ -54,7 +54,6 @@ struct watch_key_row {
 };
 
 extern const watch_key_row watch_keys[];
-extern const int watch_key_count;
 
 // The speeds: x1/16 to x4096, doubled and halved by + and -.
 constexpr int slowest_speed = -4;
@@ -70,9 +69,7 @@ class watch_model {
     long long position(int k) const { return panels_[k].position; }
     bool playing() const { return playing_; }
     bool all_done() const;
-    int focus() const { return focus_; }
     int speed() const { return speed_; }
-    bool keys_shown() const { return keys_shown_; }
     // 1 for the first to finish at this pace, ...
     int place(int k) const { return panels_[k].place; }
     // The run's time at the chosen pace, at its position, in ms.

@@ -1,5 +1,7 @@
 #include "pc/cp437.h"
 
+#include "pc/utf8.h"
+
 namespace ravelbox {
 
 int cp437_byte_of(char32_t code_point) {
@@ -18,13 +20,15 @@ std::string cp437_to_utf8(std::string_view text) {
 
 bool utf8_to_cp437(std::string_view utf8, std::string& text) {
     text.clear();
-    while (!utf8.empty()) {
-        int found = -1;
-        for (int b = 1; b < 256 && found < 0; ++b)
-            if (utf8.starts_with(encode_utf8(cp437_code_points[b]).view())) found = b;
-        if (found < 0) return false;
-        text.push_back(static_cast<char>(found));
-        utf8.remove_prefix(encode_utf8(cp437_code_points[found]).length);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const utf8_read c = read_utf8(utf8, i);
+        if (c.length == 0) return false;
+        // Only a glyph of the code page: a control character (U+0001 is not
+        // the smiley 0x01 shows) would not come back the same.
+        const int byte = cp437_byte_of(c.code_point);
+        if (byte <= 0 || cp437_code_points[byte] != c.code_point) return false;
+        text.push_back(static_cast<char>(byte));
+        i += c.length;
     }
     return true;
 }

@@ -4,7 +4,9 @@
 // and not a surrogate; lead bytes C0, C1 and F5 to FF start nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace ravelbox {
 
@@ -64,5 +66,22 @@ class utf8_decoder {
     char32_t least_ = 0;
     std::uint8_t left_ = 0;
 };
+
+// The character at text[at] read whole: its length in bytes and its code
+// point, or length 0 when the bytes there make no character.
+struct utf8_read {
+    std::size_t length;
+    char32_t code_point;
+};
+
+constexpr utf8_read read_utf8(std::string_view text, std::size_t at) {
+    utf8_decoder decoder;
+    auto step = decoder.start(static_cast<std::uint8_t>(text[at]));
+    std::size_t n = 1;
+    while (step == utf8_decoder::step::more && at + n < text.size())
+        step = decoder.next(static_cast<std::uint8_t>(text[at + n++]));
+    if (step != utf8_decoder::step::character) return {0, 0};
+    return {n, decoder.code_point()};
+}
 
 }  // namespace ravelbox

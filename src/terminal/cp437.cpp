@@ -8,9 +8,8 @@ namespace {
 
 constexpr std::array<utf8_char, 256> make_glyphs() {
     std::array<utf8_char, 256> glyphs{};
-    for (int i = 0; i < 256; ++i) glyphs[i] = encode_utf8(cp437_code_points[i]);
-    glyphs[0x00] = encode_utf8(' ');  // NUL and no-break space show as blanks
-    glyphs[0xFF] = encode_utf8(' ');
+    for (int i = 0; i < 256; ++i)
+        glyphs[i] = encode_utf8(cp437_shown_code_point(static_cast<std::uint8_t>(i)));
     return glyphs;
 }
 

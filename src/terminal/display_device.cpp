@@ -2,10 +2,7 @@
 
 #include <pthread.h>
 
-#include <cerrno>
 #include <chrono>
-#include <new>
-#include <system_error>
 
 #include "pc/devices/display_doorbell.h"
 #include "pc/devices/video.h"
@@ -94,22 +91,14 @@ int display_device::start(int fd, colour_mode mode) {
     bells_.take();
     finished_ = false;
     install_write_interrupt();
-    try {
-        thread_ = std::thread([this] {
-            alternate_signal_stack signal_stack;
-            note_display_thread(true);
-            run();
-            note_display_thread(false);
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-            changed_.notify_all();
-        });
-    } catch (const std::system_error& e) {
-        return e.code().value();
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
-    return 0;
+    return start_thread(thread_, [this] {
+        note_display_thread(true);
+        run();
+        note_display_thread(false);
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    });
 }
 
 // Waits until done() or the limit. A write that waits in the kernel (on a
@@ -197,17 +186,6 @@ void display_device::draw(std::string& out) {
     out.append(static_cast<std::size_t>(bells_.take()), '\a');
 }
 
-// The way back must reach the terminal even when it has stopped reading for
-// longer than the grace: what it has not read is a screen about to be left,
-// so it is dropped to make room, and the way back waits in its place.
-void display_device::leave_screen(std::string& out) {
-    out += leave_screen_bytes;
-    if (writer_.write_all(out)) return;
-    writer_.discard_unread();
-    writer_.give_up_after(way_back_grace);
-    writer_.write_all(cut_leave_screen_bytes);
-}
-
 // The requests of the other threads, taken under the lock.
 display_device::requests display_device::take_requests() {
     std::lock_guard lock(mutex_);
@@ -235,12 +213,12 @@ void display_device::run() {
         if (r.stopping) {
             if (!r.suspended) {
                 draw(out);  // the last frame: nothing the program wrote is lost
-                leave_screen(out);
+                writer_.leave_screen(out);
             }
             return;
         }
         if (r.suspending) {
-            leave_screen(out);
+            writer_.leave_screen(out);
             std::lock_guard lock(mutex_);
             suspended_ = true;
             changed_.notify_all();

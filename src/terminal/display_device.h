@@ -57,7 +57,6 @@ class display_device {
     void run();
     void draw(std::string& out);
     bool check_size(std::string& out);
-    void leave_screen(std::string& out);
     template <class Done>
     void wait_knocking(std::unique_lock<std::mutex>& lock, Done done,
                        std::chrono::steady_clock::time_point limit);

@@ -12,7 +12,6 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <system_error>
 
 #include "pc/devices/interrupts.h"
 #include "pc/devices/keyboard.h"
@@ -81,17 +80,9 @@ host_machine::host_machine(terminal_output output) : output_(output) {
     sigset_t set = handled_set();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     install_fatal_signal_handlers();
-    try {
-        signal_thread_ = std::thread([this] {
-            alternate_signal_stack signal_stack;
-            handle_signals();
-        });
-        timer_.start();
-    } catch (const std::system_error& e) {
-        cannot_start("can't start a thread", e.code().value());
-    } catch (const std::bad_alloc&) {
-        cannot_start("can't start a thread", ENOMEM);
-    }
+    int error = start_thread(signal_thread_, [this] { handle_signals(); });
+    if (error == 0) error = thread_start_error([this] { timer_.start(); });
+    if (error != 0) cannot_start("can't start a thread", error);
     install_machine(this);
 }
 

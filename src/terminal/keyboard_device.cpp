@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
-#include <system_error>
 #include <vector>
 
 #include "pc/devices/interrupts.h"
@@ -44,17 +42,7 @@ int keyboard_device::start(int fd, signal_characters signals, events on) {
         std::lock_guard lock(queue_mutex_);
         queue_head_ = queue_size_ = 0;
     }
-    int error = 0;
-    try {
-        thread_ = std::thread([this] {
-            alternate_signal_stack signal_stack;
-            run();
-        });
-    } catch (const std::system_error& e) {
-        error = e.code().value();
-    } catch (const std::bad_alloc&) {
-        error = ENOMEM;
-    }
+    const int error = start_thread(thread_, [this] { run(); });
     if (error != 0) close_wake_pipe();
     return error;
 }

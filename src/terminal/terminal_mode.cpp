@@ -102,7 +102,9 @@ void write_way_back(int fd) {
     write_within_grace(fd, bytes.data(), bytes.size(), fatal_way_back_ms);
 }
 
-void restore_armed_terminal() {
+}  // namespace
+
+void restore_terminal_at_once() {
     if (fatal_armed.exchange(false)) {
         // The display thread may be in the middle of a frame, or start one
         // before the process dies: from here on its writes go nowhere, and
@@ -120,9 +122,11 @@ void restore_armed_terminal() {
     }
 }
 
+namespace {
+
 extern "C" void restore_on_fatal_signal(int signal_number) {
     int saved_errno = errno;
-    restore_armed_terminal();
+    restore_terminal_at_once();
     ::signal(signal_number, SIG_DFL);
     errno = saved_errno;
     ::raise(signal_number);  // delivered once the handler returns
@@ -196,10 +200,6 @@ int fatal_signal_list(int* signals, int capacity) {
         ++count;
     });
     return count;
-}
-
-void restore_terminal_at_once() {
-    restore_armed_terminal();
 }
 
 namespace {

@@ -5,9 +5,13 @@
 
 #include <termios.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace ravelbox {
 
@@ -75,5 +79,31 @@ class alternate_signal_stack {
     void* memory_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// Runs `start`, which starts a thread: 0, or the errno value of why the
+// system would not.
+template <class Start>
+int thread_start_error(Start start) {
+    try {
+        start();
+    } catch (const std::system_error& e) {
+        return e.code().value();
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    return 0;
+}
+
+// `body` on a new thread, as every device thread runs: with an alternate
+// signal stack of its own. 0, or the errno value of why it did not start.
+template <class Body>
+int start_thread(std::thread& thread, Body body) {
+    return thread_start_error([&] {
+        thread = std::thread([body = std::move(body)]() mutable {
+            alternate_signal_stack signal_stack;
+            body();
+        });
+    });
+}
 
 }  // namespace ravelbox

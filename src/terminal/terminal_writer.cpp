@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "terminal/terminal_mode.h"
+
 namespace ravelbox {
 
 namespace {
@@ -56,6 +58,14 @@ bool terminal_writer::write_all(std::string_view data) {
 
 void terminal_writer::discard_unread() {
     ::tcflush(fd_, TCOFLUSH);
+}
+
+void terminal_writer::leave_screen(std::string& out) {
+    out += leave_screen_bytes;
+    if (write_all(out)) return;
+    discard_unread();
+    give_up_after(way_back_grace);
+    write_all(cut_leave_screen_bytes);
 }
 
 void install_write_interrupt() {

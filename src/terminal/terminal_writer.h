@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ravelbox {
@@ -36,6 +37,13 @@ class terminal_writer {
     // Drops what the terminal has not read yet (nothing on a pipe): for the
     // way back, when what waits is a screen about to be left anyway.
     void discard_unread();
+
+    // Writes out, then the way back to the main screen (leave_screen_bytes,
+    // appended to out). The way back must reach the terminal even when it
+    // has stopped reading past the deadline: what it has not read is a
+    // screen about to be left, so it is dropped to make room, and the way
+    // back alone gets way_back_grace.
+    void leave_screen(std::string& out);
 
   private:
     int fd_ = -1;

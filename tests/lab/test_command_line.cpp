@@ -219,6 +219,12 @@ TEST(lab_command_line, a_routine_named_twice_runs_once) {
     ASSERT_EQ(o.routines.size(), 2u);
     EXPECT_STREQ(o.routines[0]->code_name, "heap_sort");
     EXPECT_STREQ(o.routines[1]->code_name, "bubble_sort");
+    // The lesson page's race, too: one panel for a routine named twice.
+    o = {};
+    ASSERT_EQ(parse({"html", "heapsort", "bubble_sort", "heap_sort", "-o", "race.html"}, o), "");
+    ASSERT_EQ(o.routines.size(), 2u);
+    EXPECT_STREQ(o.routines[0]->code_name, "heap_sort");
+    EXPECT_STREQ(o.routines[1]->code_name, "bubble_sort");
 }
 
 // Within an 80-column terminal: every line of every command's --help.

@@ -40,15 +40,17 @@ std::vector<routine_figures> all_routines() {
 
 TEST(compare_table, every_line_fits_80_columns_unless_wide) {
     const std::vector<routine_figures> figures = all_routines();
-    // A file of the longest name the page takes, as well as the random page.
-    const page_choice file{1, std::string(79, 'f'), text_filter::punctuation};
+    // A file of the longest name the page takes, as well as the random page;
+    // the name is held in code page 437 and shown in UTF-8 (0x82 is e-acute).
+    const page_choice file{1, std::string(78, 'f') + "\x82", text_filter::punctuation};
+    const std::string file_shown = std::string(78, 'f') + "\u00e9";
     for (const page_choice& choice : {page_choice{}, file}) {
         for (const bool utf8 : {false, true}) {
             const std::string text =
                 compare_text(figures, choice, figures_format::table, table_style{false, utf8});
             for (const std::string& line : lines_of(text))
                 EXPECT_LE(text_columns(line), 80u) << (utf8 ? "UTF-8: " : "ASCII: ") << line;
-            EXPECT_NE(text.find(choice.file.empty() ? "random page 1" : choice.file),
+            EXPECT_NE(text.find(choice.file.empty() ? "random page 1" : file_shown),
                       std::string::npos);
         }
     }

@@ -169,7 +169,7 @@ void walk(const algorithm_row& row, const page_image& start, unsigned seed) {
         expect_same(state.counts, fresh.counts, where);
         EXPECT_TRUE(state.page == fresh.page) << where;
         EXPECT_EQ(state.done, at == total) << where;
-        EXPECT_EQ(state.checkpoint, run.checkpoints_at(at)) << where;
+        EXPECT_EQ(state.counts.checkpoints, run.checkpoints_at(at)) << where;
         // A checkpoint step lands on the next or previous pause itself, and
         // passes none on its way.
         const bool checkpoint_move = m == move::checkpoint_on || m == move::checkpoint_back;
@@ -206,7 +206,7 @@ TEST(held_run, checkpoints_in_turn_are_the_pauses_in_turn) {
         at = run.next_checkpoint(at);
         EXPECT_EQ(at, run.checkpoint_operation(k));
         run.state_at(at, state);
-        EXPECT_EQ(state.checkpoint, k);
+        EXPECT_EQ(state.counts.checkpoints, k);
         EXPECT_EQ(run.operation_words(state), "checkpoint " + std::to_string(k));
     }
     for (int k = 4; k >= 0; --k) {

@@ -182,13 +182,16 @@ void fill_page(std::uint32_t seed, int count) {
 }
 
 long stall(pty_terminal& terminal) {
-    terminal.reading = false;
-    long seen = -1;
-    while (terminal.received.load() != seen) {
-        seen = terminal.received.load();
-        std::this_thread::sleep_for(300ms);
+    terminal.stop_reading();
+    if (terminal.slave < 0) return terminal.received.load();
+    // The queue towards the master is full once the slave side has no room
+    // left: the program's next write waits.
+    for (const auto deadline = steady::now() + 30s; steady::now() < deadline;) {
+        pollfd p{terminal.slave, POLLOUT, 0};
+        if (poll(&p, 1, 0) == 0) return terminal.received.load();
+        std::this_thread::sleep_for(1ms);
     }
-    return seen;
+    return -1;
 }
 
 bool same_mode(const termios& a, const termios& b) {

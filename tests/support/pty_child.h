@@ -94,7 +94,9 @@ class pty_program {
 void fill_page(std::uint32_t seed, int count);
 
 // The terminal stops reading: returns once the program's writes no longer get
-// through, with what the terminal had received by then.
+// through, with what the terminal had received by then; -1 if they still do
+// after 30 s. Without the slave side kept (pty_program), once the terminal
+// has stopped reading.
 long stall(pty_terminal& terminal);
 
 bool same_mode(const termios& a, const termios& b);

@@ -36,11 +36,35 @@ void pty_terminal::stop_draining() {
     if (reader_.joinable()) reader_.join();
 }
 
+void pty_terminal::settle() {
+    stop_draining();
+    char chunk[4096];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return;
+        const ssize_t n = read(master, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;
+        std::lock_guard lock(mutex_);
+        take(std::string_view(chunk, static_cast<std::size_t>(n)), pty_clock::now());
+    }
+}
+
+void pty_terminal::stop_reading() {
+    std::unique_lock lock(mutex_);
+    reading = false;
+    const long seen = pauses_seen_;
+    changed_.wait(lock, [&] { return pauses_seen_ != seen || closed_ || !draining_.load(); });
+}
+
 void pty_terminal::drain() {
     char chunk[4096];
     while (draining_.load()) {
         if (!reading.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::unique_lock lock(mutex_);
+            ++pauses_seen_;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::milliseconds(5));
             continue;
         }
         pollfd p{master, POLLIN, 0};
@@ -48,24 +72,26 @@ void pty_terminal::drain() {
         const ssize_t n = read(master, chunk, sizeof chunk);
         const auto now = pty_clock::now();
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        std::lock_guard lock(mutex_);
         if (n <= 0) {  // EIO: no slave side is open any more
-            std::lock_guard lock(mutex_);
             closed_ = true;
             changed_.notify_all();
             return;
         }
-        const std::string_view bytes(chunk, static_cast<std::size_t>(n));
-        std::lock_guard lock(mutex_);
-        received.fetch_add(n);
-        if (tail_.size() > 1 << 16) tail_.erase(0, tail_.size() - 4096);
-        tail_.append(bytes);
-        if (screen_) {
-            log_.append(bytes);
-            reads_.emplace_back(log_.size(), now);
-            screen_->feed(bytes);
-        }
-        changed_.notify_all();
+        take(std::string_view(chunk, static_cast<std::size_t>(n)), now);
     }
+}
+
+void pty_terminal::take(std::string_view bytes, pty_clock::time_point now) {
+    received.fetch_add(static_cast<long>(bytes.size()));
+    if (tail_.size() > 1 << 16) tail_.erase(0, tail_.size() - 4096);
+    tail_.append(bytes);
+    if (screen_) {
+        log_.append(bytes);
+        reads_.emplace_back(log_.size(), now);
+        screen_->feed(bytes);
+    }
+    changed_.notify_all();
 }
 
 void pty_terminal::type(std::string_view bytes) const {

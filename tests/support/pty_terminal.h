@@ -39,6 +39,13 @@ class pty_terminal {
     };
     void start_draining(keeping kept = keeping::tail);
     void stop_draining();
+    // Stops the drain thread, then reads whatever the master side still holds
+    // (reading or not) until it is empty: once the child has been reaped,
+    // everything it wrote has been received. Nothing is read after.
+    void settle();
+    // Sets `reading` false and returns once the drain thread has seen it:
+    // from then on `received` stays as it is until `reading` is true again.
+    void stop_reading();
 
     // The keys, all of them, to whoever reads the slave side.
     void type(std::string_view bytes) const;
@@ -68,6 +75,7 @@ class pty_terminal {
 
   private:
     void drain();
+    void take(std::string_view bytes, pty_clock::time_point now);
     pty_clock::time_point arrival_of(std::size_t end) const;
 
     unsigned short columns_;
@@ -78,6 +86,9 @@ class pty_terminal {
     std::condition_variable changed_;
     std::string tail_;
     bool closed_ = false;
+    // Each time the drain thread sees `reading` false it counts one, and reads
+    // nothing until it sees it true.
+    long pauses_seen_ = 0;
     // The transcript: every byte, the end offset of each read with the time
     // it was made, and the screen.
     std::string log_;

@@ -85,6 +85,8 @@ TEST(cp437, a_name_in_utf8_is_taken_as_the_keyboard_takes_it) {
         "\xA9",          // a continuation alone
         "\xE9t\xE9",     // Latin-1, not UTF-8
         "\xF0\x9F\x98\x80",
+        "a\tb",  // a control character: 0x09 shows a glyph, not a tab
+        "\x7F",  // DEL, whose byte shows a house
     };
     for (const char* utf8 : refused) EXPECT_FALSE(utf8_to_cp437(utf8, text)) << utf8;
 }

@@ -85,8 +85,7 @@ TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
     EXPECT_EQ(report.test_hears(30s), "ctrl-break");
     EXPECT_GT(terminal.received.load(), 4000);  // the sorts were drawn
 
-    terminal.reading = false;
-    std::this_thread::sleep_for(200ms);
+    terminal.stop_reading();
     long stalled_at = terminal.received.load();
     report.test_says("stall");
     std::string stalled = report.test_hears(120s);
@@ -101,7 +100,7 @@ TEST(host_devices, sorts_drawn_live_keys_ctrl_break_and_a_stalled_terminal) {
     ASSERT_TRUE(end.ended);
     ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
     EXPECT_EQ(WEXITSTATUS(end.status), 0);
-    std::this_thread::sleep_for(100ms);
+    terminal.settle();
     std::string tail = terminal.last_output();
     EXPECT_NE(tail.find("\x1b[?1049l"), std::string::npos);  // back on the main screen
     EXPECT_TRUE(same_mode(before, terminal.mode()));
@@ -120,7 +119,9 @@ TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_re
         host_machine host;
         if (set_video_mode(video_mode_text) == 0) return 10;
         report.child_says("drawing");
-        // A new page for every frame: frames of many kilobytes.
+        // A new page for every frame: frames of many kilobytes. Written
+        // without ringing, as a sort run does, so the display must look.
+        screen_watch watch;
         for (std::uint32_t seed = 1;; ++seed) {
             fill_page(seed, page_cells);
             std::this_thread::sleep_for(5ms);
@@ -130,7 +131,7 @@ TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_re
     terminal.start_draining();
     ASSERT_EQ(report.test_hears(30s), "drawing");
     std::this_thread::sleep_for(200ms);
-    stall(terminal);
+    ASSERT_GE(stall(terminal), 0) << "the frames never filled the terminal's queue";
     kill(pid, SIGABRT);
     std::this_thread::sleep_for(150ms);
     terminal.reading = true;
@@ -138,7 +139,7 @@ TEST(host_devices, a_fatal_signal_while_a_busy_frame_waits_on_a_slow_terminal_re
     ASSERT_TRUE(end.ended);
     ASSERT_TRUE(WIFSIGNALED(end.status)) << end.status;
     EXPECT_EQ(WTERMSIG(end.status), SIGABRT);
-    std::this_thread::sleep_for(200ms);
+    terminal.settle();
     std::string tail = terminal.last_output();
     std::size_t leave = tail.rfind("\x1b[?1049l");
     ASSERT_NE(leave, std::string::npos) << "never back on the main screen";

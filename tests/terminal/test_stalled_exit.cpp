@@ -61,7 +61,9 @@ TEST_P(stalled_terminal, every_way_out_ends_at_once_and_leaves_the_way_back_last
         hook_vectors();
         report.child_says("drawing");
         // A new page for every frame: frames of many kilobytes, so that the
-        // terminal's queue fills and a write waits.
+        // terminal's queue fills and a write waits. Written without ringing,
+        // as a sort run does, so the display must look.
+        screen_watch watch;
         for (std::uint32_t seed = 1;; ++seed) {
             fill_page(seed, page_cells);
             if (report.child_hears(5ms) == "exit") {  // what "EXIT" does
@@ -78,6 +80,7 @@ TEST_P(stalled_terminal, every_way_out_ends_at_once_and_leaves_the_way_back_last
 
     // The terminal stops reading, and is resized twice meanwhile.
     const long seen = stall(terminal);
+    ASSERT_GE(seen, 0) << "the frames never filled the terminal's queue";
     for (int columns : {100, 80}) {
         winsize size{};
         size.ws_row = 25;
@@ -106,8 +109,7 @@ TEST_P(stalled_terminal, every_way_out_ends_at_once_and_leaves_the_way_back_last
 
     // Reading again, long after the program ended.
     std::this_thread::sleep_for(300ms);
-    terminal.reading = true;
-    std::this_thread::sleep_for(300ms);
+    terminal.settle();
     std::string tail = terminal.last_output();
     ASSERT_GE(tail.size(), leave_screen_bytes.size());
     EXPECT_EQ(tail.substr(tail.size() - leave_screen_bytes.size()), leave_screen_bytes)

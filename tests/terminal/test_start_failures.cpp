@@ -63,6 +63,31 @@ class captured_stderr {
     int write_ = -1;
 };
 
+// After the fork: the child's one line heard, its end waited for, and then
+// everything it wrote to the terminal received.
+struct ending {
+    std::string heard;
+    child_end end;
+};
+ending run_to_the_end(pid_t pid, pty_terminal& terminal, channel& report,
+                      captured_stderr* errors = nullptr) {
+    report.forked();
+    if (errors != nullptr) errors->forked();
+    terminal.start_draining();
+    ending e;
+    e.heard = report.test_hears(10s);
+    e.end = wait_child(pid, 10s);
+    terminal.settle();
+    return e;
+}
+
+// Back on the main screen, in the mode it was in.
+void expect_put_back(pty_terminal& terminal, const termios& before) {
+    EXPECT_NE(terminal.last_output().rfind("\x1b[?1049l"), std::string::npos)
+        << "never back on the main screen";
+    EXPECT_TRUE(same_mode(before, terminal.mode()));
+}
+
 // Leaves exactly `room` descriptors that can still be opened: every gap below
 // the highest open one filled, the limit just above.
 bool leave_descriptors(int room) {
@@ -118,17 +143,13 @@ TEST(start_failures, too_few_descriptors_refuse_video_mode_3_with_one_line_and_n
             if (started != 0) set_video_mode(video_mode_restore);
             return 0;
         });
-        report.forked();
-        errors.forked();
-        terminal.start_draining();
         const bool refused = *c.message != '\0';
-        EXPECT_EQ(report.test_hears(10s), refused ? "refused" : "started");
-        child_end end = wait_child(pid, 10s);
+        const auto [heard, end] = run_to_the_end(pid, terminal, report, &errors);
+        EXPECT_EQ(heard, refused ? "refused" : "started");
         ASSERT_TRUE(end.ended);
         ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
         EXPECT_EQ(WEXITSTATUS(end.status), 0);
         EXPECT_EQ(errors.text(2s), c.message);
-        std::this_thread::sleep_for(100ms);
         if (refused) {
             EXPECT_EQ(terminal.received.load(), 0) << "drawn: " << terminal.last_output();
         }
@@ -165,17 +186,12 @@ TEST(start_failures, a_full_stack_in_raw_mode_still_puts_the_terminal_back) {
             }
             return recurse(depth);
         });
-        report.forked();
-        terminal.start_draining();
-        ASSERT_EQ(report.test_hears(10s), "drawn");
-        child_end end = wait_child(pid, 10s);
+        const auto [heard, end] = run_to_the_end(pid, terminal, report);
+        ASSERT_EQ(heard, "drawn");
         ASSERT_TRUE(end.ended);
         ASSERT_TRUE(WIFSIGNALED(end.status)) << end.status;
         EXPECT_EQ(WTERMSIG(end.status), SIGSEGV);
-        std::this_thread::sleep_for(100ms);
-        EXPECT_NE(terminal.last_output().rfind("\x1b[?1049l"), std::string::npos)
-            << "never back on the main screen";
-        EXPECT_TRUE(same_mode(before, terminal.mode()));
+        expect_put_back(terminal, before);
     }
 }
 
@@ -216,18 +232,13 @@ TEST(start_failures, an_exception_nobody_catches_puts_the_terminal_back_and_says
                 uncaught();
             return 20;
         });
-        report.forked();
-        errors.forked();
-        terminal.start_draining();
-        ASSERT_EQ(report.test_hears(10s), "drawn");
-        child_end end = wait_child(pid, 10s);
+        const auto [heard, end] = run_to_the_end(pid, terminal, report, &errors);
+        ASSERT_EQ(heard, "drawn");
         ASSERT_TRUE(end.ended);
         ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
         EXPECT_EQ(WEXITSTATUS(end.status), 2);
         EXPECT_EQ(errors.text(2s), c.message);
-        std::this_thread::sleep_for(100ms);
-        EXPECT_NE(terminal.last_output().rfind("\x1b[?1049l"), std::string::npos);
-        EXPECT_TRUE(same_mode(before, terminal.mode()));
+        expect_put_back(terminal, before);
     }
 }
 

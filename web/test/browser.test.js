@@ -130,12 +130,14 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
     assert.match(await page.$eval('.status', (s) => s.textContent), / x8 /);
     for (let i = 0; i < 7; ++i) await page.keyboard.press('-');
 
-    // Played for a while at x1/16, then paused: the pages of the tick it
+    // Played until it moves at x1/16, then paused: the pages of the tick it
     // stopped at. At x1 the whole race is well under a second, which a
     // loaded machine can spend between two steps of the test: the race
     // would end and the click start it again.
     await page.keyboard.press(' ');
-    await new Promise((r) => setTimeout(r, 150));
+    // Until the first checkpoint is shown, however late the frames come.
+    await page.waitForFunction(() =>
+      Number(document.querySelector('.status').textContent.match(/(\d+) of/)[1]) > 0);
     await page.click('.b-play');
     assert.match(await page.$eval('.status', (s) => s.textContent), /^paused x1\/16 /);
     const tick = await tickOf(page);
@@ -187,6 +189,39 @@ test('the panels fit the window, wide or narrow', { skip }, async () => {
       assert.deepStrictEqual(faults, []);
       await page.close();
     }
+  } finally {
+    await close();
+  }
+});
+
+// Space pressed three times within one frame (play, pause, play): one frame
+// loop runs, not two adding their time to the carry.
+test('play, pause and play within a frame run one frame loop', { skip }, async () => {
+  const file = makePage(tempDir(), 'loop.html', ['quicksort', ...args]);
+  const { browser, close } = await launch();
+  try {
+    const { page, faults } = await openPage(browser, file);
+    const most = await page.evaluate(() => new Promise((done) => {
+      const request = window.requestAnimationFrame.bind(window);
+      const cancel = window.cancelAnimationFrame.bind(window);
+      const pending = new Set();
+      let mostPending = 0;
+      window.requestAnimationFrame = (f) => {
+        const id = request((t) => { pending.delete(id); f(t); });
+        pending.add(id);
+        mostPending = Math.max(mostPending, pending.size);
+        return id;
+      };
+      window.cancelAnimationFrame = (id) => { pending.delete(id); cancel(id); };
+      const space = () => document.dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
+      space();
+      space();
+      space();
+      request(() => request(() => done(mostPending)));
+    }));
+    assert.strictEqual(most, 1);
+    assert.match(await page.$eval('.status', (s) => s.textContent), /^playing /);
+    assert.deepStrictEqual(faults, []);
   } finally {
     await close();
   }

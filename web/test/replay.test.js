@@ -6,6 +6,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
 const p = require('../player.js');
 const { lab, tempDir, makePage, pageData, traceLines, replayTrace } = require('./lesson.js');
 
@@ -31,9 +33,12 @@ const counted = (s) => ({
 
 // Pages of each kind: a random page, a shape, a file page whose cells hold
 // the characters above 127 (signed keys below 0).
+const highFile = path.join(tempDir(), 'high.txt');
+fs.writeFileSync(highFile, Buffer.from(Array.from({ length: 400 }, (_, i) => 128 + (i * 37) % 128)));
 const pages = [
   ['random page 3', ['--page', '3', '--count', '150']],
   ['descending', ['--shape', 'descending', '--count', '97']],
+  ['a file of characters above 127', ['--file', highFile, '--count', '120']],
 ];
 
 for (const [what, args] of pages) {

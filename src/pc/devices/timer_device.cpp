@@ -107,10 +107,13 @@ void timer_device::run() {
             if (stop_wanted_) return;
             continue;
         }
+        // Read again: a resume while this thread waited for the lock may
+        // have given the tick already.
+        const std::int64_t due = schedule_.next_due_ns();
         const std::int64_t now = steady_now_ns();
-        if (now < schedule_.next_due_ns()) continue;  // woken early
-        const std::int64_t late = now - schedule_.next_due_ns();
-        schedule_.take_due(schedule_.next_due_ns());  // this one tick
+        if (now < due) continue;
+        const std::int64_t late = now - due;
+        schedule_.give_next();
         lock.unlock();
         raise_interrupt(interrupt::user_tick);
         lock.lock();

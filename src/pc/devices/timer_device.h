@@ -25,6 +25,8 @@ class tick_schedule {
     std::int64_t next_due_ns() const;
     // The ticks due by `now_ns` and not given before; they count as given.
     std::int64_t take_due(std::int64_t now_ns);
+    // The next tick counts as given: the running timer's, one at a time.
+    void give_next() { ++given_; }
     // Counts afresh from `now_ns`: the ticks missed are dropped.
     void restart(std::int64_t now_ns);
 

@@ -98,6 +98,16 @@ TEST(tick_schedule, gives_each_tick_that_fell_due_once) {
     EXPECT_EQ(schedule.take_due(origin + tick_time(3).count()), 3);
 }
 
+// The running timer gives its ticks one at a time, each on its deadline.
+TEST(tick_schedule, gives_the_next_tick_alone) {
+    const std::int64_t origin = 123'456'789;
+    tick_schedule schedule(origin);
+    schedule.give_next();
+    EXPECT_EQ(schedule.next_due_ns(), origin + tick_time(2).count());
+    EXPECT_EQ(schedule.take_due(origin + tick_time(1).count()), 0) << "given already";
+    EXPECT_EQ(schedule.take_due(origin + tick_time(3).count()), 2);
+}
+
 using sleeping_timer = pc_test;
 
 // While the program waits for a key the timer gives no tick; before the key
