@@ -187,6 +187,10 @@ class HeldRun {
     // boundaries[k]: operations done when checkpoint k is; [0] = 0 and,
     // last, the whole run.
     this.boundaries = new Float64Array(info.checkpoints + 2);
+    // The same for comparisons: comparisonBoundaries[k], operations done at
+    // the k-th comparison.
+    this.comparisons = info.comparisons;
+    this.comparisonBoundaries = new Float64Array(info.comparisons + 2);
     this.snapshots = [];
     this.index();
   }
@@ -195,16 +199,19 @@ class HeldRun {
     const state = newState(this.start.slice());
     const cursor = cursorAt(0, 0, HELD_ASIDE);
     let k = 0;
+    let c = 0;
     for (let n = 0; n < this.operations; ++n) {
       if (n % SNAPSHOT === 0) this.snapshots.push(this.snapshot(state, cursor));
       const op = applyOp(this.bytes, cursor, state.page, state.counts, this.key);
       noteOp(state, op);
       state.done = n + 1;
       if (op.kind === OP.checkpoint) this.boundaries[++k] = n + 1;
+      else if (op.kind === OP.compare) this.comparisonBoundaries[++c] = n + 1;
     }
-    if (cursor.at !== this.bytes.length || k !== this.checkpoints)
+    if (cursor.at !== this.bytes.length || k !== this.checkpoints || c !== this.comparisons)
       throw new Error('a damaged run: ' + this.info.name);
     this.boundaries[this.checkpoints + 1] = this.operations;
+    this.comparisonBoundaries[this.comparisons + 1] = this.operations;
   }
 
   snapshot(state, cursor) {

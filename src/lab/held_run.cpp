@@ -124,6 +124,8 @@ class held_run::recorder final : public page_observer {
         ++run_.operations_;
         if (op.kind == op_kind::checkpoint)
             run_.checkpoint_ops_.push_back(static_cast<std::uint32_t>(run_.operations_));
+        if (op.kind == op_kind::compare)
+            run_.comparison_ops_.push_back(static_cast<std::uint32_t>(run_.operations_));
         // The routine wrote the page before it told of the write: the page
         // is the one after this operation.
         if (run_.operations_ % snapshot_interval == 0) take_snapshot();
@@ -153,6 +155,17 @@ long long held_run::checkpoint_operation(long long k) const {
 long long held_run::checkpoints_at(long long operation) const {
     return std::upper_bound(checkpoint_ops_.begin(), checkpoint_ops_.end(), operation) -
            checkpoint_ops_.begin();
+}
+
+long long held_run::comparison_operation(long long k) const {
+    if (k <= 0) return 0;
+    if (k > comparisons()) return operations_;
+    return comparison_ops_[static_cast<std::size_t>(k - 1)];
+}
+
+long long held_run::comparisons_at(long long operation) const {
+    return std::upper_bound(comparison_ops_.begin(), comparison_ops_.end(), operation) -
+           comparison_ops_.begin();
 }
 
 long long held_run::next_checkpoint(long long operation) const {
@@ -287,7 +300,7 @@ std::string held_run::operation_words(const run_state& state) const {
 
 std::size_t held_run::memory_bytes() const {
     std::size_t bytes = chunks_.size() * (sizeof(logged_op) << chunk_bits);
-    bytes += checkpoint_ops_.capacity() * sizeof(std::uint32_t);
+    bytes += (checkpoint_ops_.capacity() + comparison_ops_.capacity()) * sizeof(std::uint32_t);
     for (const snapshot& s : snapshots_) bytes += sizeof(snapshot) + s.page.capacity();
     return bytes;
 }

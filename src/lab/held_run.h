@@ -61,6 +61,7 @@ class held_run {
     const algorithm_row& row() const { return *row_; }
     long long operations() const { return operations_; }
     long long checkpoints() const { return static_cast<long long>(checkpoint_ops_.size()); }
+    long long comparisons() const { return static_cast<long long>(comparison_ops_.size()); }
     // What a run of the whole page counts, as count_run gives it.
     const run_counts& final_counts() const { return final_counts_; }
 
@@ -68,6 +69,10 @@ class held_run {
     // at a position.
     long long checkpoint_operation(long long k) const;
     long long checkpoints_at(long long operation) const;
+    // The same for comparisons: the position of comparison k, and the
+    // comparisons done at a position.
+    long long comparison_operation(long long k) const;
+    long long comparisons_at(long long operation) const;
     // One checkpoint on from a position (the end past the last), and one
     // back (to the checkpoint before, or the start).
     long long next_checkpoint(long long operation) const;
@@ -108,6 +113,7 @@ class held_run {
     std::size_t entries_ = 0;
     long long operations_ = 0;
     std::vector<std::uint32_t> checkpoint_ops_;  // the position of each checkpoint
+    std::vector<std::uint32_t> comparison_ops_;  // the position of each comparison
     std::vector<snapshot> snapshots_;            // snapshot s at operation s * interval
     run_counts final_counts_;
 };

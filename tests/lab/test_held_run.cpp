@@ -170,6 +170,13 @@ void walk(const algorithm_row& row, const page_image& start, unsigned seed) {
         EXPECT_TRUE(state.page == fresh.page) << where;
         EXPECT_EQ(state.done, at == total) << where;
         EXPECT_EQ(state.counts.checkpoints, run.checkpoints_at(at)) << where;
+        EXPECT_EQ(state.counts.comparisons, run.comparisons_at(at)) << where;
+        // The k-th comparison's position is the first that has k of them.
+        const long long k = state.counts.comparisons;
+        EXPECT_LE(run.comparison_operation(k), at) << where;
+        if (k < run.comparisons()) {
+            EXPECT_GT(run.comparison_operation(k + 1), at) << where;
+        }
         // A checkpoint step lands on the next or previous pause itself, and
         // passes none on its way.
         const bool checkpoint_move = m == move::checkpoint_on || m == move::checkpoint_back;

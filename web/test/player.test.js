@@ -16,7 +16,7 @@ function startPage() {
 const glyphs = Array.from({ length: 256 }, (_, c) => c);
 
 function info(ops, checkpoints, more = {}) {
-  return { name: 'hand', key: 'character', operations: ops, checkpoints, stack: -1,
+  return { name: 'hand', key: 'character', operations: ops, checkpoints, comparisons: 0, stack: -1,
     stack_rises: [], in_order: true, ...more };
 }
 
@@ -36,7 +36,7 @@ const log = Uint8Array.from([
 ]);
 
 test('a log decodes into the operations, the pages and the counts the lab wrote', () => {
-  const run = new p.HeldRun(info(9, 2), startPage(), log);
+  const run = new p.HeldRun(info(9, 2, { comparisons: 2 }), startPage(), log);
   const s3 = run.stateAt(3);
   assert.strictEqual(s3.last.kind, p.OP.compare);
   assert.deepStrictEqual([s3.last.a, s3.last.b], [p.HELD_ASIDE, p.HELD_ASIDE]);
@@ -55,6 +55,7 @@ test('a log decodes into the operations, the pages and the counts the lab wrote'
   assert.strictEqual(end.last.keyA, 66);
   assert.strictEqual(end.last.keyB, 0x1234);
   assert.deepStrictEqual(Array.from(run.boundaries), [0, 5, 7, 9]);
+  assert.deepStrictEqual(Array.from(run.comparisonBoundaries), [0, 3, 9, 9]);
   // Backwards gives what forwards gave.
   assert.deepStrictEqual(run.stateAt(5).page, s5.page);
   assert.deepStrictEqual(run.stateAt(0).page, startPage());
@@ -73,8 +74,9 @@ test('a run of no operations stays on its start page', () => {
 });
 
 test('a damaged log is refused, not shown', () => {
-  assert.throws(() => new p.HeldRun(info(9, 2), startPage(), log.slice(0, log.length - 3)));
-  assert.throws(() => new p.HeldRun(info(9, 3), startPage(), log), /damaged/);
+  assert.throws(() => new p.HeldRun(info(9, 2, { comparisons: 2 }), startPage(), log.slice(0, log.length - 3)));
+  assert.throws(() => new p.HeldRun(info(9, 3, { comparisons: 2 }), startPage(), log), /damaged/);
+  assert.throws(() => new p.HeldRun(info(9, 2, { comparisons: 3 }), startPage(), log), /damaged/);
   const bad = Uint8Array.from([7]);
   assert.throws(() => new p.HeldRun(info(1, 0), startPage(), bad), /kind 7/);
 });

@@ -60,6 +60,12 @@ for (const [what, args] of pages) {
           const chars = Array.from({ length: want.chars.length }, (_, i) => s.page[2 * i]);
           assert.deepStrictEqual(chars, want.chars, run.info.name + ' checkpoint ' + k);
           assert.deepStrictEqual(counted(s), want.counts, run.info.name + ' checkpoint ' + k);
+          // The comparison index agrees with the counts there.
+          const c = s.counts[p.COMPARISONS];
+          assert.ok(run.comparisonBoundaries[c] <= want.operations, run.info.name + ' checkpoint ' + k);
+          if (c < run.comparisons) {
+            assert.ok(run.comparisonBoundaries[c + 1] > want.operations, run.info.name + ' checkpoint ' + k);
+          }
         });
         const end = run.stateAt(run.operations);
         assert.deepStrictEqual(counted(end), trace.end.counts);
