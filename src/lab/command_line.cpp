@@ -748,7 +748,10 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         return "no command \"" + visible_text(args[0]) + "\"; the commands are " + command_names();
     const command_row& c = *state.command;
     o.command = c.command;
-    if (!c.formats.empty()) o.format = c.formats[0].figures;
+    if (!c.formats.empty()) {
+        o.format = c.formats[0].figures;
+        o.trace_as = c.formats[0].trace;
+    }
     if (c.slow >= 0) o.slow = &slow_motion_table[c.slow];
 
     std::vector<std::string> named;

@@ -121,6 +121,20 @@ for signal in TERM HUP QUIT ALRM USR1 USR2 VTALRM PROF XCPU XFSZ PIPE INT; do
     [ -z "$(ls -A signals)" ] || e2e_fail "SIG$signal left $(ls -A signals)"
 done
 
+# Ctrl-C typed at the terminal, as a user would, ends the lab started by
+# e2e_run: WHAT names what it was doing.
+ctrl_c_ends() {
+    local pid tries=100
+    pid=$(cat pid)
+    e2e_keys C-c
+    while kill -0 "$pid" 2> /dev/null && [ "$tries" -gt 0 ]; do
+        sleep 0.05
+        tries=$((tries - 1))
+    done
+    kill -0 "$pid" 2> /dev/null && e2e_fail "Ctrl-C did not stop $1"
+    return 0
+}
+
 e2e_window 80 25
 # A long fill (the 40000th page, each drawn once) shows a progress line.
 e2e_tmux pipe-pane -t e2e -o "cat >> '$E2E_DIR/pane.log'"
@@ -138,14 +152,7 @@ if truncate -s 64G sparse.bin 2> /dev/null; then
     e2e_wait_text "filling: " 30
     e2e_screen | grep -qE "filling: [0-9]+% \([0-9]+:[0-9]{2} so far\)" ||
         e2e_fail "the file fill's line: $(e2e_screen | head -3)"
-    pid=$(cat pid)
-    e2e_keys C-c
-    tries=100
-    while kill -0 "$pid" 2> /dev/null && [ "$tries" -gt 0 ]; do
-        sleep 0.05
-        tries=$((tries - 1))
-    done
-    kill -0 "$pid" 2> /dev/null && e2e_fail "Ctrl-C did not stop the fill"
+    ctrl_c_ends "the fill"
     rm -f sparse.bin
 fi
 
@@ -160,13 +167,6 @@ e2e_screen | grep -q "code_name" && e2e_fail "growth on a terminal wrote CSV: $(
 # Ctrl-C typed at the terminal, as a user would.
 e2e_run growth --counts "$counts" -o signals/g.csv --plot signals/g.svg
 wait_for_two "Ctrl-C"
-pid=$(cat pid)
-e2e_keys C-c
-tries=100
-while kill -0 "$pid" 2> /dev/null && [ "$tries" -gt 0 ]; do
-    sleep 0.05
-    tries=$((tries - 1))
-done
-kill -0 "$pid" 2> /dev/null && e2e_fail "Ctrl-C did not end the lab"
+ctrl_c_ends "the lab"
 [ -z "$(ls -A signals)" ] || e2e_fail "Ctrl-C left $(ls -A signals)"
 echo "ok"
