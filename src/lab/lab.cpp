@@ -277,16 +277,23 @@ std::string memory_figure(const lab_options& o, const work_row& work, const page
 }
 
 // The one line that says what ran out of memory, and where it can be known,
-// how much the work wanted.
-std::string out_of_memory(const lab_options& o, const page_image& page) {
+// how much the work wanted. What the work held is freed by now; should even
+// the line find no room, it is said without the details.
+int out_of_memory(const lab_options& o, const page_image& page) {
     const work_row& work = work_of(o.command);
-    std::string line = std::string("out of memory ") + work.doing + " " + routine_names(o.routines);
     try {
-        line += memory_figure(o, work, page);
+        std::string line =
+            std::string("out of memory ") + work.doing + " " + routine_names(o.routines);
+        try {
+            line += memory_figure(o, work, page);
+        } catch (const std::bad_alloc&) {
+            // Not even the count: the line says what was being done.
+        }
+        return complain(line, exit_file);
     } catch (const std::bad_alloc&) {
-        // Not even the count: the line says what was being done.
+        std::fputs("ravelbox-lab: out of memory\n", stderr);
+        return exit_file;
     }
-    return line;
 }
 
 }  // namespace
@@ -314,7 +321,7 @@ int run_lab(int argc, const char* const* argv) {
             return cannot_open(o.choice.file);
         return run_command(o, page, state_before_page);
     } catch (const std::bad_alloc&) {
-        return complain(out_of_memory(o, page), exit_file);
+        return out_of_memory(o, page);
     }
 }
 
