@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lab/json_text.h"
+#include "pc/cp437.h"
 
 namespace ravelbox::lab {
 
@@ -425,9 +426,13 @@ std::string growth_table(const std::vector<routine_figures>& figures, const page
     const measure_row* m = &measures[0];
     for (const measure_row& r : measures)
         if (r.measure == measure) m = &r;
-    std::string text = "ravelbox-lab growth: " + source_text(choice) + ", filter " +
-                       json_string(filter_name(choice.filter)) + "\n" + m->axis +
-                       ", by the number of cells sorted\n";
+    // A file name too long for the title's line goes on a line of its own.
+    const std::string filter = ", filter " + json_string(filter_name(choice.filter));
+    const std::string line = "ravelbox-lab growth: " + source_text(choice) + filter;
+    std::string text = text_columns(line) <= 80 ? line + "\n"
+                                                : "ravelbox-lab growth: the file below" + filter +
+                                                      "\n" + cp437_to_utf8(choice.file) + "\n";
+    text += std::string(m->axis) + ", by the number of cells sorted\n";
     // As many count columns as fit in 80 beside the names, then the next block.
     for (std::size_t first = 0; first < counts.size();) {
         std::size_t end = first, used = name_width;

@@ -171,6 +171,16 @@ TEST(growth_table, a_row_per_routine_and_a_column_per_count_within_80_columns) {
     EXPECT_EQ(occurrences(blocks, "\nroutine "), 2) << blocks;
     EXPECT_EQ(occurrences(blocks, "\nbubble sort "), 2);
     EXPECT_NE(blocks.find("time on a plain array (µs)"), std::string::npos);
+
+    // A long file name: on a line of its own.
+    page_choice file;
+    file.file = std::string(70, 'n');
+    const std::string named = growth_table(figures_for({16}), file, growth_measure::stores);
+    EXPECT_EQ(named.rfind("ravelbox-lab growth: the file below, filter \"no filter\"\n" +
+                              file.file + "\ncells stored, by",
+                          0),
+              0u)
+        << named.substr(0, 200);
 }
 
 }  // namespace
