@@ -462,7 +462,8 @@ WATCH_COLS, WATCH_ROWS = 161, 28
 
 def shoot_watch(lab: str) -> str:
     """Two routines raced side by side by ravelbox-lab watch, paused part of the way."""
-    tmux = Tmux([lab, "watch", "quicksort", "heapsort"], WATCH_COLS, WATCH_ROWS)
+    # Stepped by checkpoints alike, as the program would pace them.
+    tmux = Tmux([lab, "watch", "quicksort", "heapsort", "--pace", "program"], WATCH_COLS, WATCH_ROWS)
     try:
         # The panels lie past the 80x25 that the waits parse: the raw capture is looked at.
         wait_for(tmux, lambda _lines, raw: "heapsort, random page 1" in raw, 10, "the watch's panels")

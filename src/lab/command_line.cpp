@@ -1,8 +1,11 @@
 #include "lab/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <span>
+#include <string_view>
 
 #include "lab/json_text.h"
 #include "lab/watch_layout.h"
@@ -22,18 +25,64 @@ constexpr unsigned compare_ = of(lab_command::compare);
 constexpr unsigned growth_ = of(lab_command::growth);
 constexpr unsigned trace_ = of(lab_command::trace);
 constexpr unsigned record_ = of(lab_command::record);
-constexpr unsigned watch_ = of(lab_command::watch);
-constexpr unsigned html_ = of(lab_command::html);
+
+// What a command takes for routines: any number by --routine (none: every
+// one), exactly one, or one to a panel each (none: the program's default).
+enum class routine_arguments { any, one, up_to_panels };
+
+// Whether a command writes to -o: never, where asked, always (standard
+// output too, "-o -"), or always to a file of its own.
+enum class output_rule { none, optional, required, a_file };
+
+// What `compare`, `growth` and `trace` can write, each under its name.
+struct format_row {
+    const char* name;
+    figures_format figures;
+    trace_format trace;
+};
+
+// Each command's formats, its default first.
+// clang-format off
+const format_row compare_formats[] = {
+    {"table", figures_format::table, trace_format::json_lines},
+    {"csv",   figures_format::csv,   trace_format::json_lines},
+    {"json",  figures_format::json,  trace_format::json_lines},
+};
+const format_row growth_formats[] = {
+    {"csv",   figures_format::csv,   trace_format::json_lines},
+    {"json",  figures_format::json,  trace_format::json_lines},
+    {"table", figures_format::table, trace_format::json_lines},
+};
+const format_row trace_formats[] = {
+    {"jsonl", figures_format::table, trace_format::json_lines},
+    {"csv",   figures_format::table, trace_format::csv       },
+    {"text",  figures_format::table, trace_format::text      },
+};
+// clang-format on
 
 struct command_row {
     lab_command command;
     const char* name;
-    const char* help;
+    const char* synopsis;  // in the lab's list of commands, with its arguments
+    const char* summary;
+    routine_arguments routines;
+    bool each_once;  // a routine named twice runs once
+    bool page;       // --page, --file, --filter, --shape, --seed
+    bool count;      // --count
+    output_rule output;
+    const char* output_name;              // what -o must name, where it must be given
+    std::span<const format_row> formats;  // empty: no --format
+    int slow;                             // the slow motion row without --slow; -1: no --slow
+    bool paced;        // --pace: operations for a race, program for one routine, unless given
+    const char* help;  // "{n}": the number of routines in words
 };
 
 // clang-format off
 const command_row commands[] = {
-    {lab_command::compare, "compare",
+    {lab_command::compare, "compare", "compare",
+     "every routine on the same page: a table of its figures",
+     routine_arguments::any, true, true, true, output_rule::optional, nullptr,
+     compare_formats, -1, false,
      "usage: ravelbox-lab compare [--routine NAME]... [--page N | --file PATH]\n"
      "                            [--filter NAME] [--count N] [--shape S] [--seed N]\n"
      "                            [--format table|csv|json] [--wide] [-o FILE]\n"
@@ -44,19 +93,27 @@ const command_row commands[] = {
      "slow motion label (checkpoints x the pause). A routine named twice is run\n"
      "once. The table comes as two that fit 80 columns, the counts and then the\n"
      "times; --wide prints one.\n"},
-    {lab_command::growth, "growth",
+    {lab_command::growth, "growth", "growth",
+     "the figures for a range of counts, and a log-log plot",
+     routine_arguments::any, true, true, false, output_rule::optional, nullptr,
+     growth_formats, -1, false,
      "usage: ravelbox-lab growth [--routine NAME]... [--page N | --file PATH]\n"
      "                           [--filter NAME] [--counts N,N,...]\n"
-     "                           [--format csv|json] [-o FILE] [--plot FILE.svg]\n"
+     "                           [--format csv|json|table] [-o FILE] [--plot FILE.svg]\n"
      "                           [--measure comparisons|stores|checkpoints|time]\n"
      "                           [--shape S] [--seed N]\n"
      "Runs the routines on the first N cells of the page for each count (by\n"
      "default 16, 32, 64, ... 1024 and 1920) and writes the figures per routine\n"
-     "and count. The counts are taken in increasing order, each once; a routine\n"
-     "named twice is run once. --plot draws one measure (--measure, by default\n"
-     "comparisons) against the count, both on log scales, one line per routine.\n"
-     "A --shape is made anew for each count.\n"},
-    {lab_command::trace, "trace",
+     "and count: as CSV to a file or a pipe; on a terminal, unless a --format is\n"
+     "given, as a table of comparisons (or the --measure of the plot), a row per\n"
+     "routine and a column per count. The counts are taken in increasing order,\n"
+     "each once; a routine named twice is run once. --plot draws one measure\n"
+     "(--measure, by default comparisons) against the count, both on log scales,\n"
+     "one line per routine. A --shape is made anew for each count.\n"},
+    {lab_command::trace, "trace", "trace ROUTINE",
+     "every operation of one run",
+     routine_arguments::one, true, true, true, output_rule::optional, nullptr,
+     trace_formats, -1, false,
      "usage: ravelbox-lab trace ROUTINE [--page N | --file PATH] [--filter NAME]\n"
      "                          [--count N] [--format jsonl|csv|text] [--limit N]\n"
      "                          [--break-at K] [-o FILE] [--force]\n"
@@ -66,7 +123,10 @@ const command_row commands[] = {
      "after N operations; --break-at runs it as the program does when Ctrl-Break\n"
      "comes at checkpoint K. --format text says each operation in words. A trace\n"
      "of over 10 MB is not written to a terminal without -o, --limit or --force.\n"},
-    {lab_command::record, "record",
+    {lab_command::record, "record", "record ROUTINE",
+     "a recording of the run as the program shows it (asciicast v2)",
+     routine_arguments::one, true, true, false, output_rule::required, "FILE.cast",
+     {}, 0, false,
      "usage: ravelbox-lab record ROUTINE -o FILE.cast [--page N | --file PATH]\n"
      "                           [--filter NAME] [--slow 1|2|4|8|16|32]\n"
      "                           [--max-seconds S] [--shape S] [--seed N]\n"
@@ -75,79 +135,65 @@ const command_row commands[] = {
      "at the run's real pace. --max-seconds breaks the run there with\n"
      "\" -- BREAK\", as Ctrl-Break would; S is a plain decimal number of seconds,\n"
      "from one frame (0.016667) to the length of the run.\n"},
-    {lab_command::watch, "watch",
+    {lab_command::watch, "watch", "watch",
+     "one to four routines live, side by side: pause, step, seek",
+     routine_arguments::up_to_panels, false, true, false, output_rule::none, nullptr,
+     {}, 1, true,
      "usage: ravelbox-lab watch [ROUTINE]... [--page N | --file PATH]\n"
-     "                          [--filter NAME] [--pace program|operations]\n"
-     "                          [--slow 2|4|8|16|32] [--shape S] [--seed N]\n"
+     "                          [--filter NAME] [--shape S] [--seed N]\n"
+     "                          [--pace program|operations|comparisons]\n"
+     "                          [--slow 2|4|8|16|32]\n"
      "Runs one to four routines (by default radix exchange) live on the terminal,\n"
      "side by side on the same page: each panel shows the page as the program\n"
      "shows it, the cells of the last comparison and store highlighted, and the\n"
-     "counts so far. --pace program (the default) gives every checkpoint the\n"
-     "pause of --slow (default 2), as the program would; --pace operations gives\n"
-     "every operation that pause, the race of the algorithms themselves.\n"
+     "counts so far. --pace program gives every checkpoint the pause of --slow\n"
+     "(default 2), as the program would; --pace operations gives every operation\n"
+     "that pause, the race of the algorithms themselves; --pace comparisons gives\n"
+     "it to every comparison. One routine goes at the program's pace unless told;\n"
+     "two or more race at the pace of operations.\n"
      "keys: Space pause, play on; Right, Left one checkpoint on, back; . , one\n"
      "operation on, back; + - speed x1/16 to x4096; Home, End the start, the\n"
      "finished pages; PgUp, PgDn a tenth of the longest run; Tab the next panel;\n"
      "? the keys; q, Esc or Ctrl-C leave.\n"},
-    {lab_command::html, "html",
+    {lab_command::html, "html", "html [ROUTINE]",
+     "a web page that plays a run, or a race of up to four, offline",
+     routine_arguments::up_to_panels, true, true, true, output_rule::a_file, "FILE.html",
+     {}, 1, true,
      "usage: ravelbox-lab html [ROUTINE]... -o FILE.html [--page N | --file PATH]\n"
      "                         [--filter NAME] [--count N] [--shape S] [--seed N]\n"
-     "                         [--pace program|operations] [--slow 2|4|8|16|32]\n"
+     "                         [--pace program|operations|comparisons]\n"
+     "                         [--slow 2|4|8|16|32]\n"
      "Writes one web page that plays the run of one routine, or a race of up to\n"
      "four on the same page, exactly as the lab counted it: each page in the\n"
      "program's colours and glyphs, the live counts, the cells compared and\n"
      "stored last, the last operation in words; play, step and seek both ways by\n"
      "keys or buttons. Below: compare's table (of the routines named, or all\n"
-     "fourteen) and the growth plot of those shown. It works offline and fetches\n"
-     "nothing. --pace program (the default) gives every checkpoint the pause of\n"
-     "slow motion --slow (default 2); --pace operations gives each routine the\n"
-     "same number of operations. No routine named: radix exchange.\n"},
+     "{n}) and the growth plot of those shown. It works offline and fetches\n"
+     "nothing. --pace program gives every checkpoint the pause of slow motion\n"
+     "--slow (default 2); --pace operations gives each routine the same number\n"
+     "of operations, --pace comparisons the same number of comparisons. One\n"
+     "routine goes at the program's pace unless told; a race at the pace of\n"
+     "operations. No routine named: radix exchange.\n"},
 };
 
 const char* const general_help_head =
     "usage: ravelbox-lab COMMAND [OPTION]...\n"
-    "The companion of ravelbox: its fourteen sort routines, the very code the\n"
+    "The companion of ravelbox: its {n} sort routines, the very code the\n"
     "program runs, counted, traced, recorded, plotted and watched live.\n"
     "\n"
-    "commands:\n"
-    "  compare        every routine on the same page: a table of its figures\n"
-    "  growth         the figures for a range of counts, and a log-log plot\n"
-    "  trace ROUTINE  every operation of one run\n"
-    "  record ROUTINE a recording of the run as the program shows it (asciicast v2)\n"
-    "  watch          one to four routines live, side by side: pause, step, seek\n"
-    "  html [ROUTINE] a web page that plays a run, or a race of up to four, offline\n"
+    "commands:\n";
+const char* const general_help_page =
     "\n"
     "the page (as the program fills it):\n"
     "  --page N       the Nth random page of the program's sequence (default 1)\n"
     "  --file PATH    a file, read as a sort run reads it\n";
 const char* const general_help_tail =
-    "  --count N      sort only the first N cells, 2 to 1920 (default 1920);\n"
-    "                 a shape is made for the N cells\n"
     "a ROUTINE is named by its menu name (\"bubble sort\") or its code name\n"
-    "(bubble_sort).\n"
+    "(bubble_sort), in any case.\n"
     "\n"
     "ravelbox-lab COMMAND --help tells more; man ravelbox-lab tells all.\n"
-    "exit status: 0 done, 1 a file could not be read or written,\n"
-    "             2 a bad command line.\n";
-// clang-format on
-
-// What `compare`, `growth` and `trace` can write, each under its name.
-struct format_row {
-    const char* name;
-    unsigned commands;
-    figures_format figures;
-    trace_format trace;
-};
-
-// clang-format off
-const format_row formats[] = {
-    {"table", compare_,           figures_format::table, trace_format::json_lines},
-    {"csv",   compare_ | growth_, figures_format::csv,   trace_format::json_lines},
-    {"json",  compare_ | growth_, figures_format::json,  trace_format::json_lines},
-    {"jsonl", trace_,             figures_format::table, trace_format::json_lines},
-    {"csv",   trace_,             figures_format::table, trace_format::csv       },
-    {"text",  trace_,             figures_format::table, trace_format::text      },
-};
+    "exit status: 0 done, 1 a file could not be read or written or memory ran\n"
+    "             out, 2 a bad command line.\n";
 // clang-format on
 
 // "a, b or c", or with `last` ", ": "a, b, c".
@@ -168,16 +214,35 @@ struct parse_state {
     bool slow_given = false;
     bool filter_given = false;
     bool seed_given = false;
+    bool pace_given = false;
 };
+
+struct pace_row {
+    const char* name;
+    watch_pace pace;
+};
+
+// clang-format off
+const pace_row paces[] = {
+    {"program",     watch_pace::program    },
+    {"operations",  watch_pace::operations },
+    {"comparisons", watch_pace::comparisons},
+};
+// clang-format on
 
 // Takes `value` into the options; empty when it is good, else what is wrong.
 using option_parser = std::string (*)(const std::string& option, const std::string& value,
                                       lab_options& o, parse_state& state);
 
+// The column of a command's row that says whether it takes an option, or
+// `own`: the option's own list of commands.
+enum class option_kind { page, count, routine, format, output, slow, pace, own };
+
 struct option_row {
     const char* name;
     const char* short_name;  // another spelling, or nullptr
-    unsigned commands;       // the commands that take it
+    option_kind kind;
+    unsigned commands;  // `own`: the commands that take it
     option_parser parse;
     bool flag = false;  // takes no value
 };
@@ -224,7 +289,7 @@ std::string no_routine(const std::string& name) {
 // The routine called `name` added to the list, where it was first named if
 // it is named again; a message when there is none of that name.
 std::string add_routine(const std::string& name, lab_options& o) {
-    const algorithm_row* row = find_algorithm(name);
+    const algorithm_row* row = find_routine(name);
     if (row == nullptr) return no_routine(name);
     if (std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
         o.routines.push_back(row);
@@ -253,11 +318,11 @@ const std::string cells_range = "2 to " + std::to_string(page_cells);
 
 // clang-format off
 const option_row options[] = {
-    {"--routine", nullptr, compare_ | growth_,
+    {"--routine", nullptr, option_kind::routine, 0,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          return add_routine(value, o);
      }},
-    {"--page", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
+    {"--page", nullptr, option_kind::page, 0,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          if (!parse_number(value, 1, 1000000, n))
@@ -266,28 +331,28 @@ const option_row options[] = {
          s.page_given = true;
          return std::string();
      }},
-    {"--file", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
+    {"--file", nullptr, option_kind::page, 0,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          if (!typed_file_name(value, o.choice.file))
              return std::string(
                  "--file takes a name of 1 to 79 characters that the program's prompt can type");
          return std::string();
      }},
-    {"--filter", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
+    {"--filter", nullptr, option_kind::page, 0,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_filter(value, o.choice.filter))
              return "no filter \"" + visible_text(value) + "\"; the filters are: " + filter_list();
          s.filter_given = true;
          return std::string();
      }},
-    {"--shape", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
+    {"--shape", nullptr, option_kind::page, 0,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          const shape_row* row = find_shape(value);
          if (row == nullptr) return "no shape \"" + visible_text(value) + "\"; the shapes are " + shape_list();
          o.choice.shape = row;
          return std::string();
      }},
-    {"--seed", nullptr, compare_ | growth_ | trace_ | record_ | watch_ | html_,
+    {"--seed", nullptr, option_kind::page, 0,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          if (!parse_number(value, 0, 4294967295LL, n))
@@ -296,7 +361,7 @@ const option_row options[] = {
          s.seed_given = true;
          return std::string();
      }},
-    {"--count", nullptr, compare_ | trace_ | html_,
+    {"--count", nullptr, option_kind::count, 0,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
          long long n = 0;
          if (!parse_number(value, 2, page_cells, n))
@@ -304,7 +369,7 @@ const option_row options[] = {
          o.count = static_cast<int>(n);
          return std::string();
      }},
-    {"--counts", nullptr, growth_,
+    {"--counts", nullptr, option_kind::own, growth_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
          o.counts.clear();
          std::size_t start = 0;
@@ -323,14 +388,14 @@ const option_row options[] = {
          o.counts.erase(std::unique(o.counts.begin(), o.counts.end()), o.counts.end());
          return std::string();
      }},
-    {"--format", nullptr, compare_ | growth_ | trace_,
+    {"--format", nullptr, option_kind::format, 0,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          std::vector<std::string> names;
-         for (const format_row& f : formats) {
-             if ((f.commands & of(s.command->command)) == 0) continue;
+         for (const format_row& f : s.command->formats) {
              if (value == f.name) {
                  o.format = f.figures;
                  o.trace_as = f.trace;
+                 o.format_given = true;
                  return std::string();
              }
              names.push_back(f.name);
@@ -338,19 +403,19 @@ const option_row options[] = {
          return "no format \"" + visible_text(value) + "\" for " + s.command->name + "; it writes " +
                 one_of(names);
      }},
-    {"--output", "-o", compare_ | growth_ | trace_ | record_ | html_,
+    {"--output", "-o", option_kind::output, 0,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          if (value.empty()) return std::string("--output needs a file name");
          o.output = value;
          return std::string();
      }},
-    {"--plot", nullptr, growth_,
+    {"--plot", nullptr, option_kind::own, growth_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
          if (value.empty()) return std::string("--plot needs a file name");
          o.plot = value;
          return std::string();
      }},
-    {"--measure", nullptr, growth_,
+    {"--measure", nullptr, option_kind::own, growth_,
      [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
          if (!find_measure(value, o.measure))
              return "no measure \"" + visible_text(value) +
@@ -358,7 +423,7 @@ const option_row options[] = {
          s.measure_given = true;
          return std::string();
      }},
-    {"--limit", nullptr, trace_,
+    {"--limit", nullptr, option_kind::own, trace_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
          long long n = 0;
          if (!parse_number(value, 1, 1000000000000000LL, n))
@@ -366,7 +431,7 @@ const option_row options[] = {
          o.limit = n;
          return std::string();
      }},
-    {"--break-at", nullptr, trace_,
+    {"--break-at", nullptr, option_kind::own, trace_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
          long long n = 0;
          if (!parse_number(value, 1, 1000000000000000LL, n))
@@ -374,14 +439,13 @@ const option_row options[] = {
          o.break_at = n;
          return std::string();
      }},
-    {"--slow", nullptr, record_ | watch_ | html_,
+    {"--slow", nullptr, option_kind::slow, 0,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
          const slow_motion_row* row = nullptr;
          // A watched run or a race on the lesson page needs a pause to keep
          // time by: not label 1's.
-         const bool watched =
-             s.command->command == lab_command::watch || s.command->command == lab_command::html;
+         const bool watched = s.command->paced;
          if (parse_number(value, 1, 1000, n)) row = find_slow_motion(std::to_string(n));
          if (row != nullptr && watched && row->factor == 0) row = nullptr;
          if (row == nullptr) {
@@ -394,17 +458,20 @@ const option_row options[] = {
          s.slow_given = true;
          return std::string();
      }},
-    {"--pace", nullptr, watch_ | html_,
-     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
-         if (value == "program")
-             o.pace = watch_pace::program;
-         else if (value == "operations")
-             o.pace = watch_pace::operations;
-         else
-             return range_message(option, "program or operations", value);
-         return std::string();
+    {"--pace", nullptr, option_kind::pace, 0,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
+         std::vector<std::string> names;
+         for (const pace_row& row : paces) {
+             if (value == row.name) {
+                 o.pace = row.pace;
+                 s.pace_given = true;
+                 return std::string();
+             }
+             names.push_back(row.name);
+         }
+         return range_message(option, one_of(names), value);
      }},
-    {"--max-seconds", nullptr, record_,
+    {"--max-seconds", nullptr, option_kind::own, record_,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
          const double frame = static_cast<double>(frame_period.count()) / 1e6;
          double s = 0;
@@ -416,12 +483,12 @@ const option_row options[] = {
          o.max_seconds = s;
          return std::string();
      }},
-    {"--wide", nullptr, compare_,
+    {"--wide", nullptr, option_kind::own, compare_,
      [](const std::string&, const std::string&, lab_options& o, parse_state&) {
          o.wide = true;
          return std::string();
      }, true},
-    {"--force", nullptr, trace_,
+    {"--force", nullptr, option_kind::own, trace_,
      [](const std::string&, const std::string&, lab_options& o, parse_state&) {
          o.force = true;
          return std::string();
@@ -447,10 +514,52 @@ const option_row* find_option(const std::string& name) {
     return nullptr;
 }
 
-std::string command_names() {
+// Whether the command takes the option, by the column of its row.
+bool takes(const command_row& c, const option_row& option) {
+    switch (option.kind) {
+        case option_kind::page:
+            return c.page;
+        case option_kind::count:
+            return c.count;
+        case option_kind::routine:
+            return c.routines == routine_arguments::any;
+        case option_kind::format:
+            return !c.formats.empty();
+        case option_kind::output:
+            return c.output != output_rule::none;
+        case option_kind::slow:
+            return c.slow >= 0;
+        case option_kind::pace:
+            return c.paced;
+        case option_kind::own:
+            break;
+    }
+    return (option.commands & of(c.command)) != 0;
+}
+
+std::string command_names(bool (*chosen)(const command_row&) = nullptr, const char* last = ", ") {
     std::vector<std::string> names;
-    for (const command_row& c : commands) names.push_back(c.name);
-    return one_of(names, ", ");
+    for (const command_row& c : commands)
+        if (chosen == nullptr || chosen(c)) names.push_back(c.name);
+    return one_of(names, last);
+}
+
+// "{n}" in a help text as the number of routines in words.
+std::string with_routine_count(std::string text) {
+    for (std::size_t at = text.find("{n}"); at != std::string::npos; at = text.find("{n}", at))
+        text.replace(at, 3, algorithm_count_word);
+    return text;
+}
+
+// One line per command, from its row.
+std::string command_list() {
+    std::string text;
+    for (const command_row& c : commands) {
+        std::string synopsis = c.synopsis;
+        synopsis.resize(14, ' ');
+        text += "  " + synopsis + " " + c.summary + "\n";
+    }
+    return text;
 }
 
 // The filter names after "--filter NAME  one of: ", filled to 80 columns.
@@ -485,77 +594,41 @@ std::string shape_help() {
            ", 0 to 4294967295\n                 (default 1)\n";
 }
 
-}  // namespace
-
-std::vector<int> default_counts() {
-    std::vector<int> counts;
-    for (int n = 16; n < page_cells; n *= 2) counts.push_back(n);
-    counts.push_back(page_cells);
-    return counts;
+// --count, with the commands whose rows take it.
+std::string count_help() {
+    return "  --count N      sort only the first N cells, " + cells_range + " (default " +
+           std::to_string(page_cells) + "), for\n                 " +
+           command_names([](const command_row& c) { return c.count; }, " and ") +
+           "; a shape is made for the N cells\n";
 }
 
-std::string help_text(lab_command command) {
-    if (command == lab_command::none)
-        return general_help_head + filter_help() +
-               "                 (random and file pages only)\n" + shape_help() + general_help_tail;
-    return row_of(command).help;
-}
-
-std::vector<lab_command> lab_commands() {
-    std::vector<lab_command> all;
-    for (const command_row& c : commands) all.push_back(c.command);
-    return all;
-}
-
-std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return "no command given; ravelbox-lab --help lists them";
-    if (args[0] == "--help" || args[0] == "-h") {
-        o.help = true;
-        return {};
+// An option and its value taken into `o`; `k` moves past a value that
+// follows. Empty when it is good.
+std::string take_option(const std::vector<std::string>& args, std::size_t& k, lab_options& o,
+                        parse_state& state) {
+    std::string option = args[k];
+    std::string value;
+    const std::size_t equals = option.find('=');
+    const bool has_inline = option.rfind("--", 0) == 0 && equals != std::string::npos;
+    if (has_inline) {
+        value = option.substr(equals + 1);
+        option = option.substr(0, equals);
     }
-    if (args[0] == "--version") {
-        o.version = true;
-        return {};
-    }
-    parse_state state;
-    state.command = find_command(args[0]);
-    if (state.command == nullptr)
-        return "no command \"" + visible_text(args[0]) + "\"; the commands are " + command_names();
     const command_row& command = *state.command;
-    o.command = command.command;
-    if (o.command == lab_command::growth) o.format = figures_format::csv;
-
-    std::vector<std::string> positional;
-    for (std::size_t k = 1; k < args.size(); ++k) {
-        std::string option = args[k];
-        std::string value;
-        const bool has_inline = option.rfind("--", 0) == 0 && option.find('=') != std::string::npos;
-        if (has_inline) {
-            value = option.substr(option.find('=') + 1);
-            option = option.substr(0, option.find('='));
-        }
-        if (option == "--help" || option == "-h") {
-            o.help = true;
-            return {};
-        }
-        if (option.rfind("-", 0) != 0 || option == "-") {
-            positional.push_back(args[k]);
-            continue;
-        }
-        const option_row* row = find_option(option);
-        if (row != nullptr) option = row->name;
-        if (row == nullptr || (row->commands & of(o.command)) == 0)
-            return visible_text(option) + " is not an option of " + command.name +
-                   "; ravelbox-lab " + command.name + " --help lists them";
-        if (!has_inline && !row->flag) {
-            if (k + 1 >= args.size()) return option + " needs a value";
-            value = args[++k];
-        }
-        const std::string wrong = row->parse(option, value, o, state);
-        if (!wrong.empty()) return wrong;
+    const option_row* row = find_option(option);
+    if (row != nullptr) option = row->name;
+    if (row == nullptr || !takes(command, *row))
+        return visible_text(option) + " is not an option of " + command.name + "; ravelbox-lab " +
+               command.name + " --help lists them";
+    if (!has_inline && !row->flag) {
+        if (k + 1 >= args.size()) return option + " needs a value";
+        value = args[++k];
     }
+    return row->parse(option, value, o, state);
+}
 
+// The rules between options about the page.
+std::string check_page(const parse_state& state, const lab_options& o) {
     if (state.page_given && !o.choice.file.empty())
         return "--page and --file name two different pages; give one of them";
     if (shaped(o.choice)) {
@@ -569,47 +642,134 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
         return "--seed is for the shapes that draw at random: " + shape_list(true);
     if (state.measure_given && o.plot.empty())
         return "--measure is for the plot; give --plot FILE.svg";
-    const bool one_routine = o.command == lab_command::trace || o.command == lab_command::record;
-    if (one_routine) {
-        if (positional.size() != 1)
-            return std::string(command.name) + " takes one routine; ravelbox-lab " + command.name +
-                   " --help";
-        const algorithm_row* row = find_algorithm(positional[0]);
-        if (row == nullptr) return no_routine(positional[0]);
-        o.routines = {row};
-    } else if (o.command == lab_command::html) {
-        if (o.output.empty() || o.output == "-")
-            return "html needs the file to write: -o FILE.html";
-        if (positional.size() > most_panels)
-            return "html races " + std::to_string(most_panels) + " routines at most, not " +
-                   std::to_string(positional.size());
-        for (const std::string& name : positional)
-            if (std::string message = add_routine(name, o); !message.empty()) return message;
-        o.table_of_all = o.routines.empty();
-        if (o.routines.empty()) o.routines.push_back(&algorithm_table[0]);
-        if (!state.slow_given) o.slow = &slow_motion_table[1];
-    } else if (o.command == lab_command::watch) {
-        if (positional.size() > most_panels)
-            return "watch shows at most " + std::to_string(most_panels) + " routines, not " +
-                   std::to_string(positional.size());
-        for (const std::string& name : positional) {
-            const algorithm_row* row = find_algorithm(name);
-            if (row == nullptr) return no_routine(name);
-            o.routines.push_back(row);
-        }
-        // The program's default routine.
-        if (o.routines.empty()) o.routines.push_back(&algorithm_table[0]);
-        if (!state.slow_given) o.slow = &slow_motion_table[1];
-    } else if (!positional.empty()) {
-        return "\"" + visible_text(positional[0]) + "\" is not an option of " + command.name +
-               "; name routines with --routine";
+    return {};
+}
+
+// The routines named on the line, as the command's row takes them.
+std::string take_routines(const command_row& c, const std::vector<std::string>& named,
+                          lab_options& o) {
+    const std::string name = c.name;
+    switch (c.routines) {
+        case routine_arguments::any:
+            if (!named.empty())
+                return "\"" + visible_text(named[0]) + "\" is not an option of " + name +
+                       "; name routines with --routine";
+            break;
+        case routine_arguments::one:
+            if (named.size() != 1)
+                return name + " takes one routine; ravelbox-lab " + name + " --help";
+            break;
+        case routine_arguments::up_to_panels:
+            if (named.size() > most_panels)
+                return name + " takes " + std::to_string(most_panels) + " routines at most, not " +
+                       std::to_string(named.size());
+            break;
     }
-    if (o.command == lab_command::record && o.output.empty())
-        return "record needs the file to write: -o FILE.cast";
-    if (o.command == lab_command::growth && o.counts.empty()) o.counts = default_counts();
+    for (const std::string& routine : named) {
+        const algorithm_row* row = find_routine(routine);
+        if (row == nullptr) return no_routine(routine);
+        if (!c.each_once ||
+            std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
+            o.routines.push_back(row);
+    }
+    o.table_of_all = o.routines.empty();
+    if (o.routines.empty() && c.routines == routine_arguments::up_to_panels)
+        o.routines.push_back(&algorithm_table[0]);  // the program's default routine
     if (o.routines.empty())
         for (const algorithm_row& row : algorithm_table) o.routines.push_back(&row);
     return {};
+}
+
+std::string name_output(const command_row& c) {
+    return std::string(c.name) + " needs the file to write: -o " + c.output_name;
+}
+
+// What the row gives where the line says nothing, and what it must say.
+std::string finish(const command_row& c, const parse_state& state, lab_options& o) {
+    const bool to_a_file = !o.output.empty() && o.output != "-";
+    if ((c.output == output_rule::required && o.output.empty()) ||
+        (c.output == output_rule::a_file && !to_a_file))
+        return name_output(c);
+    if (c.command == lab_command::growth && o.counts.empty()) o.counts = default_counts();
+    // A race paced by checkpoints ranks the routines by their pauses, not
+    // their work.
+    if (c.paced && !state.pace_given)
+        o.pace = o.routines.size() >= 2 ? watch_pace::operations : watch_pace::program;
+    return {};
+}
+
+}  // namespace
+
+const algorithm_row* find_routine(const std::string& name) {
+    auto same = [&](const char* other) {
+        const std::string_view b = other;
+        return name.size() == b.size() &&
+               std::equal(name.begin(), name.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) ==
+                          std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (const algorithm_row& row : algorithm_table)
+        if (same(row.name) || same(row.code_name)) return &row;
+    return nullptr;
+}
+
+std::vector<int> default_counts() {
+    std::vector<int> counts;
+    for (int n = 16; n < page_cells; n *= 2) counts.push_back(n);
+    counts.push_back(page_cells);
+    return counts;
+}
+
+std::string help_text(lab_command command) {
+    if (command == lab_command::none)
+        return with_routine_count(general_help_head) + command_list() + general_help_page +
+               filter_help() + "                 (random and file pages only)\n" + shape_help() +
+               count_help() + general_help_tail;
+    return with_routine_count(row_of(command).help);
+}
+
+std::vector<lab_command> lab_commands() {
+    std::vector<lab_command> all;
+    for (const command_row& c : commands) all.push_back(c.command);
+    return all;
+}
+
+std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return "no command given; ravelbox-lab --help lists them";
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "--version") {
+        (args[0] == "--version" ? o.version : o.help) = true;
+        return {};
+    }
+    parse_state state;
+    state.command = find_command(args[0]);
+    if (state.command == nullptr)
+        return "no command \"" + visible_text(args[0]) + "\"; the commands are " + command_names();
+    const command_row& c = *state.command;
+    o.command = c.command;
+    if (!c.formats.empty()) {
+        o.format = c.formats[0].figures;
+        o.trace_as = c.formats[0].trace;
+    }
+    if (c.slow >= 0) o.slow = &slow_motion_table[c.slow];
+
+    std::vector<std::string> named;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (arg == "--help" || arg == "-h" || arg.rfind("--help=", 0) == 0) {
+            o.help = true;
+            return {};
+        }
+        if (arg.rfind("-", 0) != 0 || arg == "-") {
+            named.push_back(arg);
+        } else if (std::string wrong = take_option(args, k, o, state); !wrong.empty()) {
+            return wrong;
+        }
+    }
+    if (std::string wrong = check_page(state, o); !wrong.empty()) return wrong;
+    if (std::string wrong = take_routines(c, named, o); !wrong.empty()) return wrong;
+    return finish(c, state, o);
 }
 
 }  // namespace ravelbox::lab

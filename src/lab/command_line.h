@@ -23,9 +23,10 @@ struct lab_options {
     bool version = false;
     std::vector<const algorithm_row*> routines;  // each once; none named: every one
     page_choice choice;
-    int count = page_cells;
+    int count = page_cells;   // the cells sorted, for the commands that take --count
     std::vector<int> counts;  // growth, in increasing order, each once; empty: the default
     figures_format format = figures_format::table;
+    bool format_given = false;  // growth: a table on a terminal unless a format is named
     trace_format trace_as = trace_format::json_lines;
     std::string output;  // empty: standard output
     std::string plot;
@@ -33,16 +34,20 @@ struct lab_options {
     long long limit = 0;
     long long break_at = 0;
     const slow_motion_row* slow = &slow_motion_table[0];  // record's --slow (watch: 2 unless given)
-    watch_pace pace = watch_pace::program;
-    bool table_of_all = false;  // html: no routine named
-    double max_seconds = 0;     // record: 0 for no limit
-    bool wide = false;          // compare: one wide table
-    bool force = false;         // trace: however long, onto a terminal
+    watch_pace pace = watch_pace::program;  // watch, html: operations for a race unless given
+    bool table_of_all = false;              // html: no routine named
+    double max_seconds = 0;                 // record: 0 for no limit
+    bool wide = false;                      // compare: one wide table
+    bool force = false;                     // trace: however long, onto a terminal
 };
 
 // Empty when the arguments are good; otherwise what is wrong, for standard
 // error and exit status 2.
 std::string parse_arguments(int argc, const char* const* argv, lab_options& options);
+
+// The routine of a menu name or code name, in any case ("Quicksort",
+// "HEAP_SORT"); nullptr when there is none.
+const algorithm_row* find_routine(const std::string& name);
 
 // 16, 32, 64, ... up to the page, and the whole page.
 std::vector<int> default_counts();

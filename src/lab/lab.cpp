@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "lab/command_line.h"
@@ -94,6 +96,12 @@ std::vector<routine_figures> growth_figures(const std::vector<const algorithm_ro
     return figures;
 }
 
+// A table to read on a terminal; CSV for a file, a pipe, or when asked.
+bool growth_table_wanted(const lab_options& o) {
+    if (o.format_given) return o.format == figures_format::table;
+    return (o.output.empty() || o.output == "-") && isatty(STDOUT_FILENO) == 1;
+}
+
 int growth(const lab_options& o, page_image& page) {
     // Every output can be made before the work starts, so that a name that
     // cannot be written costs nothing.
@@ -104,7 +112,8 @@ int growth(const lab_options& o, page_image& page) {
     const std::vector<routine_figures> figures =
         growth_figures(o.routines, o.counts, o.choice, page, true, &progress);
     progress.finish();
-    out.write(growth_text(figures, o.choice, o.format));
+    out.write(growth_table_wanted(o) ? growth_table(figures, o.choice, o.measure)
+                                     : growth_text(figures, o.choice, o.format));
     if (!o.plot.empty()) {
         plot.write(growth_svg(figures, o.choice, o.measure));
         if (!plot.commit()) return complain(plot.error(), exit_file);
@@ -186,25 +195,7 @@ int html(const lab_options& o, const page_image& page) {
     return exit_done;
 }
 
-}  // namespace
-
-int run_lab(int argc, const char* const* argv) {
-    lab_options o;
-    const std::string wrong = parse_arguments(argc, argv, o);
-    if (!wrong.empty()) return complain(wrong, exit_usage);
-    if (o.version) {
-        std::printf("ravelbox-lab %s\n", project_version);
-        return exit_done;
-    }
-    if (o.help) {
-        std::fputs(help_text(o.command).c_str(), stdout);
-        return exit_done;
-    }
-    const std::string shared = shared_file(o);
-    if (!shared.empty()) return complain(shared, exit_usage);
-    page_image page;
-    std::uint32_t state_before_page = 1;
-    if (!load_page(o.choice, o.count, page, &state_before_page)) return cannot_open(o.choice.file);
+int run_command(const lab_options& o, page_image& page, std::uint32_t state_before_page) {
     switch (o.command) {
         case lab_command::compare:
             return compare(o, page);
@@ -222,6 +213,116 @@ int run_lab(int argc, const char* const* argv) {
             break;
     }
     return exit_usage;
+}
+
+// What each command holds in memory as it works, to say what ran out.
+struct work_row {
+    lab_command command;
+    const char* doing;
+    // What the command keeps of each operation of each run, bytes: the
+    // watch's log (ten bytes, a snapshot every 4096) and the lesson page's
+    // packed log with its deflate and text, as measured; 0: it keeps none.
+    double bytes_per_operation;
+    double bytes_per_checkpoint;  // and of each checkpoint and comparison
+};
+
+// clang-format off
+const work_row works[] = {
+    {lab_command::compare, "counting",                  0,  0},
+    {lab_command::growth,  "counting",                  0,  0},
+    {lab_command::trace,   "tracing",                   0,  0},
+    {lab_command::record,  "recording",                 0,  0},
+    {lab_command::watch,   "holding the runs of",       11, 8},
+    {lab_command::html,    "logging the lesson page of", 7,  0},
+};
+// clang-format on
+
+const work_row& work_of(lab_command command) {
+    for (const work_row& w : works)
+        if (w.command == command) return w;
+    return works[0];
+}
+
+// "bubble sort", "bubble sort and heapsort", "bubble sort (4 runs)".
+std::string routine_names(const std::vector<const algorithm_row*>& rows) {
+    std::vector<const algorithm_row*> distinct;
+    for (const algorithm_row* row : rows)
+        if (std::find(distinct.begin(), distinct.end(), row) == distinct.end())
+            distinct.push_back(row);
+    if (distinct.size() == algorithm_count && distinct.size() > 1)
+        return std::string("all ") + algorithm_count_word + " routines";
+    std::string text;
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+        text += std::string(i == 0                     ? ""
+                            : i + 1 == distinct.size() ? " and "
+                                                       : ", ") +
+                distinct[i]->name;
+    if (distinct.size() < rows.size()) text += " (" + std::to_string(rows.size()) + " runs)";
+    return text;
+}
+
+// ": 43.8 million operations need about 656 MB", from counted runs, which
+// hold nothing; empty where the command keeps no log.
+std::string memory_figure(const lab_options& o, const work_row& work, const page_image& page) {
+    if (work.bytes_per_operation == 0 || page.empty()) return {};
+    double operations = 0, bytes = 0;
+    for (const algorithm_row* row : o.routines) {
+        const run_counts n = count_run(*row, page, o.count);
+        operations += static_cast<double>(n.events);
+        bytes += work.bytes_per_operation * static_cast<double>(n.events) +
+                 work.bytes_per_checkpoint * static_cast<double>(n.checkpoints + n.comparisons);
+    }
+    return ": " + fixed(operations / 1e6, 1) + " million operations need about " +
+           std::to_string(static_cast<long long>(bytes / 1e6 + 0.5)) + " MB";
+}
+
+// The one line that says what ran out of memory, and where it can be known,
+// how much the work wanted. What the work held is freed by now; should even
+// the line find no room, it is said without the details.
+int out_of_memory(const lab_options& o, const page_image& page) {
+    const work_row& work = work_of(o.command);
+    try {
+        std::string line =
+            std::string("out of memory ") + work.doing + " " + routine_names(o.routines);
+        try {
+            line += memory_figure(o, work, page);
+        } catch (const std::bad_alloc&) {
+            // Not even the count: the line says what was being done.
+        }
+        return complain(line, exit_file);
+    } catch (const std::bad_alloc&) {
+        std::fputs("ravelbox-lab: out of memory\n", stderr);
+        return exit_file;
+    }
+}
+
+}  // namespace
+
+int run_lab(int argc, const char* const* argv) {
+    lab_options o;
+    const std::string wrong = parse_arguments(argc, argv, o);
+    if (!wrong.empty()) return complain(wrong, exit_usage);
+    if (o.version) {
+        std::printf("ravelbox-lab %s\n", project_version);
+        return exit_done;
+    }
+    if (o.help) {
+        std::fputs(help_text(o.command).c_str(), stdout);
+        return exit_done;
+    }
+    const std::string shared = shared_file(o);
+    if (!shared.empty()) return complain(shared, exit_usage);
+    page_image page;
+    // Every output is committed only when whole, so an allocation that fails
+    // leaves none behind: its unwinding removes what was begun.
+    try {
+        std::uint32_t state_before_page = 1;
+        if (!load_page(o.choice, o.count, page, &state_before_page))
+            return cannot_open(o.choice.file);
+        return run_command(o, page, state_before_page);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(o, page);
+    }
 }
 
 }  // namespace ravelbox::lab

@@ -1,5 +1,7 @@
 #include "lab/lab_page.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -137,8 +139,25 @@ bool load_page(const page_choice& choice, page_image& page, std::uint32_t* state
         const int handle = open_file(choice.file.c_str());
         if (handle < 0) return false;
         close_file(handle);
+        struct stat file {};
+        const std::string path = cp437_to_utf8(choice.file);
+        const double size =
+            ::stat(path.c_str(), &file) == 0 ? static_cast<double>(file.st_size) : 0;
+        // A long file with few bytes the filter admits is read far before the
+        // page is full: its share read so far, as a random fill shows its pages.
+        progress_line progress("filling");
+        struct reading {
+            progress_line& line;
+            double size;
+        } state{progress, size};
+        const read_progress told{[](void* context, std::uint64_t bytes_read) {
+                                     auto& r = *static_cast<reading*>(context);
+                                     if (r.size > 0)
+                                         r.line.update(static_cast<double>(bytes_read) / r.size);
+                                 },
+                                 &state};
         fill_from_file(screen.data(), page_cells, choice.file.c_str(), choice.filter,
-                       default_page_attribute);
+                       default_page_attribute, &told);
     }
     page.resize(screen.size());
     for (std::size_t i = 0; i < screen.size(); ++i)

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "lab/json_text.h"
+#include "pc/cp437.h"
 
 namespace ravelbox::lab {
 
@@ -158,7 +160,7 @@ struct routine_line {
 };
 
 const line_style& style_of(const algorithm_row* row) {
-    return line_styles[row - algorithm_table];
+    return line_style_of(*row);
 }
 
 plot_frame frame_for(const std::vector<routine_figures>& figures, growth_measure measure) {
@@ -365,7 +367,91 @@ std::string labels_svg(const std::vector<label>& labels, const std::string& left
     return svg;
 }
 
+// The measure as the table shows it: time to a tenth of a microsecond.
+std::string measure_text(const routine_figures& f, growth_measure measure) {
+    const double v = measured(f, measure);
+    return measure == growth_measure::time ? fixed(v, 1)
+                                           : std::to_string(static_cast<long long>(v));
+}
+
+// A block of count columns, each as wide as its widest figure, right-aligned
+// after the routines' names.
+std::string table_block(const std::vector<const algorithm_row*>& rows,
+                        const std::vector<int>& counts, std::size_t name_width,
+                        const std::vector<std::size_t>& widths,
+                        const std::vector<routine_figures>& figures, growth_measure measure) {
+    auto cell = [](const std::string& text, std::size_t width) {
+        return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+    };
+    std::string text = std::string("routine") + std::string(name_width - 7, ' ');
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        text += cell(std::to_string(counts[k]), widths[k]);
+    text += "\n";
+    for (const algorithm_row* row : rows) {
+        std::string name = row->name;
+        name.resize(std::max(name.size(), name_width), ' ');
+        text += name;
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            std::string figure = "-";
+            for (const routine_figures& f : figures)
+                if (f.row == row && f.count == counts[k]) figure = measure_text(f, measure);
+            text += cell(figure, widths[k]);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string growth_table(const std::vector<routine_figures>& figures, const page_choice& choice,
+                         growth_measure measure) {
+    std::vector<const algorithm_row*> rows;
+    std::vector<int> counts;
+    std::size_t name_width = 7;
+    for (const routine_figures& f : figures) {
+        if (std::find(rows.begin(), rows.end(), f.row) == rows.end()) rows.push_back(f.row);
+        if (std::find(counts.begin(), counts.end(), f.count) == counts.end())
+            counts.push_back(f.count);
+        name_width = std::max(name_width, text_columns(f.row->name));
+    }
+    std::sort(counts.begin(), counts.end());
+    std::vector<std::size_t> widths;
+    for (int count : counts) {
+        std::size_t width = std::to_string(count).size();
+        for (const routine_figures& f : figures)
+            if (f.count == count) width = std::max(width, measure_text(f, measure).size());
+        widths.push_back(width + 1);
+    }
+    const measure_row* m = &measures[0];
+    for (const measure_row& r : measures)
+        if (r.measure == measure) m = &r;
+    // A file name too long for the title's line goes on a line of its own.
+    const std::string filter = ", filter " + json_string(filter_name(choice.filter));
+    const std::string line = "ravelbox-lab growth: " + source_text(choice) + filter;
+    std::string text = text_columns(line) <= 80 ? line + "\n"
+                                                : "ravelbox-lab growth: the file below" + filter +
+                                                      "\n" + cp437_to_utf8(choice.file) + "\n";
+    text += std::string(m->axis) + ", by the number of cells sorted\n";
+    // As many count columns as fit in 80 beside the names, then the next block.
+    for (std::size_t first = 0; first < counts.size();) {
+        std::size_t end = first, used = name_width;
+        while (end < counts.size() && (end == first || used + widths[end] <= 80))
+            used += widths[end++];
+        text +=
+            "\n" + table_block(rows, {counts.begin() + first, counts.begin() + end}, name_width,
+                               {widths.begin() + first, widths.begin() + end}, figures, measure);
+        first = end;
+    }
+    return text + "\n--format csv gives every figure of every run; --plot FILE.svg draws them.\n";
+}
+
+const line_style& line_style_of(const algorithm_row& row) {
+    static constexpr line_style unstyled{"", black, solid};
+    for (const line_style& style : line_styles)
+        if (std::string_view(style.code_name) == row.code_name) return style;
+    return unstyled;
+}
 
 const char* measure_name(growth_measure measure) {
     for (const measure_row& m : measures)

@@ -32,7 +32,7 @@ void fill_random(page_ref page, std::uint16_t count, text_filter filter, std::ui
 }
 
 void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, text_filter filter,
-                    std::uint8_t attribute) {
+                    std::uint8_t attribute, const read_progress* progress) {
     // The raw bytes worth a look: those the filter admits, and the two that
     // the text-mode translation acts on.
     std::array<std::uint8_t, 256> wanted{};
@@ -41,7 +41,7 @@ void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, t
     wanted[ctrl_z] = 1;
 
     // Ctrl-Break ends the reading as the end of the file would.
-    text_file_reader file(file_name, text_file_reader::buffer_size, &break_flag);
+    text_file_reader file(file_name, text_file_reader::buffer_size, &break_flag, progress);
     int i = 0;
     while (i < count) {
         int c = file.skip_unwanted(wanted) ? file.next() : -1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "page/text_file.h"
 #include "page/text_filter.h"
 #include "sorts/sort_contract.h"
 
@@ -24,8 +25,8 @@ void fill_random(page_ref page, std::uint16_t count, text_filter filter, std::ui
 // admitted byte into the next cell until the page is full. When the file ends
 // first, or cannot be opened, or a Ctrl-Break stops the reading (at the next
 // block of the file), the rest of the page gets the attribute and keeps its
-// characters. Reports nothing.
+// characters. Reports nothing, but to `progress` where one is given.
 void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, text_filter filter,
-                    std::uint8_t attribute);
+                    std::uint8_t attribute, const read_progress* progress = nullptr);
 
 }  // namespace ravelbox

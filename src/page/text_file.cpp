@@ -25,10 +25,12 @@ std::size_t skip_zero_words(const std::uint8_t* bytes, std::size_t pos, std::siz
 }  // namespace
 
 text_file_reader::text_file_reader(const char* name, std::size_t block_size,
-                                   const std::atomic<std::uint8_t>* stop)
+                                   const std::atomic<std::uint8_t>* stop,
+                                   const read_progress* progress)
     : handle_(open_file(name)),
       block_size_(block_size == 0 || block_size > buffer_size ? buffer_size : block_size),
       stop_(stop),
+      progress_(progress),
       ended_(handle_ < 0) {}
 
 text_file_reader::~text_file_reader() {
@@ -86,6 +88,8 @@ bool text_file_reader::refill() {
     }
     pos_ = 0;
     length_ = static_cast<std::size_t>(n);
+    bytes_read_ += static_cast<std::uint64_t>(n);
+    if (progress_ != nullptr) progress_->tell(progress_->context, bytes_read_);
     return true;
 }
 

@@ -12,6 +12,13 @@
 
 namespace ravelbox {
 
+// Told after every block read of the bytes read so far: how a long read
+// shows its progress.
+struct read_progress {
+    void (*tell)(void* context, std::uint64_t bytes_read);
+    void* context;
+};
+
 class text_file_reader {
   public:
     static constexpr std::size_t buffer_size = 65536;
@@ -22,7 +29,8 @@ class text_file_reader {
     // but the first, so that a file too long to wait for (or endless) can be
     // broken off, and a short one reads whole.
     explicit text_file_reader(const char* name, std::size_t block_size = buffer_size,
-                              const std::atomic<std::uint8_t>* stop = nullptr);
+                              const std::atomic<std::uint8_t>* stop = nullptr,
+                              const read_progress* progress = nullptr);
     ~text_file_reader();
     text_file_reader(const text_file_reader&) = delete;
     text_file_reader& operator=(const text_file_reader&) = delete;
@@ -42,6 +50,8 @@ class text_file_reader {
     int handle_;
     std::size_t block_size_;
     const std::atomic<std::uint8_t>* stop_;
+    const read_progress* progress_;
+    std::uint64_t bytes_read_ = 0;
     bool ended_;
     bool first_block_ = true;
     std::size_t pos_ = 0;

@@ -6,6 +6,11 @@ e2e_init lab-cli
 lab=$E2E_BIN
 dir=$E2E_DIR
 command -v python3 > /dev/null || e2e_fail "python3 is needed to check the JSON"
+# How many routines the lab has, from its own JSON.
+routines=$("$lab" compare --count 2 --format json |
+    python3 -c 'import json, sys; print(len(json.load(sys.stdin)["routines"]))') ||
+    e2e_fail "compare --format json did not say the routines"
+[ "$routines" -gt 1 ] || e2e_fail "compare --format json: $routines routines"
 
 # run ARGS...: standard output in $dir/out, standard error in $dir/err, the
 # exit status in $code.
@@ -26,7 +31,7 @@ expect_one_line() {
 run --version
 expect_code 0 "--version"
 grep -qx "ravelbox-lab [0-9.]*" "$dir/out" || e2e_fail "--version: $(cat "$dir/out")"
-for command in "" compare growth trace record; do
+for command in "" compare growth trace record watch html; do
     run $command --help
     expect_code 0 "$command --help"
     grep -q "^usage: ravelbox-lab" "$dir/out" || e2e_fail "$command --help: $(head -2 "$dir/out")"
@@ -79,12 +84,26 @@ expect_code 0 "growth"
 python3 -c '
 import json, sys
 d = json.load(open(sys.argv[1]))
-assert len(d["routines"]) == 14
+assert len(d["routines"]) == int(sys.argv[2])
 assert [run["count"] for run in d["routines"][0]["runs"]] == [16, 64]
-' "$dir/out" || e2e_fail "growth json: $(head -c 300 "$dir/out")"
+' "$dir/out" "$routines" || e2e_fail "growth json: $(head -c 300 "$dir/out")"
 grep -q "</svg>" "$dir/g.svg" || e2e_fail "growth: no plot"
 run growth
-[ "$(wc -l < "$dir/out")" = $((1 + 14 * 8)) ] || e2e_fail "growth csv: $(wc -l < "$dir/out") lines"
+[ "$(wc -l < "$dir/out")" = $((1 + routines * 8)) ] || e2e_fail "growth csv: $(wc -l < "$dir/out") lines"
+head -1 "$dir/out" | grep -q "^routine,code_name,key,count," || e2e_fail "growth to a file: not CSV"
+run growth --format table --counts 16,1920
+expect_code 0 "growth --format table"
+[ "$(wc -L < "$dir/out")" -le 80 ] || e2e_fail "growth table: a line of $(wc -L < "$dir/out") columns"
+grep -q "^routine  *16  *1920$" "$dir/out" || e2e_fail "growth table: $(sed -n 4p "$dir/out")"
+
+# A routine's name in any case.
+for named in "Quicksort|quicksort" "HEAPSORT|heapsort" "Heap_Sort|heapsort" \
+             "BUBBLE SORT|bubble sort"; do
+    run trace "${named%|*}" --limit 3 --format csv
+    expect_code 0 "trace ${named%|*}"
+    head -1 "$dir/out" | grep -q "routine \"${named#*|}\"" ||
+        e2e_fail "trace ${named%|*}: $(head -c 100 "$dir/out")"
+done
 
 # A trace streams into a pipe and stops where it is told.
 "$lab" trace "bubble sort" --limit 1000 > "$dir/trace.jsonl" || e2e_fail "trace failed"
@@ -106,7 +125,9 @@ head -1 "$dir/h.cast" | grep -q '^{"version": 2, "width": 80, "height": 25' || e
 # --- Bad input: exit 2 and one line.
 for args in "compare --count 1" "compare --count 1921" "trace quicksort --count 0" \
             "compare --filter digits" "compare --format yaml" "trace quicksort --format json" \
-            "growth --format table" "compare --page 0" "compare --page -1" \
+            "growth --format jsonl" "compare --page 0" "compare --page -1" \
+            "growth --count 100" "watch --format csv" "watch --pace fast" \
+            "html -o $dir/x.cast --slow 1" "watch heapsort heapsort heapsort heapsort heapsort" \
             "record heapsort -o $dir/x.cast --slow 3" "frobnicate" \
             "record heapsort -o $dir/x.cast --slow 2 --max-seconds 1e-7" \
             "record heapsort -o $dir/x.cast --slow 2 --max-seconds 0x10" \

@@ -1,7 +1,8 @@
 # Where ravelbox-lab writes, as the user means it: standard output, a FIFO, a
 # device node, links followed and kept, a file's mode and its hard links, one
 # file never named twice, a file name in UTF-8; every signal that ends the lab
-# leaves no temporary file; a long fill shows its progress. All in a folder of
+# leaves no temporary file; a long fill shows its progress; growth prints a
+# table on a terminal. All in a folder of
 # the test's own.
 E2E_BIN=$1
 . "$(dirname "$0")/lib.sh"
@@ -120,6 +121,20 @@ for signal in TERM HUP QUIT ALRM USR1 USR2 VTALRM PROF XCPU XFSZ PIPE INT; do
     [ -z "$(ls -A signals)" ] || e2e_fail "SIG$signal left $(ls -A signals)"
 done
 
+# Ctrl-C typed at the terminal, as a user would, ends the lab started by
+# e2e_run: WHAT names what it was doing.
+ctrl_c_ends() {
+    local pid tries=100
+    pid=$(cat pid)
+    e2e_keys C-c
+    while kill -0 "$pid" 2> /dev/null && [ "$tries" -gt 0 ]; do
+        sleep 0.05
+        tries=$((tries - 1))
+    done
+    kill -0 "$pid" 2> /dev/null && e2e_fail "Ctrl-C did not stop $1"
+    return 0
+}
+
 e2e_window 80 25
 # A long fill (the 40000th page, each drawn once) shows a progress line.
 e2e_tmux pipe-pane -t e2e -o "cat >> '$E2E_DIR/pane.log'"
@@ -129,16 +144,29 @@ sleep 0.2
 grep -qE "filling: [0-9]+% \([0-9]+:[0-9]{2} so far\)" pane.log ||
     e2e_fail "no progress line for the fill: $(tr -c '[:print:]\n' . < pane.log | tail -3)"
 
+# A long file with few bytes the filter admits: its fill shows how much is
+# read, before the watch starts, and Ctrl-C stops it there. A sparse file
+# costs no disk; far more than a second of reading, even on a fast machine.
+if truncate -s 64G sparse.bin 2> /dev/null; then
+    e2e_run watch --file sparse.bin --filter alphabetic
+    e2e_wait_text "filling: " 30
+    e2e_screen | grep -qE "filling: [0-9]+% \([0-9]+:[0-9]{2} so far\)" ||
+        e2e_fail "the file fill's line: $(e2e_screen | head -3)"
+    ctrl_c_ends "the fill"
+    rm -f sparse.bin
+fi
+
+# Growth on a terminal: a table within its 80 columns, not CSV.
+e2e_type_line clear
+e2e_run growth --routine heapsort --routine "bubble sort" --counts 16,1920
+[ "$(e2e_wait_exit 60)" = 0 ] || e2e_fail "growth on a terminal failed"
+e2e_wait_text "--format csv gives" 5
+e2e_screen | grep -qE "^routine +16 +1920$" || e2e_fail "growth on a terminal: $(e2e_screen)"
+e2e_screen | grep -q "code_name" && e2e_fail "growth on a terminal wrote CSV: $(e2e_screen)"
+
 # Ctrl-C typed at the terminal, as a user would.
 e2e_run growth --counts "$counts" -o signals/g.csv --plot signals/g.svg
 wait_for_two "Ctrl-C"
-pid=$(cat pid)
-e2e_keys C-c
-tries=100
-while kill -0 "$pid" 2> /dev/null && [ "$tries" -gt 0 ]; do
-    sleep 0.05
-    tries=$((tries - 1))
-done
-kill -0 "$pid" 2> /dev/null && e2e_fail "Ctrl-C did not end the lab"
+ctrl_c_ends "the lab"
 [ -z "$(ls -A signals)" ] || e2e_fail "Ctrl-C left $(ls -A signals)"
 echo "ok"

@@ -14,7 +14,10 @@ counts=$(seq -s, 1897 1920)
 # Standard error a file: nothing on it.
 "$lab" growth --counts "$counts" > "$E2E_DIR/out.csv" 2> "$E2E_DIR/err" || e2e_fail "growth failed"
 [ ! -s "$E2E_DIR/err" ] || e2e_fail "progress on a file: $(cat "$E2E_DIR/err")"
-[ "$(wc -l < "$E2E_DIR/out.csv")" = $((1 + 14 * 24)) ] || e2e_fail "growth wrote $(wc -l < "$E2E_DIR/out.csv") lines"
+routines=$("$lab" compare --count 2 --format json |
+    python3 -c 'import json, sys; print(len(json.load(sys.stdin)["routines"]))') ||
+    e2e_fail "compare --format json did not say the routines"
+[ "$(wc -l < "$E2E_DIR/out.csv")" = $((1 + routines * 24)) ] || e2e_fail "growth wrote $(wc -l < "$E2E_DIR/out.csv") lines"
 
 e2e_window 100 12
 # Everything the pane receives, so that a line drawn and wiped still shows.

@@ -13,6 +13,19 @@ seed=${MONKEY_SEED:-1}
 RANDOM=$seed
 echo "monkey: seed $seed, $seconds s"
 
+# The menus' lengths, from the tables through the lab built beside the
+# program: the algorithm menu offers every routine, the filter menu every
+# filter, as the lab's JSON and its refusal of a filter list them.
+lab="$(dirname "$E2E_BIN")/ravelbox-lab"
+[ -x "$lab" ] || e2e_fail "no ravelbox-lab beside $E2E_BIN"
+algorithm_items=$("$lab" compare --count 2 --format json |
+    python3 -c 'import json, sys; print(len(json.load(sys.stdin)["routines"]))') ||
+    e2e_fail "the lab's JSON did not list the routines"
+filter_items=$("$lab" compare --filter '?' 2>&1 | sed -n 's/.*; the filters are: //p' |
+    awk -F', ' '{ print NF }')
+[ "${algorithm_items:-0}" -gt 1 ] && [ "${filter_items:-0}" -gt 1 ] ||
+    e2e_fail "menus of $algorithm_items routines and ${filter_items:-no} filters"
+
 e2e_window 80 25
 
 # A text file, and a name that cannot be opened, for the file prompt.
@@ -128,9 +141,9 @@ settle() { sleep 0.$((RANDOM % 3 + 1)); }
 # A walk that sets something at random or performs a sort.
 walk() {
     case $((RANDOM % 8)) in
-        0) go_to_item 3; send Enter; menu_pick $((RANDOM % 14)) ;;
+        0) go_to_item 3; send Enter; menu_pick $((RANDOM % algorithm_items)) ;;
         1) go_to_item 4; send Enter; menu_pick "$(pick 0 0 0 1 1 2 3 5)" ;;
-        2) go_to_item 5; send Enter; menu_pick $((RANDOM % 9)) ;;
+        2) go_to_item 5; send Enter; menu_pick $((RANDOM % filter_items)) ;;
         3)
             go_to_item 6; send Enter; menu_pick $((RANDOM % 2)); settle
             menu_pick $((RANDOM % 8))

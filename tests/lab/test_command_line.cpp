@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lab/command_line.h"
@@ -74,9 +75,9 @@ const refusal refusals[] = {
     {{"compare", "--page", "-2"},                    "--page takes a number from 1"},
     {{"compare", "--filter", "digits"},              "no filter \"digits\"; the filters are: no filter,"},
     {{"compare", "--format", "yaml"},                "no format \"yaml\" for compare"},
-    {{"growth", "--format", "table"},                "no format \"table\" for growth"},
+    {{"growth", "--format", "jsonl"},                "no format \"jsonl\" for growth; it writes csv, json or table"},
     {{"trace", "quicksort", "--format", "json"},     "no format \"json\" for trace"},
-    {{"compare", "--routine", "bogo sort"},          "no routine is called \"bogo sort\"; the fourteen are:\n  radix exchange"},
+    {{"compare", "--routine", "bogo sort"},          "no routine is called \"bogo sort\"; the "},
     {{"trace", "bogo"},                              "no routine is called \"bogo\""},
     {{"trace"},                                      "trace takes one routine"},
     {{"record", "quicksort"},                        "record needs the file to write: -o FILE.cast"},
@@ -115,10 +116,21 @@ const refusal refusals[] = {
     {{"compare", "--shape", "descending", "--filter", "numeric"}, "--shape descending is printable characters only; --filter"},
     {{"html", "quicksort"},                          "html needs the file to write: -o FILE.html"},
     {{"html", "quicksort", "-o", "-"},               "html needs the file to write: -o FILE.html"},
-    {{"html", "quicksort", "heapsort", "shuttle_sort", "bubble_sort", "treesort_3", "-o", "r.html"}, "html races 4 routines at most, not 5"},
+    {{"html", "quicksort", "heapsort", "shuttle_sort", "bubble_sort", "treesort_3", "-o", "r.html"}, "html takes 4 routines at most, not 5"},
+    {{"watch", "quicksort", "quicksort", "quicksort", "quicksort", "quicksort"}, "watch takes 4 routines at most, not 5"},
+    {{"trace", "quicksort", "heapsort"},             "trace takes one routine"},
+    {{"growth", "heapsort"},                         "\"heapsort\" is not an option of growth; name routines with --routine"},
+    {{"watch", "--routine", "heapsort"},             "--routine is not an option of watch"},
+    {{"watch", "-o", "w.txt"},                       "--output is not an option of watch"},
+    {{"watch", "--format", "csv"},                   "--format is not an option of watch"},
+    {{"growth", "--count", "100"},                   "--count is not an option of growth"},
+    {{"record", "heapsort", "-o", "h.cast", "--count", "100"}, "--count is not an option of record"},
+    {{"compare", "--pace", "program"},               "--pace is not an option of compare"},
+    {{"watch", "--slow", "1"},                       "--slow takes a slow motion label: 2, 4, 8, 16 or 32, not \"1\""},
+    {{"trace", "heap sorts"},                        "no routine is called \"heap sorts\""},
     {{"html", "bogo", "-o", "r.html"},               "no routine is called \"bogo\""},
     {{"html", "-o", "r.html", "--slow", "1"},        "--slow takes a slow motion label: 2, 4, 8, 16 or 32, not \"1\""},
-    {{"html", "-o", "r.html", "--pace", "fast"},     "--pace takes program or operations, not \"fast\""},
+    {{"html", "-o", "r.html", "--pace", "fast"},     "--pace takes program, operations or comparisons, not \"fast\""},
     {{"html", "-o", "r.html", "--shape", "wavy"},    "no shape \"wavy\""},
     {{"html", "-o", "r.html", "--limit", "3"},       "--limit is not an option of html"},
     {{"record", "quicksort", "-o", "q.cast", "--pace", "program"}, "--pace is not an option of record"},
@@ -142,7 +154,7 @@ TEST(lab_command_line, html_races_the_routines_named_or_radix_exchange) {
     EXPECT_EQ(o.choice.seed, 5u);
 
     // None named: radix exchange, the program's default, at slow motion 2;
-    // the table of all fourteen.
+    // the table of every routine.
     o = {};
     ASSERT_EQ(parse({"html", "-o", "r.html"}, o), "");
     ASSERT_EQ(o.routines.size(), 1u);
@@ -158,7 +170,8 @@ TEST(lab_command_line, refuses_mistakes_with_a_message_that_says_what_is_wrong) 
         const std::string message = parse(r.args, o);
         EXPECT_EQ(message.rfind(r.says, 0), 0u) << "got: " << message;
         // One line, but for the list of routines that follows a wrong name.
-        if (message.find("the fourteen are") == std::string::npos) {
+        if (message.find(std::string("; the ") + algorithm_count_word + " are:\n") ==
+            std::string::npos) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
@@ -253,6 +266,11 @@ TEST(lab_command_line, every_help_fits_80_columns) {
 TEST(lab_command_line, lists_every_routine_after_a_wrong_name) {
     lab_options o;
     const std::string message = parse({"record", "heap", "-o", "x.cast"}, o);
+    EXPECT_EQ(message.rfind(std::string("no routine is called \"heap\"; the ") +
+                                algorithm_count_word + " are:\n  radix exchange",
+                            0),
+              0u)
+        << message;
     for (const algorithm_row& row : algorithm_table) {
         EXPECT_NE(message.find(row.name), std::string::npos) << row.name;
         EXPECT_NE(message.find(row.code_name), std::string::npos) << row.code_name;
@@ -288,6 +306,122 @@ TEST(lab_command_line, wide_and_force_are_flags_of_their_commands) {
         parse({"trace", "heapsort", "--wide"}, o).rfind("--wide is not an option of trace", 0), 0u);
     EXPECT_EQ(parse({"trace", "heapsort", "--format", "words"}, o),
               "no format \"words\" for trace; it writes jsonl, csv or text");
+}
+
+// A routine is named by its menu name or its code name in any case.
+TEST(lab_command_line, names_routines_in_any_case) {
+    const std::pair<const char*, const char*> names[] = {
+        {"Quicksort",             "quicksort"            },
+        {"HEAPSORT",              "heap_sort"            },
+        {"Heap_Sort",             "heap_sort"            },
+        {"BUBBLE SORT",           "bubble_sort"          },
+        {"shell's SORT #1",       "shell_sort_1"         },
+        {"singleton's algorithm", "singleton_sort"       },
+        {"Median-Of-3 Quicksort", "median_of_3_quicksort"},
+    };
+    for (const auto& [name, code_name] : names) {
+        const algorithm_row* row = find_routine(name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_STREQ(row->code_name, code_name) << name;
+        lab_options o;
+        ASSERT_EQ(parse({"trace", name}, o), "") << name;
+        EXPECT_EQ(o.routines.at(0), row);
+        o = {};
+        ASSERT_EQ(parse({"compare", "--routine", name, "--routine", code_name}, o), "") << name;
+        EXPECT_EQ(o.routines.size(), 1u) << "named twice, run once: " << name;
+    }
+    for (const char* name : {"quick sort", "heap_sort ", "HEAP", ""})
+        EXPECT_EQ(find_routine(name), nullptr) << "\"" << name << "\"";
+}
+
+// Unless --pace is given: the program's own pace for one routine, and for
+// a race the pace of operations, so that it ranks the routines by their
+// work and not by their pauses. Given, it stands.
+TEST(lab_command_line, a_race_goes_at_the_pace_of_operations_unless_told) {
+    struct paced {
+        std::vector<const char*> args;
+        watch_pace pace;
+    };
+    // clang-format off
+    const paced cases[] = {
+        {{"watch"},                                                  watch_pace::program    },
+        {{"watch", "heapsort"},                                      watch_pace::program    },
+        {{"watch", "heapsort", "heapsort"},                          watch_pace::operations },
+        {{"watch", "heapsort", "quicksort", "bubble_sort"},          watch_pace::operations },
+        {{"watch", "heapsort", "quicksort", "--pace", "program"},    watch_pace::program    },
+        {{"watch", "heapsort", "--pace=operations"},                 watch_pace::operations },
+        {{"watch", "heapsort", "quicksort", "--pace", "comparisons"}, watch_pace::comparisons},
+        {{"html", "-o", "r.html"},                                   watch_pace::program    },
+        {{"html", "quicksort", "-o", "r.html"},                      watch_pace::program    },
+        {{"html", "quicksort", "heapsort", "-o", "r.html"},          watch_pace::operations },
+        // One panel for a routine named twice on the lesson page: one routine.
+        {{"html", "quicksort", "Quicksort", "-o", "r.html"},         watch_pace::program    },
+        {{"html", "quicksort", "heapsort", "-o", "r.html", "--pace", "program"}, watch_pace::program},
+        {{"html", "--pace", "comparisons", "-o", "r.html"},          watch_pace::comparisons},
+    };
+    // clang-format on
+    for (const paced& c : cases) {
+        lab_options o;
+        ASSERT_EQ(parse(c.args, o), "") << c.args.size();
+        EXPECT_EQ(o.pace, c.pace) << c.args[0] << " with " << o.routines.size() << " routines";
+    }
+}
+
+// Which commands take the page's options, --count, -o, --slow and --pace.
+TEST(lab_command_line, each_command_takes_what_its_row_says) {
+    struct taking {
+        std::vector<const char*> command;  // with what it needs besides
+        bool count, output, slow, pace;
+    };
+    // clang-format off
+    const taking cases[] = {
+        {{"compare"},                        true,  true,  false, false},
+        {{"growth"},                         false, true,  false, false},
+        {{"trace", "heapsort"},              true,  true,  false, false},
+        {{"record", "heapsort", "-o", "x"},  false, true,  true,  false},
+        {{"watch"},                          false, false, true,  true },
+        {{"html", "-o", "x.html"},           true,  true,  true,  true },
+    };
+    // clang-format on
+    for (const taking& c : cases) {
+        auto with = [&](std::vector<const char*> more) {
+            std::vector<const char*> args = c.command;
+            args.insert(args.end(), more.begin(), more.end());
+            lab_options o;
+            return parse(args, o);
+        };
+        const std::string name = c.command[0];
+        EXPECT_EQ(with({"--page", "2", "--filter", "numeric"}), "") << name;
+        EXPECT_EQ(with({"--shape", "few-distinct", "--seed", "3"}), "") << name;
+        EXPECT_EQ(with({"--count", "100"}).empty(), c.count) << name;
+        EXPECT_EQ(with({"-o", "y"}).empty(), c.output) << name;
+        EXPECT_EQ(with({"--slow", "8"}).empty(), c.slow) << name;
+        EXPECT_EQ(with({"--pace", "comparisons"}).empty(), c.pace) << name;
+    }
+    lab_options o;
+    ASSERT_EQ(parse({"html", "-o", "x.html", "--count", "100"}, o), "");
+    EXPECT_EQ(o.count, 100);
+}
+
+// The general help lists every command, and says how many routines there are.
+TEST(lab_command_line, the_help_counts_from_the_tables) {
+    const std::string general = help_text(lab_command::none);
+    EXPECT_NE(general.find(std::string("its ") + algorithm_count_word + " sort routines"),
+              std::string::npos);
+    lab_options o;
+    for (lab_command command : lab_commands()) {
+        const std::string text = help_text(command);
+        EXPECT_EQ(text.find("{n}"), std::string::npos) << text;
+        const std::string name =
+            text.substr(20, text.find(' ', 20) - 20);  // after "usage: ravelbox-lab "
+        EXPECT_NE(general.find("\n  " + name + " "), std::string::npos) << name;
+        ASSERT_EQ(parse({name.c_str(), "--help"}, o), "");
+        EXPECT_EQ(o.command, command);
+    }
+    EXPECT_NE(
+        help_text(lab_command::html).find(std::string("or all\n") + algorithm_count_word + ")"),
+        std::string::npos);
+    EXPECT_NE(general.find("compare, trace and html; a shape is made"), std::string::npos);
 }
 
 }  // namespace

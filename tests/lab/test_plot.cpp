@@ -30,14 +30,20 @@ double luminance(colour c) {
     return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
 }
 
+// Found by the code name: every routine has its row, and every row is a routine's.
 TEST(plot_styles, one_per_routine_each_reads_on_white_and_differs_from_the_others) {
     for (int i = 0; i < algorithm_count; ++i) {
-        const line_style& a = line_styles[i];
+        const algorithm_row* row = find_routine(line_styles[i].code_name);
+        ASSERT_NE(row, nullptr) << line_styles[i].code_name;
+        EXPECT_EQ(&line_style_of(*row), &line_styles[i]) << line_styles[i].code_name;
+    }
+    for (int i = 0; i < algorithm_count; ++i) {
+        const line_style& a = line_style_of(algorithm_table[i]);
         EXPECT_STREQ(a.code_name, algorithm_table[i].code_name) << "row " << i;
         const colour c = parse(a.colour);
         EXPECT_GE(1.05 / (luminance(c) + 0.05), 3.0) << algorithm_table[i].name;
         for (int j = 0; j < i; ++j) {
-            const line_style& b = line_styles[j];
+            const line_style& b = line_style_of(algorithm_table[j]);
             const colour d = parse(b.colour);
             const double distance = std::sqrt(
                 (c.r - d.r) * (c.r - d.r) + (c.g - d.g) * (c.g - d.g) + (c.b - d.b) * (c.b - d.b));
@@ -118,6 +124,63 @@ TEST(growth_plot, names_the_measure_it_shows) {
     EXPECT_TRUE(find_measure("checkpoints", m));
     EXPECT_EQ(m, growth_measure::checkpoints);
     EXPECT_FALSE(find_measure("swaps", m));
+}
+
+// On a terminal: a row per routine, a column per count, within 80 columns
+// however many counts, the columns that do not fit in a block of their own.
+TEST(growth_table, a_row_per_routine_and_a_column_per_count_within_80_columns) {
+    const std::vector<int> counts = default_counts();
+    const std::vector<routine_figures> figures = figures_for(counts);
+    const std::string text = growth_table(figures, {}, growth_measure::comparisons);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const std::string& line : lines) EXPECT_LE(text_columns(line), 80u) << line;
+    EXPECT_EQ(lines.at(0), "ravelbox-lab growth: random page 1, filter \"no filter\"");
+    EXPECT_EQ(lines.at(1), "comparisons of two keys, by the number of cells sorted");
+    EXPECT_EQ(lines.at(3), "routine                16  32   64   128   256    512    1024    1920");
+    // Every routine's row, in the table's order, its last column its run of
+    // the whole page.
+    for (int i = 0; i < algorithm_count; ++i) {
+        const std::string& line = lines.at(4 + static_cast<std::size_t>(i));
+        EXPECT_EQ(line.rfind(algorithm_table[i].name, 0), 0u) << line;
+        const std::string last =
+            " " + std::to_string(figures[i * counts.size() + counts.size() - 1].counts.comparisons);
+        EXPECT_EQ(line.substr(line.size() - last.size()), last) << line;
+    }
+    EXPECT_NE(text.find("bubble sort           135 868 3402 15113 58395 237104 1025046 3569340\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(lines.size(), 4u + algorithm_count + 2);
+
+    // Many counts: blocks, each with the names again.
+    const std::vector<int> many = {2,  3,  4,  5,  6,   7,   8,   9,   10,  20,
+                                   30, 40, 50, 60, 100, 200, 400, 800, 1600};
+    const std::string blocks = growth_table(figures_for(many), {}, growth_measure::time);
+    std::size_t widest = 0;
+    for (std::size_t at = 0; at < blocks.size();) {
+        const std::size_t end = blocks.find('\n', at);
+        widest = std::max(widest, end - at);
+        at = end + 1;
+    }
+    EXPECT_LE(widest, 80u);
+    EXPECT_GT(widest, 60u) << "a block takes as many columns as fit";
+    EXPECT_EQ(occurrences(blocks, "\nroutine "), 2) << blocks;
+    EXPECT_EQ(occurrences(blocks, "\nbubble sort "), 2);
+    EXPECT_NE(blocks.find("time on a plain array (µs)"), std::string::npos);
+
+    // A long file name: on a line of its own.
+    page_choice file;
+    file.file = std::string(70, 'n');
+    const std::string named = growth_table(figures_for({16}), file, growth_measure::stores);
+    EXPECT_EQ(named.rfind("ravelbox-lab growth: the file below, filter \"no filter\"\n" +
+                              file.file + "\ncells stored, by",
+                          0),
+              0u)
+        << named.substr(0, 200);
 }
 
 }  // namespace

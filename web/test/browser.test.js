@@ -56,7 +56,8 @@ if (lacking) console.log('skipped: ' + lacking);
 
 test('a race of two routines, offline, played, stepped and sought', { skip }, async () => {
   const dir = tempDir();
-  const file = makePage(dir, 'race.html', [...routines, ...args]);
+  // Stepped by checkpoints, every panel alike: the program's pace.
+  const file = makePage(dir, 'race.html', [...routines, ...args, '--pace', 'program']);
   const text = fs.readFileSync(file, 'utf8');
   // No network address anywhere in the file.
   assert.doesNotMatch(text, /:\/\/|\bwww\./i);
