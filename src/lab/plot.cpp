@@ -380,8 +380,8 @@ std::string table_block(const std::vector<const algorithm_row*>& rows,
                         const std::vector<int>& counts, std::size_t name_width,
                         const std::vector<std::size_t>& widths,
                         const std::vector<routine_figures>& figures, growth_measure measure) {
-    auto cell = [](const std::string& text, std::size_t width) {
-        return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+    auto cell = [](const std::string& text, std::size_t wide) {
+        return std::string(wide > text.size() ? wide - text.size() : 0, ' ') + text;
     };
     std::string text = std::string("routine") + std::string(name_width - 7, ' ');
     for (std::size_t k = 0; k < counts.size(); ++k)
