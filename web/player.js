@@ -660,8 +660,7 @@ if (typeof document !== 'undefined') {
       this.help = element('div', 'help');
       this.help.hidden = true;
       this.help.textContent = 'Keys: ' + helps.map((h) => h.replace(/ +/, ' ')).join('; ') +
-        '. Pace ' + this.data.pace + ', slow motion ' + this.data.slow + ': at x1 one ' +
-        view.unit.replace(/s$/, '') + ' lasts ' + Math.max(1, this.data.pause_ms) + ' ms.';
+        '. The ' + view.pace_help + ' (slow motion ' + this.data.slow + ').';
       main.appendChild(this.help);
       this.panels = this.data.runs.map((info) =>
         new Panel({ info }, this.data, this.panelsBox));

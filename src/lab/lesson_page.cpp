@@ -68,7 +68,8 @@ long long units_of(const lesson_log& run, watch_pace pace) {
 // The view's rules, from the tables the watch draws by: the player takes
 // its keys, words, colours, speeds and places from here.
 std::string view_json(const lesson_request& r) {
-    std::string json = "{\"unit\":" + json_string(pace_of(r.pace).unit) + ",\"keys\":[";
+    std::string json = "{\"unit\":" + json_string(pace_of(r.pace).unit) +
+                       ",\"pace_help\":" + json_string(pace_help(r.pace, *r.slow)) + ",\"keys\":[";
     bool first = true;
     for (const watch_key_row& k : watch_keys) {
         if (k.browser_key == nullptr) continue;

@@ -54,6 +54,12 @@ const pace_row& pace_of(watch_pace pace) {
     return pace_table[static_cast<int>(pace)];
 }
 
+// A checkpoint of no pause still shows: one ms at the least.
+std::string pace_help(watch_pace pace, const slow_motion_row& slow) {
+    return std::string("pace ") + pace_of(pace).name + ": " + pace_of(pace).unit + ", each " +
+           std::to_string(std::max<int>(slow.factor, 1)) + " ms at x1";
+}
+
 const watch_key_row* find_watch_key(key_word key) {
     for (const watch_key_row& k : watch_keys)
         if (k.key == key) return &k;
@@ -437,11 +443,7 @@ void watch_model::draw_keys(cell_grid& grid) const {
     }
     if (row < grid.rows - 1) {
         fill_row(grid, row, column, end, keys_attribute);
-        put_text(grid, row, column + 2, end,
-                 std::string("pace ") + pace_of(pace()).name + ": x1 is " +
-                     std::to_string(std::max<int>(request_.slow->factor, 1)) + " ms a " +
-                     pace_of(pace()).unit,
-                 keys_attribute);
+        put_text(grid, row, column + 2, end, pace_help(pace(), *request_.slow), keys_attribute);
     }
 }
 

@@ -33,6 +33,9 @@ struct pace_row {
 extern const pace_row pace_table[3];
 const pace_row& pace_of(watch_pace pace);
 
+// What the pace means, for the keys' help: "pace program: checkpoints, each 1 ms at x1".
+std::string pace_help(watch_pace pace, const slow_motion_row& slow);
+
 struct watch_request {
     std::vector<const algorithm_row*> routines;
     page_choice choice;

@@ -254,6 +254,28 @@ TEST(watch, the_panels_draw_their_titles_counts_and_last_operation) {
     EXPECT_EQ(row_text(grid, 0).find("Please make the terminal at least 80x28"), 0u);
 }
 
+// Every action has one row that tells it; a browser key names one row;
+// leaving is the watch's alone.
+TEST(watch, the_keys_table_tells_each_action_once) {
+    for (const watch_key_row& k : watch_keys) {
+        int told = 0;
+        for (const watch_key_row& o : watch_keys) {
+            if (o.action == k.action && o.help != nullptr) ++told;
+            if (&o != &k && k.browser_key && o.browser_key) {
+                EXPECT_STRNE(o.browser_key, k.browser_key);
+            }
+            if (o.action == k.action) {
+                EXPECT_STREQ(o.action_name, k.action_name);
+            }
+        }
+        EXPECT_EQ(told, 1) << k.action_name;
+        EXPECT_EQ(k.browser_key == nullptr, k.action == watch_action::quit) << k.action_name;
+        EXPECT_EQ(find_watch_key(k.key), &k);
+    }
+    EXPECT_EQ(pace_help(watch_pace::comparisons, *find_slow_motion("8")),
+              "pace comparisons: comparisons, each 4 ms at x1");
+}
+
 // The marks: compared first, a cell once, none for a cell held aside.
 TEST(watch, the_marks_of_a_position) {
     run_highlights h;
