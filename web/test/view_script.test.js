@@ -6,6 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
+const path = require('node:path');
 const p = require('../player.js');
 const { lab, tempDir, makePage, pageData } = require('./lesson.js');
 
@@ -65,16 +66,6 @@ function split(state) {
   return { agreed, pending };
 }
 
-// The lab refuses a pace it does not parse yet: that race waits for it.
-function refused(args) {
-  try {
-    execFileSync(lab, ['html', ...args, '-o', '/dev/null'], { stdio: 'ignore' });
-    return false;
-  } catch (e) {
-    return 'the lab takes no ' + args.slice(args.indexOf('--pace'), args.indexOf('--pace') + 2).join(' ');
-  }
-}
-
 async function lessonView(file) {
   const data = pageData(file);
   const start = p.decodeBase64(data.start);
@@ -98,9 +89,22 @@ const races = [
       'nearly-sorted', '--pace', 'operations', '--slow', '8']],
 ];
 
+// The lesson page of a race: the lab's own where it takes the arguments,
+// else the driver's (a pace the lab's command line does not take yet).
+function lessonPage(args) {
+  const dir = tempDir();
+  try {
+    return makePage(dir, 'race.html', args);
+  } catch (e) {
+    const file = path.join(dir, 'driver.html');
+    execFileSync(driver, ['--lesson', file, ...args], { input: '', stdio: ['pipe', 'ignore', 'inherit'] });
+    return file;
+  }
+}
+
 // Both sides after every key of the script, as [what, agreed, pending].
 async function bothSides(args) {
-  const view = await lessonView(makePage(tempDir(), 'race.html', args));
+  const view = await lessonView(lessonPage(args));
   const lines = execFileSync(driver, args, { input: script.join('\n') + '\n', encoding: 'utf8' })
     .split('\n').filter((l) => l.length > 0).map((l) => split(JSON.parse(l)));
   assert.strictEqual(lines.length, script.length + 1);
@@ -114,7 +118,7 @@ async function bothSides(args) {
 }
 
 for (const [what, args] of races) {
-  const why = skip || refused(args);
+  const why = skip;
   test('the watch and the page after every key: ' + what, { skip: why }, async () => {
     for (const [when, page, watch] of await bothSides(args)) {
       assert.deepStrictEqual(page.agreed, watch.agreed, when);
