@@ -270,87 +270,231 @@ class HeldRun {
   }
 }
 
-// "1st", "2nd", "3rd", "4th".
-function ordinal(n) {
-  return n + (['th', 'st', 'nd', 'rd'][n] || 'th');
-}
-
-// The operations of several runs kept in step. At pace program the clock
-// counts checkpoints, and `sub` operations past them (a step by operation);
-// at pace operations it counts operations.
+// The race clock: `tick` in the pace's units (checkpoints, operations or
+// comparisons) and `sub` operations past it, for a step by operation; each
+// run's position follows from it alone. The lab's view model keeps the same
+// rule (src/lab/watch_model.cpp: position_at, clock_of and the steps); the
+// scripted-keys test holds the two together.
 class Race {
   constructor(runs, pace) {
     this.runs = runs;
     this.pace = pace;
     this.tick = 0;
     this.sub = 0;
-    this.focus = 0;
-    this.length = Math.max(...runs.map((r) => this.finish(r)));
+    this.length = Math.max(0, ...runs.map((r) => this.finish(r)));
   }
 
-  // The tick at which a run is done.
+  units(run) {
+    if (this.pace === 'program') return run.checkpoints;
+    if (this.pace === 'comparisons') return run.comparisons;
+    return run.operations;
+  }
+
+  // Operations done at the k-th unit; past the last, the whole run.
+  unitOperation(run, k) {
+    if (k <= 0) return 0;
+    if (this.pace === 'operations' || k > this.units(run)) return Math.min(k, run.operations);
+    return (this.pace === 'program' ? run.boundaries : run.comparisonBoundaries)[k];
+  }
+
+  // Units done after `done` operations.
+  unitsAt(run, done) {
+    if (this.pace === 'operations') return Math.max(0, Math.min(done, run.operations));
+    const bounds = this.pace === 'program' ? run.boundaries : run.comparisonBoundaries;
+    let low = 0;
+    let high = this.units(run);
+    while (low < high) {
+      const mid = (low + high + 1) >> 1;
+      if (bounds[mid] <= done) low = mid;
+      else high = mid - 1;
+    }
+    return low;
+  }
+
+  // The tick at which a run is over; a run of none of the pace's units
+  // still takes one, so that its operations can be stepped through.
   finish(run) {
-    if (this.pace === 'operations') return run.operations;
-    const last = run.boundaries[run.checkpoints];
-    return run.operations > last ? run.checkpoints + 1 : run.checkpoints;
+    return run.operations === 0 ? 0 : Math.max(this.units(run), 1);
   }
 
-  // Operations done by `run` at the clock's position.
+  // Operations done by `run` at the clock.
   doneBy(run, tick = this.tick, sub = this.sub) {
-    if (this.pace === 'operations') return Math.min(tick, run.operations);
-    if (tick >= this.finish(run)) return run.operations;
-    const here = run.boundaries[tick];
-    const next = run.boundaries[tick + 1];
+    const finish = this.finish(run);
+    if (tick >= finish) return run.operations;
+    const here = this.unitOperation(run, tick);
+    const next = tick + 1 >= finish ? run.operations : this.unitOperation(run, tick + 1);
     return Math.min(here + sub, Math.max(here, next - 1));
   }
 
+  // The clock that shows `run` after `done` operations.
+  clockOf(run, done) {
+    const finish = this.finish(run);
+    if (done >= run.operations) return [finish, 0];
+    const tick = Math.min(this.unitsAt(run, done), finish - 1);
+    return [tick, done - this.unitOperation(run, tick)];
+  }
+
   at(tick, sub = 0) {
-    this.tick = Math.max(0, Math.min(this.length, Math.round(tick)));
-    this.sub = this.tick >= this.length ? 0 : sub;
+    this.tick = Math.max(0, Math.min(this.length, tick));
+    this.sub = this.tick >= this.length ? 0 : Math.max(0, sub);
   }
 
-  checkpointForward() {
-    if (this.pace === 'program') return this.at(this.tick + 1);
-    const run = this.runs[this.focus];
-    const done = this.doneBy(run);
-    const k = run.checkpointOf(done);
-    this.at(k < run.checkpoints ? run.boundaries[k + 1] : run.operations);
+  // A step by checkpoint (`byCheckpoint`) or by operation of the focused
+  // run, on or back. At pace program a checkpoint is a tick; a focus
+  // already over leaves the others to step a tick at a time.
+  step(focused, byCheckpoint, on) {
+    if (byCheckpoint && this.pace === 'program') {
+      return this.at(on || this.sub === 0 ? this.tick + (on ? 1 : -1) : this.tick);
+    }
+    const finish = this.finish(focused);
+    if (on ? this.tick >= finish : this.tick > finish) return this.at(this.tick + (on ? 1 : -1));
+    const done = this.doneBy(focused);
+    let to = Math.max(0, done + (on ? 1 : -1));
+    if (byCheckpoint) {
+      const k = focused.checkpointOf(done);
+      const at = k > 0 ? focused.boundaries[k] : 0;
+      if (on) to = k < focused.checkpoints ? focused.boundaries[k + 1] : focused.operations;
+      else to = at < done ? at : (k > 1 ? focused.boundaries[k - 1] : 0);
+    }
+    this.at(...this.clockOf(focused, to));
+  }
+}
+
+// The marks of a state, compared first, each cell once: [cell, kind].
+function marksOf(state) {
+  const marks = [];
+  const add = (cell, kind) => {
+    if (cell >= 0 && !marks.some((m) => m[0] === cell)) marks.push([cell, kind]);
+  };
+  for (const c of state.compared) add(c, 'compared');
+  for (const c of state.stored) add(c, 'stored');
+  return marks;
+}
+
+// h:mm:ss.mmm
+function clockText(ms) {
+  const s = Math.floor(ms / 1000);
+  const pad = (v, n = 2) => String(v).padStart(n, '0');
+  return Math.floor(s / 3600) + ':' + pad(Math.floor(s / 60) % 60) + ':' + pad(s % 60) + '.' +
+    pad(ms % 1000, 3);
+}
+
+// The lesson view without the page: the keys' actions on the race, playing
+// time, and what each panel says, every rule from the lab's data (`view`).
+class LessonView {
+  constructor(data, runs) {
+    this.data = data;
+    this.view = data.view;
+    this.runs = runs;
+    this.race = new Race(runs, data.pace);
+    this.pauseMs = Math.max(1, data.pause_ms);  // a checkpoint of no pause still shows
+    this.playing = false;
+    this.speed = 0;
+    this.carry = 0;
+    this.focus = 0;
+    this.helpShown = false;
   }
 
-  checkpointBack() {
-    if (this.pace === 'program') return this.sub > 0 ? this.at(this.tick) : this.at(this.tick - 1);
-    const run = this.runs[this.focus];
-    const done = Math.min(this.tick, run.operations);
-    let k = run.checkpointOf(done);
-    if (k > 0 && run.boundaries[k] === done) --k;
-    this.at(run.boundaries[k]);
+  // The action of a browser key, or undefined.
+  actionOf(key) {
+    const row = this.view.keys.find((k) => k.key === key);
+    return row && row.action;
   }
 
-  operationForward() {
-    if (this.pace === 'operations') return this.at(this.tick + 1);
-    const run = this.runs[this.focus];
-    if (this.tick >= this.length) return;
-    // A focus that has finished leaves the others to step by checkpoint.
-    if (this.tick >= this.finish(run)) return this.at(this.tick + 1);
-    const next = this.tick + 1 >= this.finish(run) ? run.operations : run.boundaries[this.tick + 1];
-    if (run.boundaries[this.tick] + this.sub + 1 >= next) this.at(this.tick + 1);
-    else this.at(this.tick, this.sub + 1);
+  get slowest() { return this.view.slowest; }
+  get fastest() { return this.view.slowest + this.view.speeds.length - 1; }
+  finished() { return this.race.tick >= this.race.length; }
+
+  act(action) {
+    const race = this.race;
+    const tenth = Math.max(1, Math.ceil(race.length / 10));
+    const step = (tick) => {
+      this.playing = false;
+      this.carry = 0;
+      if (tick !== undefined) race.at(tick);
+    };
+    const focused = this.runs[this.focus];
+    const moves = {
+      play_pause: () => {
+        if (this.finished()) {
+          race.at(0);
+          this.carry = 0;
+          this.playing = race.length > 0;
+        } else {
+          this.playing = !this.playing;
+        }
+      },
+      checkpoint_on: () => { step(); race.step(focused, true, true); },
+      checkpoint_back: () => { step(); race.step(focused, true, false); },
+      operation_on: () => { step(); race.step(focused, false, true); },
+      operation_back: () => { step(); race.step(focused, false, false); },
+      faster: () => { this.speed = Math.min(this.fastest, this.speed + 1); },
+      slower: () => { this.speed = Math.max(this.slowest, this.speed - 1); },
+      home: () => step(0),
+      end: () => step(race.length),
+      tenth_back: () => step(race.tick - tenth),
+      tenth_on: () => step(race.tick + tenth),
+      focus: () => { this.focus = (this.focus + 1) % this.runs.length; },
+      keys: () => { this.helpShown = !this.helpShown; },
+    };
+    if (moves[action]) moves[action]();
   }
 
-  operationBack() {
-    if (this.pace === 'operations') return this.at(this.tick - 1);
-    if (this.sub > 0) return this.at(this.tick, this.sub - 1);
-    if (this.tick === 0) return;
-    const run = this.runs[this.focus];
-    const t = Math.min(this.tick - 1, this.finish(run) - 1);
-    const span = run.boundaries[t + 1] - run.boundaries[t];
-    this.at(this.tick - 1, Math.max(0, span - 1));
+  // Real time played: the clock runs at pause_ms a unit at x1; the part of
+  // a tick is carried to the next frame. True when the clock moved.
+  advance(ms) {
+    if (!this.playing || this.finished()) return false;
+    this.carry += ms * Math.pow(2, this.speed) / this.pauseMs;
+    const whole = Math.floor(this.carry);
+    if (whole < 1) return false;
+    this.carry -= whole;
+    this.race.at(whole >= this.race.length ? this.race.length : this.race.tick + whole);
+    if (this.finished()) {
+      this.playing = false;
+      this.carry = 0;
+    }
+    return true;
   }
 
-  // 1st, 2nd, ... of a finished run: the runs done at an earlier tick come first.
-  place(run) {
-    const mine = this.finish(run);
-    return 1 + this.runs.filter((r) => this.finish(r) < mine).length;
+  statusWord() {
+    return this.view.status[this.finished() ? 2 : this.playing ? 0 : 1];
+  }
+
+  statusText() {
+    return this.statusWord() + '  pace: ' + this.data.pace + ', ' +
+      this.view.speeds[this.speed - this.slowest] + '  ' + clockText(this.race.tick * this.pauseMs);
+  }
+
+  positionText() {
+    return this.race.tick + ' of ' + this.race.length + ' ' + this.view.unit;
+  }
+
+  // What panel i shows: its state, marks, counts, result, time and words.
+  panel(i) {
+    const run = this.runs[i];
+    const race = this.race;
+    const done = race.doneBy(run);
+    const state = run.stateAt(done);
+    const counts = state.counts;
+    const values = {
+      comparisons: counts[COMPARISONS],
+      reads: counts[READS],
+      stores: counts[STORES],
+      exchanges: counts[EXCHANGES],
+      checkpoints: counts[CHECKPOINTS] + '/' + run.checkpoints,
+      stack: state.stack < 0 ? '-' : state.stack,
+    };
+    const over = done >= run.operations;
+    return {
+      done,
+      state,
+      marks: marksOf(state),
+      counts: this.view.counts.map(([name, label]) => label + ' ' + values[name]).join(' '),
+      result: over ? this.view.results[i] : '',
+      time: clockText(Math.min(race.tick, race.finish(run)) * this.pauseMs),
+      words: !this.playing && state.last ?
+        operationWords(this.data.glyphs, done, state.last, state.page, counts[CHECKPOINTS]) : '',
+    };
   }
 }
 
@@ -389,64 +533,25 @@ function operationWords(glyphs, n, op, page, checkpoint) {
   }
 }
 
-// Speeds as powers of two: x1/16 to x4096.
-const SLOWEST = -4;
-const FASTEST = 12;
-function speedText(power) {
-  return power < 0 ? 'x1/' + (1 << -power) : 'x' + (1 << power);
-}
-
-// A time in seconds as h:mm:ss.mmm: a checkpoint's pause is a millisecond or more.
-function clockText(seconds) {
-  const ms = Math.floor(seconds * 1000 + 0.5);
-  const s = Math.floor(ms / 1000);
-  const pad = (v, n = 2) => String(v).padStart(n, '0');
-  return Math.floor(s / 3600) + ':' + pad(Math.floor(s / 60) % 60) + ':' + pad(s % 60) + '.' +
-    pad(ms % 1000, 3);
-}
-
-// Seconds of the race so far for a run: at pace program each checkpoint
-// pauses, at pace operations each operation, as the watch counts them.
-function secondsOf(race, run, done, pauseMs) {
-  if (race.pace === 'operations') return done * pauseMs / 1000;
-  return run.checkpointOf(done) * pauseMs / 1000;
-}
-
-// The player's keys: the key as the browser names it, the action, the help.
-const KEYS = [
-  [' ', 'play', 'Space play/pause'],
-  ['ArrowRight', 'checkpointForward', 'Right/Left a checkpoint'],
-  ['ArrowLeft', 'checkpointBack', ''],
-  ['.', 'operationForward', './, an operation'],
-  [',', 'operationBack', ''],
-  ['+', 'faster', '+/- speed'],
-  ['-', 'slower', ''],
-  ['Home', 'home', 'Home/End start/end'],
-  ['End', 'end', ''],
-  ['PageDown', 'tenthForward', 'PgUp/PgDn a tenth'],
-  ['PageUp', 'tenthBack', ''],
-  ['Tab', 'focusNext', 'Tab focus'],
-  ['?', 'help', '? help'],
-];
-
-// The buttons, each an action of the keys' table.
+// The buttons: the class each is found by, the action of the keys' table it
+// does, its label and its title.
 const BUTTONS = [
-  ['home', '|\u25c0', 'start (Home)'],
-  ['checkpointBack', '\u25c0\u25c0', 'a checkpoint back (Left)'],
-  ['operationBack', '\u25c0', 'an operation back (,)'],
-  ['play', '\u25b6', 'play or pause (Space)'],
-  ['operationForward', '\u25b6', 'an operation forward (.)'],
-  ['checkpointForward', '\u25b6\u25b6', 'a checkpoint forward (Right)'],
-  ['end', '\u25b6|', 'end (End)'],
-  ['slower', '\u2212', 'slower (-)'],
-  ['faster', '+', 'faster (+)'],
+  ['home', 'home', '|\u25c0', 'start (Home)'],
+  ['checkpointBack', 'checkpoint_back', '\u25c0\u25c0', 'the checkpoint before (Left)'],
+  ['operationBack', 'operation_back', '\u25c0', 'an operation back (,)'],
+  ['play', 'play_pause', '\u25b6', 'play or pause (Space)'],
+  ['operationForward', 'operation_on', '\u25b6', 'an operation on (.)'],
+  ['checkpointForward', 'checkpoint_on', '\u25b6\u25b6', 'the next checkpoint (Right)'],
+  ['end', 'end', '\u25b6|', 'end (End)'],
+  ['slower', 'slower', '\u2212', 'slower (-)'],
+  ['faster', 'faster', '+', 'faster (+)'],
 ];
 
 if (typeof module !== 'undefined') {
   module.exports = {
-    SNAPSHOT, OP, HELD_ASIDE, COMPARISONS, READS, STORES, EXCHANGES, CHECKPOINTS, KEYS,
-    decodeBase64, inflateRaw, keyInCell, applyOp, cursorAt, HeldRun, Race, operationWords,
-    speedText, clockText, ordinal, secondsOf, SLOWEST, FASTEST,
+    SNAPSHOT, OP, HELD_ASIDE, COMPARISONS, READS, STORES, EXCHANGES, CHECKPOINTS, BUTTONS,
+    decodeBase64, inflateRaw, keyInCell, applyOp, cursorAt, HeldRun, Race, LessonView, marksOf,
+    operationWords, clockText,
   };
 }
 
@@ -508,11 +613,8 @@ if (typeof document !== 'undefined') {
     constructor(data) {
       this.data = data;
       this.start = decodeBase64(data.start);
-      this.playing = false;
-      this.speed = 0;
-      this.carry = 0;
+      this.lesson = null;  // the view, once the runs are read
       this.frame = 0;  // the frame loop's request, while playing
-      this.unitMs = data.pause_ms;
       this.build();
     }
 
@@ -522,8 +624,8 @@ if (typeof document !== 'undefined') {
       this.panelsBox = element('div', 'panels n' + this.data.runs.length);
       main.appendChild(this.panelsBox);
       this.controls = element('div', 'controls');
-      for (const [action, label, title] of BUTTONS) {
-        const b = element('button', 'b-' + action, label);
+      for (const [name, action, label, title] of BUTTONS) {
+        const b = element('button', 'b-' + name, label);
         b.title = title;
         b.setAttribute('aria-label', title);
         b.addEventListener('click', () => this.act(action));
@@ -536,10 +638,10 @@ if (typeof document !== 'undefined') {
       this.slider.type = 'range';
       this.slider.min = '0';
       this.slider.value = '0';
-      this.slider.setAttribute('aria-label', 'position in the longest run');
+      this.slider.setAttribute('aria-label', 'the race clock');
       this.slider.addEventListener('input', () => {
-        if (this.race) {
-          this.race.at(Number(this.slider.value));
+        if (this.lesson) {
+          this.lesson.race.at(Number(this.slider.value));
           this.draw();
         }
       });
@@ -548,17 +650,17 @@ if (typeof document !== 'undefined') {
       this.status = element('span', 'status');
       this.controls.appendChild(this.status);
       main.appendChild(this.controls);
+      const view = this.data.view;
+      const helps = view.keys.map((k) => k.help).filter((h) => h);
       const legend = element('div', 'legend');
-      legend.appendChild(element('span', 'c hc', 'compared last'));
-      legend.appendChild(element('span', 'c hs', 'stored last'));
-      legend.appendChild(element('span', 'keys', KEYS.map((k) => k[2]).filter((h) => h).join(' \u00b7 ')));
+      legend.appendChild(element('span', 'c hc', 'compared'));
+      legend.appendChild(element('span', 'c hs', 'stored'));
+      legend.appendChild(element('span', 'keys', helps.map((h) => h.replace(/ +/, ' ')).join(' \u00b7 ')));
       main.appendChild(legend);
       this.help = element('div', 'help');
       this.help.hidden = true;
-      this.help.textContent = 'Keys: ' + KEYS.map((k) => k[2]).filter((h) => h).join('; ') +
-        '. Pace ' + this.data.pace + ', slow motion ' + this.data.slow + ': at x1 every ' +
-        (this.data.pace === 'program' ? 'checkpoint' : 'operation') + ' pauses ' +
-        this.data.pause_ms + ' ms, as the program\'s slow motion does.';
+      this.help.textContent = 'Keys: ' + helps.map((h) => h.replace(/ +/, ' ')).join('; ') +
+        '. The ' + view.pace_help + ' (slow motion ' + this.data.slow + ').';
       main.appendChild(this.help);
       this.panels = this.data.runs.map((info) =>
         new Panel({ info }, this.data, this.panelsBox));
@@ -568,13 +670,19 @@ if (typeof document !== 'undefined') {
       document.addEventListener('keydown', (e) => this.key(e));
     }
 
-    // The page's colours as classes, from the palette the lab wrote.
+    // The page's colours as classes, from the palette the lab wrote; the
+    // marks in the attributes the watch draws them in.
     style() {
+      const palette = this.data.palette;
       const rules = [];
-      this.data.palette.forEach((colour, n) => {
+      palette.forEach((colour, n) => {
         rules.push('.f' + n + '{color:' + colour + '}');
         if (n < 8) rules.push('.b' + n + '{background:' + colour + '}');
       });
+      for (const [kind, a] of [['hc', this.data.view.marks.compared], ['hs', this.data.view.marks.stored]]) {
+        rules.push('.screen .' + kind + ', .legend .' + kind + '{color:' + palette[a & 15] +
+          ';background:' + palette[a >> 4 & 7] + '}');
+      }
       const sheet = element('style');
       sheet.textContent = rules.join('\n');
       document.head.appendChild(sheet);
@@ -597,7 +705,7 @@ if (typeof document !== 'undefined') {
     drawStart() {
       const marks = new Uint8Array(CELLS);
       for (const p of this.panels) {
-        p.draw({ page: this.start }, marks, 'checkpoints 0 of ' + p.run.info.checkpoints, '', false);
+        p.draw({ page: this.start }, marks, '', '', false);
       }
       this.status.textContent = 'reading the runs\u2026';
     }
@@ -609,49 +717,27 @@ if (typeof document !== 'undefined') {
         runs.push(new HeldRun(info, this.start, bytes));
       }
       this.panels.forEach((p, i) => { p.run = runs[i]; });
-      this.race = new Race(runs, this.data.pace);
-      this.slider.max = String(this.race.length);
+      this.lesson = new LessonView(this.data, runs);
+      this.slider.max = String(this.lesson.race.length);
       document.body.dataset.ready = 'true';
       this.draw();
     }
 
     act(action) {
-      if (!this.race) return;
-      const race = this.race;
-      const tenth = Math.max(1, Math.ceil(race.length / 10));
-      const moves = {
-        play: () => {
-          if (!this.playing && race.tick >= race.length) race.at(0);
-          this.playing = !this.playing;
-          if (this.playing) this.run();
-        },
-        checkpointForward: () => race.checkpointForward(),
-        checkpointBack: () => race.checkpointBack(),
-        operationForward: () => race.operationForward(),
-        operationBack: () => race.operationBack(),
-        faster: () => { this.speed = Math.min(FASTEST, this.speed + 1); },
-        slower: () => { this.speed = Math.max(SLOWEST, this.speed - 1); },
-        home: () => race.at(0),
-        end: () => race.at(race.length),
-        tenthForward: () => race.at(race.tick + tenth),
-        tenthBack: () => race.at(race.tick - tenth),
-        focusNext: () => { race.focus = (race.focus + 1) % race.runs.length; },
-        help: () => { this.help.hidden = !this.help.hidden; },
-      };
-      const stepping = action !== 'play' && action !== 'faster' && action !== 'slower' &&
-        action !== 'help' && action !== 'focusNext';
-      if (stepping) this.playing = false;
-      moves[action]();
+      if (!this.lesson) return;
+      this.lesson.act(action);
+      this.help.hidden = !this.lesson.helpShown;
+      if (this.lesson.playing) this.run();
       this.draw();
     }
 
     key(e) {
-      if (e.ctrlKey || e.altKey || e.metaKey) return;
-      const row = KEYS.find((k) => k[0] === e.key);
-      if (!row) return;
+      if (e.ctrlKey || e.altKey || e.metaKey || !this.lesson) return;
+      const action = this.lesson.actionOf(e.key);
+      if (!action) return;
       // The slider and buttons keep their own keys but for ours.
       e.preventDefault();
-      this.act(row[1]);
+      this.act(action);
     }
 
     // One frame loop at a time: a pause and a play within one frame would
@@ -660,58 +746,29 @@ if (typeof document !== 'undefined') {
       cancelAnimationFrame(this.frame);
       let last = performance.now();
       const frame = (now) => {
-        if (!this.playing) return;
-        this.carry += (now - last) * Math.pow(2, this.speed) / this.unitMs;
+        if (!this.lesson.playing) return;
+        const moved = this.lesson.advance(now - last);
         last = now;
-        const whole = Math.floor(this.carry);
-        if (whole > 0) {
-          this.carry -= whole;
-          this.race.at(this.race.tick + whole);
-          if (this.race.tick >= this.race.length) this.playing = false;
-          this.draw();
-        }
-        if (this.playing) this.frame = requestAnimationFrame(frame);
+        if (moved) this.draw();
+        if (this.lesson.playing) this.frame = requestAnimationFrame(frame);
       };
       this.frame = requestAnimationFrame(frame);
     }
 
     draw() {
-      const race = this.race;
+      const lesson = this.lesson;
       const marks = new Uint8Array(CELLS);
       this.panels.forEach((p, i) => {
-        const run = p.run;
-        const done = race.doneBy(run);
-        const state = run.stateAt(done);
+        const shown = lesson.panel(i);
         marks.fill(0);
-        for (const c of state.compared) if (c >= 0) marks[c] = 1;
-        for (const c of state.stored) if (c >= 0) marks[c] = 2;
-        const counts = state.counts;
-        const finished = done >= run.operations;
-        const k = counts[CHECKPOINTS];
-        const parts = [
-          'comparisons ' + counts[COMPARISONS],
-          'reads ' + counts[READS],
-          'stores ' + counts[STORES],
-          'exchanges ' + counts[EXCHANGES],
-          'checkpoints ' + k + ' of ' + run.checkpoints,
-          'most ranges ' + (state.stack < 0 ? '-' : state.stack),
-          'time ' + clockText(secondsOf(race, run, done, this.data.pause_ms)),
-        ];
-        if (finished) {
-          parts.push((run.info.in_order ? 'in order, ' : 'not in order, ') +
-            ordinal(race.place(run)));
-        }
-        const words = !this.playing && state.last ?
-          operationWords(this.data.glyphs, done, state.last, state.page, k) : '';
-        // Two lines: the operations, then where the run stands.
-        const countsText = parts.slice(0, 4).join('  ') + '\n' + parts.slice(4).join('  ');
-        p.draw(state, marks, countsText, words, race.runs.length > 1 && i === race.focus);
+        for (const [cell, kind] of shown.marks) marks[cell] = kind === 'compared' ? 1 : 2;
+        // Two lines: the counts, then the run's result and time.
+        const countsText = shown.counts + '\n' + (shown.result ? shown.result + '  ' : '') + shown.time;
+        p.draw(shown.state, marks, countsText, shown.words, this.data.runs.length > 1 && i === lesson.focus);
       });
-      this.slider.value = String(race.tick);
-      this.status.textContent = (this.playing ? 'playing ' : 'paused ') +
-        speedText(this.speed) + '  ' + race.tick + ' of ' + race.length +
-        (race.pace === 'program' ? ' checkpoints' : ' operations');
-      this.controls.querySelector('.b-play').textContent = this.playing ? '||' : '\u25b6';
+      this.slider.value = String(lesson.race.tick);
+      this.status.textContent = lesson.statusText() + '  ' + lesson.positionText();
+      this.controls.querySelector('.b-play').textContent = lesson.playing ? '||' : '\u25b6';
     }
   }
 

@@ -1,6 +1,7 @@
 #include "lab/lesson_page.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "lab/deflate.h"
 #include "lab/json_text.h"
@@ -46,13 +47,73 @@ std::string run_json(const lesson_log& run) {
     return json + ",\"data\":\"" + base64(deflate_raw(run.operations)) + "\"}";
 }
 
+void string_list(std::string& json, const char* const* words, std::size_t n) {
+    json += '[';
+    for (std::size_t i = 0; i < n; ++i) json += (i == 0 ? "" : ",") + json_string(words[i]);
+    json += ']';
+}
+
+long long units_of(const lesson_log& run, watch_pace pace) {
+    switch (pace) {
+        case watch_pace::program:
+            return run.counts.checkpoints;
+        case watch_pace::comparisons:
+            return run.counts.comparisons;
+        case watch_pace::operations:
+            break;
+    }
+    return run.counts.events;
+}
+
+// The view's rules, from the tables the watch draws by: the player takes
+// its keys, words, colours, speeds and places from here.
+std::string view_json(const lesson_request& r) {
+    std::string json = "{\"unit\":" + json_string(pace_of(r.pace).unit) +
+                       ",\"pace_help\":" + json_string(pace_help(r.pace, *r.slow)) + ",\"keys\":[";
+    bool first = true;
+    for (const watch_key_row& k : watch_keys) {
+        if (k.browser_key == nullptr) continue;
+        json += first ? "{\"key\":" : ",{\"key\":";
+        first = false;
+        json += json_string(k.browser_key) + ",\"action\":" + json_string(k.action_name) +
+                ",\"help\":" + (k.help ? json_string(k.help) : std::string("null")) + "}";
+    }
+    json += "],\"counts\":[";
+    for (const count_label_row& c : count_labels)
+        json += (&c == count_labels ? "[" : ",[") + json_string(c.name) + "," +
+                json_string(c.label) + "]";
+    json += "],\"marks\":{\"compared\":" + std::to_string(compared_attribute) +
+            ",\"stored\":" + std::to_string(stored_attribute) + "},\"status\":";
+    string_list(json, status_words, std::size(status_words));
+    json += ",\"speeds\":[";
+    for (int s = slowest_speed; s <= fastest_speed; ++s)
+        json += (s == slowest_speed ? "" : ",") + json_string(speed_text(s));
+    json += "],\"slowest\":" + std::to_string(slowest_speed) + ",\"ordinals\":";
+    string_list(json, ordinal_words, std::size(ordinal_words));
+    std::vector<long long> units;
+    std::vector<bool> keyed;
+    for (const lesson_log& run : r.runs) {
+        units.push_back(units_of(run, r.pace));
+        keyed.push_back(run.row->key != sort_key::none);
+    }
+    const std::vector<int> places = places_of(units, keyed);
+    json += ",\"places\":[";
+    for (std::size_t i = 0; i < places.size(); ++i)
+        json += (i == 0 ? "" : ",") + std::to_string(places[i]);
+    json += "],\"results\":[";
+    for (std::size_t i = 0; i < places.size(); ++i)
+        json += (i == 0 ? "" : ",") +
+                json_string(result_text(keyed[i], r.runs[i].counts.in_order, places[i], r.pace));
+    return json + "]}";
+}
+
 std::string lesson_json(const lesson_request& r) {
     std::string json = "{\"version\":1,\"source\":" + json_string(source_text(r.choice));
     field(json, "count", r.count);
-    json += ",\"pace\":\"";
-    json += r.pace == watch_pace::program ? "program" : "operations";
-    json += "\",\"slow\":" + json_string(r.slow->label);
+    json += ",\"pace\":" + json_string(pace_of(r.pace).name);
+    json += ",\"slow\":" + json_string(r.slow->label);
     field(json, "pause_ms", r.slow->factor);
+    json += ",\"view\":" + view_json(r);
     json += ",\"glyphs\":[";
     for (int c = 0; c < 256; ++c) {
         if (c != 0) json += ',';

@@ -1,6 +1,7 @@
 #include "lab/watch_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "lab/watch_layout.h"
@@ -11,25 +12,53 @@
 namespace ravelbox::lab {
 
 // clang-format off
-const watch_key_row watch_keys[] = {
-    {' ',                       watch_action::play_pause,      "Space  pause, play on"},
-    {extended_key(scan::right), watch_action::checkpoint_on,   "Right  one checkpoint on"},
-    {extended_key(scan::left),  watch_action::checkpoint_back, "Left   one checkpoint back"},
-    {'.',                       watch_action::operation_on,    ".      one operation on"},
-    {',',                       watch_action::operation_back,  ",      one operation back"},
-    {'+',                       watch_action::faster,          "+      twice as fast"},
-    {'=',                       watch_action::faster,          nullptr},
-    {'-',                       watch_action::slower,          "-      half as fast"},
-    {extended_key(scan::home),  watch_action::home,            "Home   the start"},
-    {extended_key(scan::end),   watch_action::end,             "End    the finished pages"},
-    {extended_key(scan::page_up),   watch_action::tenth_back,  "PgUp   a tenth of the longest run back"},
-    {extended_key(scan::page_down), watch_action::tenth_on,    "PgDn   a tenth of the longest run on"},
-    {'\t',                      watch_action::focus,           "Tab    the next panel"},
-    {'?',                       watch_action::keys,            "?      these keys"},
-    {'q',                       watch_action::quit,            "q Esc Ctrl-C  leave"},
-    {0x1B,                      watch_action::quit,            nullptr},
+const pace_row pace_table[3] = {
+    {watch_pace::program,     "program",     "checkpoints"},
+    {watch_pace::operations,  "operations",  "operations" },
+    {watch_pace::comparisons, "comparisons", "comparisons"},
+};
+
+const watch_key_row watch_keys[16] = {
+    {' ',                           " ",          watch_action::play_pause,      "play_pause",      "Space  pause, play on; at the end, replay"},
+    {extended_key(scan::right),     "ArrowRight", watch_action::checkpoint_on,   "checkpoint_on",   "Right  the next checkpoint"},
+    {extended_key(scan::left),      "ArrowLeft",  watch_action::checkpoint_back, "checkpoint_back", "Left   the checkpoint before"},
+    {'.',                           ".",          watch_action::operation_on,    "operation_on",    ".      one operation on"},
+    {',',                           ",",          watch_action::operation_back,  "operation_back",  ",      one operation back"},
+    {'+',                           "+",          watch_action::faster,          "faster",          "+      twice as fast"},
+    {'=',                           "=",          watch_action::faster,          "faster",          nullptr},
+    {'-',                           "-",          watch_action::slower,          "slower",          "-      half as fast"},
+    {extended_key(scan::home),      "Home",       watch_action::home,            "home",            "Home   the start"},
+    {extended_key(scan::end),       "End",        watch_action::end,             "end",             "End    the end of the race"},
+    {extended_key(scan::page_up),   "PageUp",     watch_action::tenth_back,      "tenth_back",      "PgUp   a tenth of the race back"},
+    {extended_key(scan::page_down), "PageDown",   watch_action::tenth_on,        "tenth_on",        "PgDn   a tenth of the race on"},
+    {'\t',                          "Tab",        watch_action::focus,           "focus",           "Tab    the next panel"},
+    {'?',                           "?",          watch_action::keys,            "keys",            "?      these keys"},
+    {'q',                           nullptr,      watch_action::quit,            "quit",            "q Esc Ctrl-C  leave"},
+    {0x1B,                          nullptr,      watch_action::quit,            "quit",            nullptr},
+};
+
+const count_label_row count_labels[6] = {
+    {"comparisons", "cmp"   },
+    {"reads",       "reads" },
+    {"stores",      "stores"},
+    {"exchanges",   "exch"  },
+    {"checkpoints", "ck"    },
+    {"stack",       "stack" },
 };
 // clang-format on
+
+const char* const status_words[3] = {"playing", "paused", "finished"};
+const char* const ordinal_words[4] = {"1st", "2nd", "3rd", "4th"};
+
+const pace_row& pace_of(watch_pace pace) {
+    return pace_table[static_cast<int>(pace)];
+}
+
+// A checkpoint of no pause still shows: one ms at the least.
+std::string pace_help(watch_pace pace, const slow_motion_row& slow) {
+    return std::string("pace ") + pace_of(pace).name + ": " + pace_of(pace).unit + ", each " +
+           std::to_string(std::max<int>(slow.factor, 1)) + " ms at x1";
+}
 
 const watch_key_row* find_watch_key(key_word key) {
     for (const watch_key_row& k : watch_keys)
@@ -37,15 +66,117 @@ const watch_key_row* find_watch_key(key_word key) {
     return nullptr;
 }
 
+std::vector<cell_mark> marks_of(const run_highlights& h) {
+    std::vector<cell_mark> marks;
+    const auto add = [&marks](int cell, mark_kind kind) {
+        if (cell < 0) return;
+        for (const cell_mark& m : marks)
+            if (m.cell == cell) return;
+        marks.push_back({cell, kind});
+    };
+    for (int cell : h.compared) add(cell, mark_kind::compared);
+    for (int cell : h.stored) add(cell, mark_kind::stored);
+    return marks;
+}
+
+std::string speed_text(int speed) {
+    return speed >= 0 ? "x" + std::to_string(1 << speed) : "x1/" + std::to_string(1 << -speed);
+}
+
+std::string clock_text(long long ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
+                  ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+std::vector<int> places_of(const std::vector<long long>& units, const std::vector<bool>& keyed) {
+    std::vector<int> places(units.size(), 0);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (!keyed[i]) continue;
+        places[i] = 1;
+        for (std::size_t j = 0; j < units.size(); ++j)
+            if (keyed[j] && units[j] < units[i]) ++places[i];
+    }
+    return places;
+}
+
+std::string result_text(bool keyed, bool in_order, int place, watch_pace pace) {
+    if (!keyed || place < 1) return "-";
+    return std::string(in_order ? "in order, " : "not in order, ") + ordinal_words[place - 1] +
+           " by " + pace_of(pace).unit;
+}
+
+long long pace_units(const held_run& run, watch_pace pace) {
+    switch (pace) {
+        case watch_pace::program:
+            return run.checkpoints();
+        case watch_pace::comparisons:
+            return run.comparisons();
+        case watch_pace::operations:
+            break;
+    }
+    return run.operations();
+}
+
+long long pace_unit_operation(const held_run& run, watch_pace pace, long long k) {
+    switch (pace) {
+        case watch_pace::program:
+            return run.checkpoint_operation(k);
+        case watch_pace::comparisons:
+            return run.comparison_operation(k);
+        case watch_pace::operations:
+            break;
+    }
+    return std::clamp(k, 0LL, run.operations());
+}
+
+long long pace_units_at(const held_run& run, watch_pace pace, long long operation) {
+    switch (pace) {
+        case watch_pace::program:
+            return run.checkpoints_at(operation);
+        case watch_pace::comparisons:
+            return run.comparisons_at(operation);
+        case watch_pace::operations:
+            break;
+    }
+    return std::clamp(operation, 0LL, run.operations());
+}
+
+// A run that counts none of the pace's units still takes one tick, so that
+// its operations can be stepped through before it is over.
+long long finish_tick(const held_run& run, watch_pace pace) {
+    if (run.operations() == 0) return 0;
+    return std::max(pace_units(run, pace), 1LL);
+}
+
+// Tick t shows the page at its t-th unit, and `sub` operations on within
+// the span up to the next; the last span runs to the run's end, which the
+// finish tick shows.
+long long position_at(const held_run& run, watch_pace pace, race_clock clock) {
+    const long long finish = finish_tick(run, pace);
+    if (clock.tick >= finish) return run.operations();
+    const long long here = pace_unit_operation(run, pace, clock.tick);
+    const long long next = clock.tick + 1 >= finish
+                               ? run.operations()
+                               : pace_unit_operation(run, pace, clock.tick + 1);
+    return std::min(here + clock.sub, std::max(here, next - 1));
+}
+
+race_clock clock_of(const held_run& run, watch_pace pace, long long operation) {
+    const long long finish = finish_tick(run, pace);
+    if (operation >= run.operations()) return {finish, 0};
+    const long long tick = std::min(pace_units_at(run, pace, operation), finish - 1);
+    return {tick, operation - pace_unit_operation(run, pace, tick)};
+}
+
 namespace {
 
-constexpr std::uint8_t title_attribute = 0x1F;     // bright white on blue
-constexpr std::uint8_t focus_attribute = 0x1E;     // yellow on blue
-constexpr std::uint8_t counts_attribute = 0x07;    // light gray on black
-constexpr std::uint8_t words_attribute = 0x0E;     // yellow on black
-constexpr std::uint8_t help_attribute = 0x70;      // black on light gray
-constexpr std::uint8_t compared_attribute = 0x2F;  // bright white on green
-constexpr std::uint8_t stored_attribute = 0x4F;    // bright white on red
+constexpr std::uint8_t title_attribute = 0x1F;   // bright white on blue
+constexpr std::uint8_t focus_attribute = 0x1E;   // yellow on blue
+constexpr std::uint8_t counts_attribute = 0x07;  // light gray on black
+constexpr std::uint8_t words_attribute = 0x0E;   // yellow on black
+constexpr std::uint8_t help_attribute = 0x70;    // black on light gray
 constexpr std::uint8_t keys_attribute = 0x1F;
 
 // Text into the grid from `column` on, cut at `end`; UTF-8 as code page 437.
@@ -65,107 +196,160 @@ void fill_row(cell_grid& grid, int row, int column, int end, std::uint8_t attrib
     for (int c = column; c < end; ++c) grid.at(row, c) = {' ', attribute};
 }
 
-std::string clock_text(long long ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
-                  ms / 1000 % 60, ms % 1000);
-    return text;
-}
-
-std::string place_text(int place) {
-    const char* ends[] = {"th", "st", "nd", "rd"};
-    const int last = place % 10;
-    const bool teen = place % 100 >= 11 && place % 100 <= 13;
-    return std::to_string(place) + (last <= 3 && !teen ? ends[last] : "th");
-}
-
-std::string speed_text(int speed) {
-    return speed >= 0 ? "x" + std::to_string(1 << speed) : "x1/" + std::to_string(1 << -speed);
-}
-
-std::string stack_text(int stack) {
-    return stack < 0 ? "-" : std::to_string(stack);
+double speed_factor(int speed) {
+    return speed >= 0 ? double(1 << speed) : 1.0 / double(1 << -speed);
 }
 
 }  // namespace
 
 watch_model::watch_model(const watch_request& request, const page_image& page) : request_(request) {
+    std::vector<long long> units;
+    std::vector<bool> keyed;
     for (const algorithm_row* row : request.routines) {
         panel p;
         p.run = std::make_unique<held_run>(*row, page);
-        longest_ = std::max(longest_, p.run->operations());
+        length_ = std::max(length_, finish_tick(*p.run, pace()));
+        units.push_back(pace_units(*p.run, pace()));
+        keyed.push_back(row->key != sort_key::none);
         panels_.push_back(std::move(p));
     }
-    // The places at this pace: the shorter run finishes first; a tie shares a place.
-    for (panel& p : panels_) {
-        const long long mine = units_at(p, p.run->operations());
-        p.place = 1;
-        for (const panel& q : panels_)
-            if (units_at(q, q.run->operations()) < mine) ++p.place;
-    }
+    const std::vector<int> places = places_of(units, keyed);
+    for (std::size_t k = 0; k < panels_.size(); ++k) panels_[k].place = places[k];
+    playing_ = length_ > 0;
 }
 
-long long watch_model::units_at(const panel& p, long long position) const {
-    return request_.pace == watch_pace::program ? p.run->checkpoints_at(position) : position;
+view_status watch_model::status() const {
+    if (all_done()) return view_status::finished;
+    return playing_ ? view_status::playing : view_status::paused;
+}
+
+// A checkpoint of no pause still shows: one ms at the least.
+long long watch_model::clock_ms() const {
+    return clock_.tick * std::max<long long>(request_.slow->factor, 1);
 }
 
 long long watch_model::time_ms(int k) const {
-    return units_at(panels_[k], panels_[k].position) * request_.slow->factor;
+    return std::min(clock_.tick, finish_tick(run(k), pace())) *
+           std::max<long long>(request_.slow->factor, 1);
 }
 
-// A program's run shows checkpoint k for the k-th pause; the start for the
-// first, and the finished page once the pauses are over.
-long long watch_model::position_at(const panel& p, double ms) const {
-    const auto units = static_cast<long long>(ms / request_.slow->factor);
-    if (request_.pace == watch_pace::operations) return std::min(units, p.run->operations());
-    if (units > p.run->checkpoints()) return p.run->operations();
-    return p.run->checkpoint_operation(units);
+std::string watch_model::status_text() const {
+    return std::string(status_words[static_cast<int>(status())]) +
+           "  pace: " + pace_of(pace()).name + ", " + speed_text(speed_) + "  " +
+           clock_text(clock_ms());
 }
 
-void watch_model::move_to(panel& p, long long position) {
-    p.position = std::clamp(position, 0LL, p.run->operations());
-    p.clock_ms = static_cast<double>(units_at(p, p.position) * request_.slow->factor);
+std::string watch_model::counts_text(int k, const run_state& state) const {
+    const run_counts& n = state.counts;
+    const std::string values[6] = {
+        std::to_string(n.comparisons),
+        std::to_string(n.reads),
+        std::to_string(n.stores),
+        std::to_string(n.exchanges),
+        std::to_string(n.checkpoints) + "/" + std::to_string(run(k).checkpoints()),
+        n.stack < 0 ? "-" : std::to_string(n.stack),
+    };
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += std::string(i == 0 ? "" : " ") + count_labels[i].label + " " + values[i];
+    return text;
 }
 
-bool watch_model::all_done() const {
-    return std::all_of(panels_.begin(), panels_.end(),
-                       [](const panel& p) { return p.position == p.run->operations(); });
+std::string watch_model::result_text(int k, const run_state& state) const {
+    if (!state.done) return {};
+    return lab::result_text(run(k).row().key != sort_key::none, state.counts.in_order, place(k),
+                            pace());
+}
+
+std::string watch_model::words(int k, const run_state& state) const {
+    if (playing_ || state.operation <= 0) return {};
+    return std::to_string(state.operation) + " " + run(k).operation_words(state);
+}
+
+std::vector<cell_mark> watch_model::marks(int k) const {
+    return marks_of(run(k).highlights(position(k)));
+}
+
+void watch_model::set_clock(race_clock clock) {
+    clock_.tick = std::clamp(clock.tick, 0LL, length_);
+    clock_.sub = clock_.tick >= length_ ? 0 : std::max(clock.sub, 0LL);
+}
+
+// At pace program a checkpoint is a tick; at the others the focused run's
+// next or previous checkpoint sets the clock. A focus already over leaves
+// the others to step a tick at a time.
+void watch_model::step_checkpoint(bool on) {
+    if (pace() == watch_pace::program) {
+        set_clock({on || clock_.sub == 0 ? clock_.tick + (on ? 1 : -1) : clock_.tick, 0});
+        return;
+    }
+    const held_run& focused = run(focus_);
+    const long long finish = finish_tick(focused, pace());
+    if (on ? clock_.tick >= finish : clock_.tick > finish) {
+        set_clock({clock_.tick + (on ? 1 : -1), 0});
+        return;
+    }
+    const long long at = position(focus_);
+    set_clock(clock_of(focused, pace(),
+                       on ? focused.next_checkpoint(at) : focused.previous_checkpoint(at)));
+}
+
+void watch_model::step_operation(bool on) {
+    const held_run& focused = run(focus_);
+    const long long finish = finish_tick(focused, pace());
+    if (on ? clock_.tick >= finish : clock_.tick > finish) {
+        set_clock({clock_.tick + (on ? 1 : -1), 0});
+        return;
+    }
+    const long long at = position(focus_) + (on ? 1 : -1);
+    set_clock(clock_of(focused, pace(), std::max(at, 0LL)));
 }
 
 void watch_model::advance(std::chrono::nanoseconds real) {
-    if (!playing_) return;
-    const double ms = std::chrono::duration<double, std::milli>(real).count() *
-                      (speed_ >= 0 ? double(1 << speed_) : 1.0 / double(1 << -speed_));
-    for (panel& p : panels_) {
-        p.clock_ms += ms;
-        p.position = std::max(p.position, position_at(p, p.clock_ms));
-    }
+    advance_ms(std::chrono::duration<double, std::milli>(real).count());
+}
+
+// The clock runs at `pause` ms a unit at x1; the part of a tick played is
+// carried to the next frame.
+void watch_model::advance_ms(double real_ms) {
+    if (!playing_ || all_done()) return;
+    const double pause = static_cast<double>(std::max<int>(request_.slow->factor, 1));
+    carry_ += real_ms * speed_factor(speed_) / pause;
+    const double whole = std::floor(carry_);
+    if (whole < 1) return;
+    carry_ -= whole;
+    set_clock(
+        {whole >= double(length_) ? length_ : clock_.tick + static_cast<long long>(whole), 0});
+    if (all_done()) playing_ = false, carry_ = 0;
 }
 
 bool watch_model::act(watch_action action) {
-    const long long tenth = std::max(longest_ / 10, 1LL);
+    const long long tenth = std::max((length_ + 9) / 10, 1LL);
     // A step pauses: what it shows stays to be looked at.
-    const auto each = [this](auto where) {
+    const auto step = [this](race_clock to) {
         playing_ = false;
-        for (panel& p : panels_) move_to(p, where(p));
+        carry_ = 0;
+        set_clock(to);
     };
     switch (action) {
         case watch_action::play_pause:
-            playing_ = !playing_;
-            if (playing_ && all_done())
-                for (panel& p : panels_) move_to(p, 0);
+            if (all_done()) {
+                set_clock({0, 0});
+                carry_ = 0;
+                playing_ = length_ > 0;
+            } else {
+                playing_ = !playing_;
+            }
             break;
         case watch_action::checkpoint_on:
-            each([](panel& p) { return p.run->next_checkpoint(p.position); });
-            break;
         case watch_action::checkpoint_back:
-            each([](panel& p) { return p.run->previous_checkpoint(p.position); });
+            step(clock_);
+            step_checkpoint(action == watch_action::checkpoint_on);
             break;
         case watch_action::operation_on:
-            each([](panel& p) { return p.position + 1; });
-            break;
         case watch_action::operation_back:
-            each([](panel& p) { return p.position - 1; });
+            step(clock_);
+            step_operation(action == watch_action::operation_on);
             break;
         case watch_action::faster:
             speed_ = std::min(speed_ + 1, fastest_speed);
@@ -174,16 +358,16 @@ bool watch_model::act(watch_action action) {
             speed_ = std::max(speed_ - 1, slowest_speed);
             break;
         case watch_action::home:
-            each([](panel&) { return 0LL; });
+            step({0, 0});
             break;
         case watch_action::end:
-            each([](panel& p) { return p.run->operations(); });
+            step({length_, 0});
             break;
         case watch_action::tenth_back:
-            each([tenth](panel& p) { return p.position - tenth; });
+            step({clock_.tick - tenth, 0});
             break;
         case watch_action::tenth_on:
-            each([tenth](panel& p) { return p.position + tenth; });
+            step({clock_.tick + tenth, 0});
             break;
         case watch_action::focus:
             focus_ = (focus_ + 1) % panels();
@@ -197,64 +381,58 @@ bool watch_model::act(watch_action action) {
     return true;
 }
 
+std::string watch_model::position_text() const {
+    return std::to_string(clock_.tick) + " of " + std::to_string(length_) + " " +
+           pace_of(pace()).unit;
+}
+
 void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool focused,
                              bool one_of_several) const {
-    const panel& p = panels_[k];
     const int end = column + panel_columns;
     run_state state;
-    p.run->state_at(p.position, state);
+    run(k).state_at(position(k), state);
 
     const std::uint8_t title = focused ? focus_attribute : title_attribute;
     fill_row(grid, row, column, end, title);
-    std::string name = std::string(p.run->row().name) + ", " + source_text(request_.choice);
+    std::string name = std::string(run(k).row().name) + ", " + source_text(request_.choice);
     if (request_.choice.filter != text_filter::none)
         name += ", " + std::string(filter_name(request_.choice.filter));
     if (one_of_several)
         name += " (" + std::to_string(k + 1) + " of " + std::to_string(panels()) + ")";
     put_text(grid, row, column + 1, end, name, title);
     std::string right = clock_text(time_ms(k));
-    if (state.done)
-        right = (state.counts.in_order ? "in order, " : "not in order, ") + place_text(p.place) +
-                "  " + right;
+    if (state.done) right = result_text(k, state) + "  " + right;
     put_text(grid, row, end - 1 - static_cast<int>(right.size()), end, right, title);
 
-    const run_highlights h = p.run->highlights(p.position);
-    for (int cell = 0; cell < page_cells; ++cell) {
-        text_cell c{state.page[2 * cell], state.page[2 * cell + 1]};
-        if (cell == h.stored[0] || cell == h.stored[1]) c.attribute = stored_attribute;
-        if (cell == h.compared[0] || cell == h.compared[1]) c.attribute = compared_attribute;
-        grid.at(row + 1 + cell / panel_columns, column + cell % panel_columns) = c;
-    }
+    for (int cell = 0; cell < page_cells; ++cell)
+        grid.at(row + 1 + cell / panel_columns, column + cell % panel_columns) = {
+            state.page[2 * cell], state.page[2 * cell + 1]};
+    for (const cell_mark& m : marks(k))
+        grid.at(row + 1 + m.cell / panel_columns, column + m.cell % panel_columns).attribute =
+            m.kind == mark_kind::compared ? compared_attribute : stored_attribute;
 
-    const run_counts& n = state.counts;
-    const std::string counts =
-        "cmp " + std::to_string(n.comparisons) + " reads " + std::to_string(n.reads) + " stores " +
-        std::to_string(n.stores) + " exch " + std::to_string(n.exchanges) + " ck " +
-        std::to_string(n.checkpoints) + "/" + std::to_string(p.run->checkpoints()) + " stack " +
-        stack_text(n.stack);
     fill_row(grid, row + 25, column, end, counts_attribute);
-    put_text(grid, row + 25, column, end, counts, counts_attribute);
+    put_text(grid, row + 25, column, end, counts_text(k, state), counts_attribute);
     fill_row(grid, row + 26, column, end, words_attribute);
-    if (!playing_ && focused)
-        put_text(grid, row + 26, column, end, p.run->operation_words(state), words_attribute);
+    put_text(grid, row + 26, column, end, words(k, state), words_attribute);
 }
 
-// Within 80 columns, legend included, at any speed.
+// The status, the pace and the clock, the legend, within 80 columns at any
+// speed; the clock's place in the race where the terminal is wider.
 void watch_model::draw_help(cell_grid& grid, int row) const {
     fill_row(grid, row, 0, grid.columns, help_attribute);
-    const std::string text = std::string(playing_ ? "playing " : "paused ") + speed_text(speed_) +
-                             "  Space \x1b\x1a ,. +- Home End PgUp PgDn Tab ? q ";
-    int column = 0;
-    for (char c : text)
-        if (column < grid.columns)
-            grid.at(row, column++) = {static_cast<std::uint8_t>(c), help_attribute};
+    int column = put_text(grid, row, 0, grid.columns, status_text() + "  ? keys ", help_attribute);
     column = put_text(grid, row, column + 1, grid.columns, " compared ", compared_attribute);
-    put_text(grid, row, column + 1, grid.columns, " stored ", stored_attribute);
+    column = put_text(grid, row, column + 1, grid.columns, " stored ", stored_attribute);
+    const std::string where = position_text();
+    if (column + 2 + static_cast<int>(where.size()) <= grid.columns)
+        put_text(grid, row, grid.columns - 1 - static_cast<int>(where.size()), grid.columns, where,
+                 help_attribute);
 }
 
 // The keys and what they do, in a box over the panels.
 void watch_model::draw_keys(cell_grid& grid) const {
-    constexpr int width = 44;
+    constexpr int width = 46;
     int row = 1;
     const int column = std::max(0, (grid.columns - width) / 2);
     const int end = std::min(grid.columns, column + width);
@@ -265,7 +443,7 @@ void watch_model::draw_keys(cell_grid& grid) const {
     }
     if (row < grid.rows - 1) {
         fill_row(grid, row, column, end, keys_attribute);
-        put_text(grid, row, column + 2, end, "x1: the program's pace at --slow", keys_attribute);
+        put_text(grid, row, column + 2, end, pace_help(pace(), *request_.slow), keys_attribute);
     }
 }
 

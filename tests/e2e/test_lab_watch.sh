@@ -38,7 +38,7 @@ compare_counts() {
 
 e2e_window 161 28
 before_stty=$(e2e_stty)
-e2e_run watch quicksort heapsort
+e2e_run watch quicksort heapsort --pace program
 e2e_wait_text "heapsort, random page 1"
 e2e_wait_text "quicksort, random page 1"
 [ "$(e2e_pane_flag alternate_on)" = 1 ] || e2e_fail "not on the alternate screen"

@@ -68,6 +68,45 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
     EXPECT_NE(html.find("<svg width=\"10\">"), std::string::npos);
 }
 
+// The view's rules as the page's data: the pace by its name, the marks as
+// the watch's attribute bytes, the places and results of the race, and
+// only the keys a browser has.
+TEST(lesson_page, the_data_carries_the_views_rules) {
+    page_image page;
+    std::vector<lesson_log> runs;
+    lesson_request r = nasty_request(page, runs);
+    r.runs.push_back(log_run(*find_algorithm("heapsort"), page, r.count));
+    r.runs.push_back(log_run(*find_algorithm("your sort"), page, r.count));
+    // On this page quicksort makes fewer of each than heapsort.
+    ASSERT_LT(r.runs[0].counts.events, r.runs[1].counts.events);
+    ASSERT_LT(r.runs[0].counts.comparisons, r.runs[1].counts.comparisons);
+    ASSERT_LT(r.runs[0].counts.checkpoints, r.runs[1].counts.checkpoints);
+    struct pace_case {
+        watch_pace pace;
+        const char* name;
+        const char* results;
+    };
+    const pace_case cases[] = {
+        {watch_pace::program,     "\"pace\":\"program\"",
+         "\"results\":[\"in order, 1st by checkpoints\",\"in order, 2nd by checkpoints\",\"-\"]"},
+        {watch_pace::operations,  "\"pace\":\"operations\"",
+         "\"results\":[\"in order, 1st by operations\",\"in order, 2nd by operations\",\"-\"]"  },
+        {watch_pace::comparisons, "\"pace\":\"comparisons\"",
+         "\"results\":[\"in order, 1st by comparisons\",\"in order, 2nd by comparisons\",\"-\"]"},
+    };
+    for (const pace_case& c : cases) {
+        r.pace = c.pace;
+        const std::string html = lesson_html(r);
+        EXPECT_NE(html.find(c.name), std::string::npos) << c.name;
+        EXPECT_NE(html.find("\"marks\":{\"compared\":47,\"stored\":79}"), std::string::npos);
+        EXPECT_NE(html.find(c.results), std::string::npos) << c.name;
+        EXPECT_NE(html.find("\"places\":[1,2,0]"), std::string::npos);
+        EXPECT_NE(html.find("{\"key\":\"ArrowRight\",\"action\":\"checkpoint_on\""),
+                  std::string::npos);
+        EXPECT_EQ(html.find("\"action\":\"quit\""), std::string::npos);  // the watch's only
+    }
+}
+
 TEST(lesson_page, a_lesson_log_counts_what_the_counted_run_counts) {
     page_image page;
     std::vector<lesson_log> runs;

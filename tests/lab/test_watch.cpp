@@ -68,17 +68,124 @@ TEST(watch, the_pace_gives_each_checkpoint_or_operation_its_pause) {
     }
 }
 
-// Heapsort pauses less often than quicksort, but makes more operations.
-TEST(watch, the_places_follow_the_pace) {
+// Places rank by what the pace counts, fewer first; ties share a place; a
+// routine without a key is never placed and ranks with none.
+TEST(watch, the_places_follow_the_pace_and_leave_out_a_routine_without_a_key) {
     const page_image page = first_page();
-    const watch_model by_pauses(race(watch_pace::program, "2"), page);
-    EXPECT_EQ(by_pauses.place(0), 2);
-    EXPECT_EQ(by_pauses.place(1), 1);
-    const watch_model by_operations(race(watch_pace::operations, "2"), page);
-    EXPECT_EQ(by_operations.place(0), 1);
-    EXPECT_EQ(by_operations.place(1), 2);
+    struct place_case {
+        watch_pace pace;
+        int quicksort, heapsort;
+        const char* heapsort_result;
+    };
+    const place_case cases[] = {
+        {watch_pace::program,     2, 1, "in order, 1st by checkpoints"}, // fewer pauses
+        {watch_pace::operations,  1, 2, "in order, 2nd by operations" },
+        {watch_pace::comparisons, 1, 2, "in order, 2nd by comparisons"},
+    };
+    for (const place_case& c : cases) {
+        watch_request r = race(c.pace, "2");
+        r.routines.push_back(find_algorithm("your sort"));
+        watch_model model(r, page);
+        EXPECT_EQ(model.place(0), c.quicksort);
+        EXPECT_EQ(model.place(1), c.heapsort);
+        EXPECT_EQ(model.place(2), 0);
+        model.act(watch_action::end);
+        run_state state;
+        model.run(1).state_at(model.position(1), state);
+        EXPECT_EQ(model.result_text(1, state), c.heapsort_result);
+        model.run(2).state_at(model.position(2), state);
+        EXPECT_EQ(model.result_text(2, state), "-");
+    }
+    struct ranks {
+        std::vector<long long> units;
+        std::vector<bool> keyed;
+        std::vector<int> places;
+    };
+    const ranks tables[] = {
+        {{5, 3, 5, 1}, {true, true, true, true}, {3, 2, 3, 1}},
+        {{5, 0, 2},    {true, false, true},      {2, 0, 1}   },
+        {{7, 7},       {true, true},             {1, 1}      },
+    };
+    for (const ranks& t : tables) EXPECT_EQ(places_of(t.units, t.keyed), t.places);
 }
 
+// One clock for every panel: PgDn from Home moves each to the same tick,
+// a tenth of the race, whatever its own length.
+TEST(watch, a_tenth_from_home_leaves_every_panel_on_the_same_clock) {
+    const page_image page = first_page();
+    for (watch_pace pace : {watch_pace::program, watch_pace::operations, watch_pace::comparisons}) {
+        watch_model model(race(pace, "2"), page);
+        model.act(watch_action::home);
+        model.act(watch_action::tenth_on);
+        const long long tenth = (model.length() + 9) / 10;
+        EXPECT_EQ(model.clock(), (race_clock{tenth, 0}));
+        EXPECT_EQ(model.time_ms(0), model.time_ms(1));
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(model.position(k), pace_unit_operation(model.run(k), pace, tenth));
+        model.act(watch_action::tenth_back);
+        EXPECT_EQ(model.position(0), 0);
+        EXPECT_EQ(model.position(1), 0);
+    }
+}
+
+// The race's last tick is the longest run's count: the status and the
+// panel both say "of 6071", and the tick before it is one checkpoint short.
+TEST(watch, the_last_checkpoint_shown_is_the_runs_count) {
+    watch_model model(race(watch_pace::program, "2"), first_page());
+    model.act(watch_action::end);
+    EXPECT_EQ(model.position_text(), "6071 of 6071 checkpoints");
+    run_state state;
+    model.run(0).state_at(model.position(0), state);
+    EXPECT_NE(model.counts_text(0, state).find("ck 6071/6071"), std::string::npos);
+    EXPECT_TRUE(state.done);
+    model.act(watch_action::checkpoint_back);
+    EXPECT_EQ(model.position_text(), "6070 of 6071 checkpoints");
+    model.run(0).state_at(model.position(0), state);
+    EXPECT_NE(model.counts_text(0, state).find("ck 6070/6071"), std::string::npos);
+    EXPECT_FALSE(state.done);
+}
+
+// At pace comparisons the clock counts comparisons; Right sets it from the
+// focused run's next checkpoint, and the other panel follows the clock.
+TEST(watch, at_pace_comparisons_the_clock_counts_comparisons) {
+    watch_model model(race(watch_pace::comparisons, "2"), first_page());
+    model.advance(milliseconds(100));
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(model.position(k), model.run(k).comparison_operation(100));
+    EXPECT_EQ(model.length(), model.run(1).comparisons());  // heapsort compares more
+    model.act(watch_action::home);
+    model.act(watch_action::checkpoint_on);
+    const held_run& quick = model.run(0);
+    EXPECT_EQ(model.position(0), quick.next_checkpoint(0));
+    EXPECT_EQ(model.clock().tick, quick.comparisons_at(quick.next_checkpoint(0)));
+    EXPECT_EQ(model.position(1),
+              model.run(1).comparison_operation(model.clock().tick) + model.clock().sub);
+    model.act(watch_action::checkpoint_back);
+    EXPECT_EQ(model.position(0), 0);
+    EXPECT_EQ(model.status_text(), "paused  pace: comparisons, x1  0:00:00.000");
+}
+
+// The clock at the end stops the play and says so; Space then plays again
+// from the start.
+TEST(watch, a_finished_race_stops_and_space_replays_it) {
+    watch_model model(race(watch_pace::operations, "2"), first_page());
+    for (int k = 0; k < fastest_speed; ++k) model.act(watch_action::faster);
+    model.advance(std::chrono::seconds(60));
+    EXPECT_TRUE(model.all_done());
+    EXPECT_FALSE(model.playing());
+    EXPECT_EQ(model.status(), view_status::finished);
+    EXPECT_EQ(model.status_text().rfind("finished  pace: operations, x4096  ", 0), 0u);
+    EXPECT_EQ(model.position(0), model.run(0).operations());
+    model.act(watch_action::play_pause);
+    EXPECT_TRUE(model.playing());
+    EXPECT_EQ(model.clock(), race_clock{});
+    EXPECT_EQ(model.status(), view_status::playing);
+    model.act(watch_action::play_pause);
+    EXPECT_EQ(model.status(), view_status::paused);
+}
+
+// Steps pause; a step by operation moves the focused run by one, and the
+// others follow the clock it sets.
 TEST(watch, a_step_pauses_and_the_keys_move_every_panel) {
     watch_model model(race(watch_pace::program, "2"), first_page());
     EXPECT_TRUE(model.playing());
@@ -87,18 +194,20 @@ TEST(watch, a_step_pauses_and_the_keys_move_every_panel) {
     model.advance(milliseconds(500));  // paused: nothing moves
     EXPECT_EQ(model.position(0), model.run(0).checkpoint_operation(1));
     EXPECT_EQ(model.position(1), model.run(1).checkpoint_operation(1));
-    model.act(watch_action::end);
-    EXPECT_TRUE(model.all_done());
-    model.act(watch_action::tenth_back);
-    const long long tenth = model.run(1).operations() / 10;  // heapsort's is the longest
-    EXPECT_EQ(model.position(1), model.run(1).operations() - tenth);
-    EXPECT_EQ(model.position(0), model.run(0).operations() - tenth);
+    model.act(watch_action::operation_on);
+    EXPECT_EQ(model.clock(), (race_clock{1, 1}));
+    EXPECT_EQ(model.position(0), model.run(0).checkpoint_operation(1) + 1);
+    model.act(watch_action::checkpoint_back);  // back to the checkpoint it stood past
+    EXPECT_EQ(model.clock(), (race_clock{1, 0}));
+    model.act(watch_action::operation_back);
+    EXPECT_EQ(model.position(0), model.run(0).checkpoint_operation(1) - 1);
     model.act(watch_action::home);
-    EXPECT_EQ(model.position(0), 0);
     model.act(watch_action::operation_back);
     EXPECT_EQ(model.position(0), 0);
     for (int k = 0; k < 30; ++k) model.act(watch_action::faster);
     EXPECT_EQ(model.speed(), fastest_speed);
+    for (int k = 0; k < 30; ++k) model.act(watch_action::slower);
+    EXPECT_EQ(model.speed(), slowest_speed);
     EXPECT_FALSE(model.act(watch_action::quit));
 }
 
@@ -112,21 +221,29 @@ TEST(watch, the_panels_draw_their_titles_counts_and_last_operation) {
     EXPECT_EQ(row_text(grid, 0).find(" heapsort, random page 1"), 81u);
     EXPECT_NE(row_text(grid, 25).substr(0, 80).find("ck 5/6071"), std::string::npos);
     EXPECT_NE(row_text(grid, 25).substr(81).find("ck 5/2879"), std::string::npos);
-    EXPECT_EQ(row_text(grid, 26).find("checkpoint 5"), 0u);  // the focused panel only
-    EXPECT_EQ(row_text(grid, 26).substr(81).find_first_not_of(' '), std::string::npos);
-    EXPECT_EQ(row_text(grid, 27).find("paused x1"), 0u);
-    // The page itself is the held run's page at that position.
+    // Paused, every panel says its last operation, numbered as the trace does.
+    const std::string quick = std::to_string(model.position(0)) + " checkpoint 5";
+    const std::string heap = std::to_string(model.position(1)) + " checkpoint 5";
+    EXPECT_EQ(row_text(grid, 26).find(quick), 0u);
+    EXPECT_EQ(row_text(grid, 26).find(heap), 81u);
+    EXPECT_EQ(row_text(grid, 27).find("paused  pace: program, x1  0:00:00.005"), 0u);
+    EXPECT_NE(row_text(grid, 27).find("5 of 6071 checkpoints"), std::string::npos);
+    // The page itself is the held run's page at that position, the marks
+    // in their colours.
     run_state state;
     model.run(1).state_at(model.position(1), state);
     for (int cell = 0; cell < page_cells; ++cell)
         ASSERT_EQ(grid.at(1 + cell / 80, 81 + cell % 80).character, state.page[2 * cell]);
+    for (const cell_mark& m : model.marks(1))
+        EXPECT_EQ(grid.at(1 + m.cell / 80, 81 + m.cell % 80).attribute,
+                  m.kind == mark_kind::compared ? 0x2F : 0x4F);
     // Too narrow for two: one at a time, which says so; the help line and
     // its legend within 80 columns even at the slowest speed.
     for (int k = 0; k < 10; ++k) model.act(watch_action::slower);
     grid.resize(80, 28);
     model.draw(grid);
     EXPECT_EQ(row_text(grid, 0).find(" quicksort, random page 1 (1 of 2)"), 0u);
-    EXPECT_NE(row_text(grid, 27).find("paused x1/16"), std::string::npos);
+    EXPECT_NE(row_text(grid, 27).find("paused  pace: program, x1/16"), std::string::npos);
     EXPECT_NE(row_text(grid, 27).find(" stored "), std::string::npos);
     model.act(watch_action::focus);
     model.draw(grid);
@@ -135,6 +252,43 @@ TEST(watch, the_panels_draw_their_titles_counts_and_last_operation) {
     grid.resize(79, 40);
     model.draw(grid);
     EXPECT_EQ(row_text(grid, 0).find("Please make the terminal at least 80x28"), 0u);
+}
+
+// Every action has one row that tells it; a browser key names one row;
+// leaving is the watch's alone.
+TEST(watch, the_keys_table_tells_each_action_once) {
+    for (const watch_key_row& k : watch_keys) {
+        int told = 0;
+        for (const watch_key_row& o : watch_keys) {
+            if (o.action == k.action && o.help != nullptr) ++told;
+            if (&o != &k && k.browser_key && o.browser_key) {
+                EXPECT_STRNE(o.browser_key, k.browser_key);
+            }
+            if (o.action == k.action) {
+                EXPECT_STREQ(o.action_name, k.action_name);
+            }
+        }
+        EXPECT_EQ(told, 1) << k.action_name;
+        EXPECT_EQ(k.browser_key == nullptr, k.action == watch_action::quit) << k.action_name;
+        EXPECT_EQ(find_watch_key(k.key), &k);
+    }
+    EXPECT_EQ(pace_help(watch_pace::comparisons, *find_slow_motion("8")),
+              "pace comparisons: comparisons, each 4 ms at x1");
+}
+
+// The marks: compared first, a cell once, none for a cell held aside.
+TEST(watch, the_marks_of_a_position) {
+    run_highlights h;
+    h.compared[0] = 5;
+    h.compared[1] = 9;
+    h.stored[0] = 9;
+    h.stored[1] = 12;
+    const std::vector<cell_mark> marks = marks_of(h);
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[1].cell, 9);
+    EXPECT_EQ(marks[1].kind, mark_kind::compared);
+    EXPECT_EQ(marks[2].kind, mark_kind::stored);
+    EXPECT_TRUE(marks_of(run_highlights{}).empty());
 }
 
 }  // namespace

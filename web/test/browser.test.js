@@ -14,6 +14,8 @@ const skip = lacking || false;
 
 const routines = ['quicksort', 'heap_sort'];
 const args = ['--count', '300', '--page', '4'];
+// Each checkpoint a tick, whatever the default pace of a race.
+const pace = ['--pace', 'program'];
 
 // What the panels show: per panel its cells' glyphs and classes, its counts
 // and its words.
@@ -31,7 +33,8 @@ async function shown(page) {
 function assertAt(panels, traces, glyphs, k, what) {
   panels.forEach((panel, i) => {
     const t = traces[i];
-    const want = k < t.at.length ? t.at[k].chars : t.end.chars;
+    // The last checkpoint's tick shows the run over.
+    const want = k < t.at.length - 1 ? t.at[k].chars : t.end.chars;
     const got = panel.glyphs.slice(0, want.length);
     assert.deepStrictEqual(got, want.map((c) => String.fromCodePoint(glyphs[c])),
       routines[i] + ' ' + what);
@@ -39,11 +42,12 @@ function assertAt(panels, traces, glyphs, k, what) {
   });
 }
 
+// The counts line in the view's labels, as the watch has them.
 function countsOf(text) {
   const n = (name) => Number(text.match(new RegExp(name + ' (\\d+)'))[1]);
   return {
-    comparisons: n('comparisons'), reads: n('reads'), stores: n('stores'),
-    exchanges: n('exchanges'), checkpoints: n('checkpoints'),
+    comparisons: n('cmp'), reads: n('reads'), stores: n('stores'),
+    exchanges: n('exch'), checkpoints: n('ck'),
   };
 }
 
@@ -56,8 +60,7 @@ if (lacking) console.log('skipped: ' + lacking);
 
 test('a race of two routines, offline, played, stepped and sought', { skip }, async () => {
   const dir = tempDir();
-  // Stepped by checkpoints, every panel alike: the program's pace.
-  const file = makePage(dir, 'race.html', [...routines, ...args, '--pace', 'program']);
+  const file = makePage(dir, 'race.html', [...routines, ...args, ...pace]);
   const text = fs.readFileSync(file, 'utf8');
   // No network address anywhere in the file.
   assert.doesNotMatch(text, /:\/\/|\bwww\./i);
@@ -140,7 +143,7 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
     await page.waitForFunction(() =>
       Number(document.querySelector('.status').textContent.match(/(\d+) of/)[1]) > 0);
     await page.click('.b-play');
-    assert.match(await page.$eval('.status', (s) => s.textContent), /^paused x1\/16 /);
+    assert.match(await page.$eval('.status', (s) => s.textContent), /^paused  pace: program, x1\/16 /);
     const tick = await tickOf(page);
     assert.ok(tick > 0 && tick < longest, 'it played and has not ended: ' + tick);
     assertAt(await shown(page), traces, glyphs, tick, 'paused at ' + tick);
@@ -159,16 +162,20 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
       });
       assert.match(p.counts, /in order, (1st|2nd)/);
     });
-    // Home: the start again; PgDn: a tenth of the longest run.
+    // The race's length is the most checkpoints, which status and panel both say.
+    const most = longest - 1;
+    assert.match(await page.$eval('.status', (s) => s.textContent),
+      new RegExp('^finished  pace: program, x1/16  .*  ' + most + ' of ' + most + ' checkpoints$'));
+    // Home: the start again; PgDn: a tenth of the race.
     await page.keyboard.press('Home');
     await page.keyboard.press('PageDown');
-    assert.strictEqual(await tickOf(page), Math.ceil((longest) / 10));
+    assert.strictEqual(await tickOf(page), Math.ceil(most / 10));
 
     // ? shows the help, which names the keys.
     assert.ok(await page.$eval('.help', (h) => h.hidden));
     await page.keyboard.press('?');
     assert.ok(!(await page.$eval('.help', (h) => h.hidden)));
-    assert.match(await page.$eval('.help', (h) => h.textContent), /Space play\/pause/);
+    assert.match(await page.$eval('.help', (h) => h.textContent), /Space pause, play on/);
 
     // The table and the plot below the panels.
     assert.match(await page.$eval('pre.compare', (e) => e.textContent), /quicksort/);

@@ -1,9 +1,10 @@
 // The player's logic on logs made by hand: the bytes of each kind of
-// operation, the race clock at both paces, the words and the speeds.
+// operation, the race clock at each pace, the words, clocks and marks.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
 const p = require('../player.js');
+const { lab, tempDir, makePage, pageData } = require('./lesson.js');
 
 const ESC = 0x80;
 // Cells 0, 1, 2 hold 'C', 'A', 'B' in attribute 7.
@@ -68,8 +69,8 @@ test('a run of no operations stays on its start page', () => {
   assert.deepStrictEqual([s.counts, s.stack, s.last], [[0, 0, 0, 0, 0], -1, null]);
   const r = new p.Race([run], 'program');
   assert.strictEqual(r.length, 0);
-  r.checkpointForward();
-  r.operationForward();
+  r.step(run, true, true);
+  r.step(run, false, true);
   assert.deepStrictEqual([r.tick, r.sub, r.doneBy(run)], [0, 0, 0]);
 });
 
@@ -121,72 +122,88 @@ test('snapshots: a seek past many gives what a replay from the start gives', () 
   }
 });
 
-// Two runs: A with checkpoints after operations 2 and 5 of 6; B after 1 of 1.
+// Two runs: A with checkpoints after operations 2 and 5 of 6 and
+// comparisons at 1 and 4; B with a checkpoint after 1 of 1 and no comparison.
 function race(pace) {
+  const checkpointOf = p.HeldRun.prototype.checkpointOf;
   const a = { operations: 6, checkpoints: 2, boundaries: Float64Array.from([0, 2, 5, 6]),
-    checkpointOf: p.HeldRun.prototype.checkpointOf };
+    comparisons: 2, comparisonBoundaries: Float64Array.from([0, 1, 4, 6]), checkpointOf };
   const b = { operations: 1, checkpoints: 1, boundaries: Float64Array.from([0, 1, 1]),
-    checkpointOf: p.HeldRun.prototype.checkpointOf };
+    comparisons: 0, comparisonBoundaries: Float64Array.from([0, 1]), checkpointOf };
   return { race: new p.Race([a, b], pace), a, b };
 }
 
-test('pace program: the runs keep step checkpoint by checkpoint', () => {
-  const { race: r, a, b } = race('program');
-  assert.strictEqual(r.length, 3);  // A's two checkpoints and its last operation
-  const steps = [
-    ['operationForward', 0, 1, 1, 0],
-    ['operationForward', 1, 0, 2, 1],
-    ['operationForward', 1, 1, 3, 1],
-    ['operationForward', 1, 2, 4, 1],
-    ['operationForward', 2, 0, 5, 1],
-    ['operationBack', 1, 2, 4, 1],
-    ['checkpointBack', 1, 0, 2, 1],
-    ['checkpointForward', 2, 0, 5, 1],
-    ['checkpointForward', 3, 0, 6, 1],
-    ['checkpointForward', 3, 0, 6, 1],
-    ['operationBack', 2, 0, 5, 1],
-    ['checkpointBack', 1, 0, 2, 1],
-    ['checkpointBack', 0, 0, 0, 0],
-    ['checkpointBack', 0, 0, 0, 0],
-  ];
-  for (const [move, tick, sub, doneA, doneB] of steps) {
-    r[move]();
-    assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a), r.doneBy(b)], [tick, sub, doneA, doneB], move);
+// Each step: [by checkpoint?, on?, tick, sub, A's operations, B's].
+function walk(r, focused, others, steps) {
+  for (const [byCheckpoint, on, tick, sub, doneA, doneB] of steps) {
+    r.step(focused, byCheckpoint, on);
+    assert.deepStrictEqual([r.tick, r.sub, r.doneBy(focused), r.doneBy(others)],
+      [tick, sub, doneA, doneB], (byCheckpoint ? 'checkpoint ' : 'operation ') + (on ? 'on' : 'back'));
   }
-  assert.deepStrictEqual([r.place(a), r.place(b)], [2, 1]);
-  // The focus finished, '.' and ',' still move the others.
-  r.focus = 1;
+}
+const CK = true;
+const OP = false;
+const ON = true;
+const BACK = false;
+
+test('pace program: a tick a checkpoint, the last one the run\'s count', () => {
+  const { race: r, a, b } = race('program');
+  assert.strictEqual(r.length, 2);  // A's two checkpoints: the second shows it over
+  walk(r, a, b, [
+    [OP, ON, 0, 1, 1, 0],
+    [OP, ON, 1, 0, 2, 1],
+    [OP, ON, 1, 1, 3, 1],
+    [OP, ON, 1, 2, 4, 1],
+    [OP, ON, 1, 3, 5, 1],  // the last span runs to the run's end
+    [OP, ON, 2, 0, 6, 1],
+    [OP, BACK, 1, 3, 5, 1],
+    [CK, BACK, 1, 0, 2, 1],
+    [CK, ON, 2, 0, 6, 1],
+    [CK, ON, 2, 0, 6, 1],
+    [OP, BACK, 1, 3, 5, 1],
+    [CK, BACK, 1, 0, 2, 1],
+    [CK, BACK, 0, 0, 0, 0],
+    [CK, BACK, 0, 0, 0, 0],
+  ]);
+  // The focus over, '.' and ',' move the others a tick.
   r.at(1);
-  r.operationForward();
-  assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a)], [2, 0, 5]);
-  r.operationBack();
+  r.step(b, OP, ON);
+  assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a)], [2, 0, 6]);
+  r.step(b, OP, BACK);
   assert.deepStrictEqual([r.tick, r.sub, r.doneBy(a)], [1, 0, 2]);
 });
 
 test('pace operations: the runs make the same number of operations', () => {
   const { race: r, a, b } = race('operations');
   assert.strictEqual(r.length, 6);
-  const steps = [
-    ['checkpointForward', 2, 2, 1],
-    ['checkpointForward', 5, 5, 1],
-    ['operationForward', 6, 6, 1],
-    ['operationForward', 6, 6, 1],
-    ['checkpointBack', 5, 5, 1],
-    ['checkpointBack', 2, 2, 1],
-    ['operationBack', 1, 1, 1],
-    ['checkpointBack', 0, 0, 0],
-  ];
-  for (const [move, tick, doneA, doneB] of steps) {
-    r[move]();
-    assert.deepStrictEqual([r.tick, r.doneBy(a), r.doneBy(b)], [tick, doneA, doneB], move);
-  }
-  r.focus = 1;
+  walk(r, a, b, [
+    [CK, ON, 2, 0, 2, 1],
+    [CK, ON, 5, 0, 5, 1],
+    [OP, ON, 6, 0, 6, 1],
+    [OP, ON, 6, 0, 6, 1],
+    [CK, BACK, 5, 0, 5, 1],
+    [CK, BACK, 2, 0, 2, 1],
+    [OP, BACK, 1, 0, 1, 1],
+    [CK, BACK, 0, 0, 0, 0],
+  ]);
   r.at(0);
-  r.checkpointForward();
-  assert.strictEqual(r.tick, 1);  // B's checkpoint
-  assert.strictEqual(p.secondsOf(r, a, 3000, 8), 24);
-  const pr = race('program').race;
-  assert.strictEqual(p.secondsOf(pr, a, 5, 8), 0.016);
+  r.step(b, CK, ON);
+  assert.strictEqual(r.tick, 1);  // B's checkpoint, its end
+});
+
+test('pace comparisons: the clock counts comparisons, set from the focus', () => {
+  const { race: r, a, b } = race('comparisons');
+  assert.strictEqual(r.length, 2);  // B compares nothing, and still takes a tick
+  walk(r, a, b, [
+    [CK, ON, 1, 1, 2, 1],
+    [CK, ON, 1, 4, 5, 1],
+    [OP, BACK, 1, 3, 4, 1],
+    [OP, BACK, 1, 2, 3, 1],
+    [CK, BACK, 1, 1, 2, 1],
+    [CK, BACK, 0, 0, 0, 0],
+    [OP, ON, 1, 0, 1, 1],
+  ]);
+  assert.deepStrictEqual([r.doneBy(a, 0, 5), r.doneBy(a, 1, 99), r.doneBy(a, 2, 0)], [0, 5, 6]);
 });
 
 test('operations in the trace text\'s own words', () => {
@@ -206,15 +223,15 @@ test('operations in the trace text\'s own words', () => {
   for (const [op, words] of cases) assert.strictEqual(p.operationWords(glyphs, 4, op, page, 3), words);
 });
 
-test('speeds, clocks and places as the page shows them', () => {
-  const speeds = [[-4, 'x1/16'], [-1, 'x1/2'], [0, 'x1'], [12, 'x4096']];
-  for (const [power, text] of speeds) assert.strictEqual(p.speedText(power), text);
-  assert.strictEqual(p.speedText(p.SLOWEST), 'x1/16');
-  assert.strictEqual(p.speedText(p.FASTEST), 'x4096');
-  const clocks = [[0, '0:00:00.000'], [0.04, '0:00:00.040'], [59.9996, '0:01:00.000'],
-    [3725.25, '1:02:05.250']];
-  for (const [s, text] of clocks) assert.strictEqual(p.clockText(s), text);
-  assert.deepStrictEqual([1, 2, 3, 4].map(p.ordinal), ['1st', '2nd', '3rd', '4th']);
+test('clocks and marks as the page shows them', () => {
+  const clocks = [[0, '0:00:00.000'], [40, '0:00:00.040'], [60000, '0:01:00.000'],
+    [3725250, '1:02:05.250']];
+  for (const [ms, text] of clocks) assert.strictEqual(p.clockText(ms), text);
+  // Compared first, each cell once, none for a key held aside.
+  assert.deepStrictEqual(p.marksOf({ compared: [5, 9], stored: [9, 12] }),
+    [[5, 'compared'], [9, 'compared'], [12, 'stored']]);
+  assert.deepStrictEqual(p.marksOf({ compared: [p.HELD_ASIDE, 3], stored: [p.HELD_ASIDE, p.HELD_ASIDE] }),
+    [[3, 'compared']]);
 });
 
 test('base64 and raw deflate as the lab writes them', async () => {
@@ -224,9 +241,16 @@ test('base64 and raw deflate as the lab writes them', async () => {
   assert.deepStrictEqual(Buffer.from(await p.inflateRaw(p.decodeBase64(packed))), text);
 });
 
-test('every key of the table has one action, and the help names it', () => {
-  const keys = p.KEYS.map((k) => k[0]);
+test('the keys come from the lab: each once, every button one of their actions', {
+  skip: lab ? false : 'RAVELBOX_LAB names no lab',
+}, () => {
+  const view = pageData(makePage(tempDir(), 'keys.html', ['quicksort', '--count', '20'])).view;
+  const keys = view.keys.map((k) => k.key);
   assert.strictEqual(new Set(keys).size, keys.length);
   for (const k of [' ', 'ArrowRight', 'ArrowLeft', '.', ',', '+', '-', 'Home', 'End', 'PageUp',
     'PageDown', 'Tab', '?']) assert.ok(keys.includes(k), k);
+  const actions = view.keys.map((k) => k.action);
+  for (const [, action] of p.BUTTONS) assert.ok(actions.includes(action), action);
+  assert.deepStrictEqual(view.marks, { compared: 0x2f, stored: 0x4f });
+  assert.strictEqual(view.speeds[-view.slowest], 'x1');
 });

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# run.sh unit|browser LAB: the player's tests under Node, or its browser
-# tests in headless chromium; "skipped" and status 77 when what they need is
-# not installed.
+# run.sh unit|browser LAB [VIEW_SCRIPT]: the player's tests under Node, or
+# its browser tests in headless chromium; "skipped" and status 77 when what
+# they need is not installed. VIEW_SCRIPT drives the watch's model for the
+# scripted-keys test.
 set -u
 mode=$1
 export RAVELBOX_LAB=$2
+export RAVELBOX_VIEW_SCRIPT=${3:-}
 cd "$(dirname "$0")/.."
 if ! command -v node >/dev/null 2>&1; then
   echo "skipped: node is not installed (Debian: nodejs)"
@@ -12,7 +14,7 @@ if ! command -v node >/dev/null 2>&1; then
 fi
 case $mode in
   unit)
-    exec node --test test/player.test.js test/replay.test.js
+    exec node --test test/player.test.js test/replay.test.js test/view_script.test.js
     ;;
   browser)
     lacking=$(node -e 'process.stdout.write(require("./test/browser.js").missing())')

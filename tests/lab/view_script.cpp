@@ -1,0 +1,129 @@
+// A test's driver of the watch's model, with no terminal: the lab's watch
+// arguments, then one key a line on standard input, as the browser names it
+// ("Space" for " "), or "advance MS" for playing time. After the start and
+// after each line it prints the view's state as one JSON line, which the
+// page's player must give too (web/test/view_script.test.js).
+// `--lesson FILE` first writes the lesson page of the same race, for a
+// pace the lab's command line may not take yet.
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "lab/command_line.h"
+#include "lab/json_text.h"
+#include "lab/lesson_page.h"
+#include "lab/output_file.h"
+#include "lab/watch_model.h"
+
+namespace ravelbox::lab {
+namespace {
+
+// FNV-1a: the page in a few characters.
+std::uint32_t page_hash(const page_image& page) {
+    std::uint32_t h = 2166136261u;
+    for (std::uint8_t b : page) h = (h ^ b) * 16777619u;
+    return h;
+}
+
+std::string state_line(const watch_model& model) {
+    std::string json = "{\"tick\":" + std::to_string(model.clock().tick) +
+                       ",\"sub\":" + std::to_string(model.clock().sub) +
+                       ",\"status\":" + json_string(model.status_text()) +
+                       ",\"position\":" + json_string(model.position_text()) + ",\"panels\":[";
+    for (int k = 0; k < model.panels(); ++k) {
+        run_state state;
+        model.run(k).state_at(model.position(k), state);
+        json += k == 0 ? "{" : ",{";
+        json += "\"done\":" + std::to_string(model.position(k)) +
+                ",\"page\":" + std::to_string(page_hash(state.page)) +
+                ",\"counts\":" + json_string(model.counts_text(k, state)) +
+                ",\"result\":" + json_string(model.result_text(k, state)) +
+                ",\"time\":" + json_string(clock_text(model.time_ms(k))) +
+                ",\"words\":" + json_string(model.words(k, state)) + ",\"marks\":[";
+        const std::vector<cell_mark> marks = model.marks(k);
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            json += (i == 0 ? "[" : ",[") + std::to_string(marks[i].cell) +
+                    (marks[i].kind == mark_kind::compared ? ",\"compared\"]" : ",\"stored\"]");
+        json += "]}";
+    }
+    return json + "]}";
+}
+
+const watch_key_row* key_of(const std::string& name) {
+    const std::string key = name == "Space" ? " " : name;
+    for (const watch_key_row& k : watch_keys)
+        if (k.browser_key != nullptr && key == k.browser_key) return &k;
+    return nullptr;
+}
+
+bool write_lesson(const std::string& file, const lab_options& o, const page_image& page) {
+    lesson_request request;
+    request.choice = o.choice;
+    request.count = o.count;
+    request.start = &page;
+    request.pace = o.pace;
+    request.slow = o.slow;
+    for (const algorithm_row* row : o.routines)
+        request.runs.push_back(log_run(*row, page, o.count));
+    output_file out;
+    if (!out.open(file)) return false;
+    out.write(lesson_html(request));
+    return out.commit();
+}
+
+int run(int argc, char** argv) {
+    std::string lesson;
+    std::vector<const char*> args{"view_script", "watch"};
+    watch_pace pace = watch_pace::program;
+    bool pace_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--lesson" && i + 1 < argc) {
+            lesson = argv[++i];
+        } else if (arg == "--pace" && i + 1 < argc) {
+            const std::string name = argv[++i];
+            pace_given = true;
+            for (const pace_row& row : pace_table)
+                if (name == row.name) pace = row.pace;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    lab_options o;
+    const std::string wrong = parse_arguments(static_cast<int>(args.size()), args.data(), o);
+    page_image page;
+    if (!wrong.empty() || !load_page(o.choice, o.count, page)) {
+        std::fprintf(stderr, "view_script: %s\n", wrong.empty() ? "no page" : wrong.c_str());
+        return 2;
+    }
+    if (pace_given) o.pace = pace;
+    if (!lesson.empty() && !write_lesson(lesson, o, page)) {
+        std::fprintf(stderr, "view_script: can't write %s\n", lesson.c_str());
+        return 2;
+    }
+    watch_model model({o.routines, o.choice, o.pace, o.slow}, page);
+    // The page waits for Space; the watch plays at once.
+    if (model.playing()) model.act(watch_action::play_pause);
+    std::printf("%s\n", state_line(model).c_str());
+    for (std::string line; std::getline(std::cin, line);) {
+        if (line.rfind("advance ", 0) == 0) {
+            model.advance_ms(std::stod(line.substr(8)));
+        } else if (const watch_key_row* k = key_of(line)) {
+            model.act(k->action);
+        } else {
+            std::fprintf(stderr, "view_script: no key \"%s\"\n", line.c_str());
+            return 2;
+        }
+        std::printf("%s\n", state_line(model).c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace ravelbox::lab
+
+int main(int argc, char** argv) {
+    return ravelbox::lab::run(argc, argv);
+}
