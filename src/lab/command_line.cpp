@@ -137,10 +137,10 @@ const command_row commands[] = {
      "from one frame (0.016667) to the length of the run.\n"},
     {lab_command::watch, "watch", "watch",
      "one to four routines live, side by side: pause, step, seek",
-     routine_arguments::up_to_panels, false, true, false, output_rule::none, nullptr,
+     routine_arguments::up_to_panels, false, true, true, output_rule::none, nullptr,
      {}, 1, true,
      "usage: ravelbox-lab watch [ROUTINE]... [--page N | --file PATH]\n"
-     "                          [--filter NAME] [--shape S] [--seed N]\n"
+     "                          [--filter NAME] [--count N] [--shape S] [--seed N]\n"
      "                          [--pace program|operations|comparisons]\n"
      "                          [--slow 2|4|8|16|32]\n"
      "Runs one to four routines (by default radix exchange) live on the terminal,\n"

@@ -206,7 +206,7 @@ int run_command(const lab_options& o, page_image& page, std::uint32_t state_befo
         case lab_command::record:
             return record(o, page, state_before_page);
         case lab_command::watch:
-            return run_watch({o.routines, o.choice, o.pace, o.slow}, page);
+            return run_watch({o.routines, o.choice, o.pace, o.slow, o.count}, page);
         case lab_command::html:
             return html(o, page);
         case lab_command::none:

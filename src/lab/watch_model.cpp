@@ -207,7 +207,7 @@ watch_model::watch_model(const watch_request& request, const page_image& page) :
     std::vector<bool> keyed;
     for (const algorithm_row* row : request.routines) {
         panel p;
-        p.run = std::make_unique<held_run>(*row, page);
+        p.run = std::make_unique<held_run>(*row, page, request.count);
         length_ = std::max(length_, finish_tick(*p.run, pace()));
         units.push_back(pace_units(*p.run, pace()));
         keyed.push_back(row->key != sort_key::none);

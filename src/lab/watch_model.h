@@ -41,6 +41,7 @@ struct watch_request {
     page_choice choice;
     watch_pace pace = watch_pace::program;
     const slow_motion_row* slow = &slow_motion_table[1];
+    int count = page_cells;  // the routines sort the page's first count cells
 };
 
 enum class watch_action {

@@ -379,7 +379,7 @@ TEST(lab_command_line, each_command_takes_what_its_row_says) {
         {{"growth"},                         false, true,  false, false},
         {{"trace", "heapsort"},              true,  true,  false, false},
         {{"record", "heapsort", "-o", "x"},  false, true,  true,  false},
-        {{"watch"},                          false, false, true,  true },
+        {{"watch"},                          true,  false, true,  true },
         {{"html", "-o", "x.html"},           true,  true,  true,  true },
     };
     // clang-format on
@@ -421,7 +421,7 @@ TEST(lab_command_line, the_help_counts_from_the_tables) {
     EXPECT_NE(
         help_text(lab_command::html).find(std::string("or all\n") + algorithm_count_word + ")"),
         std::string::npos);
-    EXPECT_NE(general.find("compare, trace and html; a shape is made"), std::string::npos);
+    EXPECT_NE(general.find("compare, trace, watch and html; a shape is made"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // moves and what the panels draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -289,6 +290,23 @@ TEST(watch, the_marks_of_a_position) {
     EXPECT_EQ(marks[1].kind, mark_kind::compared);
     EXPECT_EQ(marks[2].kind, mark_kind::stored);
     EXPECT_TRUE(marks_of(run_highlights{}).empty());
+}
+
+// --count: the routines sort the page's first cells and leave the rest as
+// they were, as in every command that takes a page.
+TEST(watch, a_count_sorts_only_the_first_cells) {
+    const page_image page = first_page();
+    watch_request r = race(watch_pace::operations, "2");
+    r.count = 100;
+    watch_model model(r, page);
+    model.act(watch_action::end);
+    for (int k = 0; k < model.panels(); ++k) {
+        run_state state;
+        model.run(k).state_at(model.position(k), state);
+        EXPECT_TRUE(state.counts.in_order);
+        EXPECT_TRUE(std::equal(page.begin() + 200, page.end(), state.page.begin() + 200));
+        EXPECT_FALSE(std::equal(page.begin(), page.begin() + 200, state.page.begin()));
+    }
 }
 
 }  // namespace

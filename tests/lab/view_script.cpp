@@ -103,7 +103,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "view_script: can't write %s\n", lesson.c_str());
         return 2;
     }
-    watch_model model({o.routines, o.choice, o.pace, o.slow}, page);
+    watch_model model({o.routines, o.choice, o.pace, o.slow, o.count}, page);
     // The page waits for Space; the watch plays at once.
     if (model.playing()) model.act(watch_action::play_pause);
     std::printf("%s\n", state_line(model).c_str());
