@@ -459,6 +459,92 @@ if (typeof document !== 'undefined') {
     return e;
   };
 
+  const ROWS = CELLS / COLUMNS;
+  const FONT = '"DejaVu Sans Mono", "Liberation Mono", "Courier New", monospace';
+
+  // The attribute a highlighted cell is drawn in, by its mark: 1 compared,
+  // 2 stored; the lab's view says which, else the colours of old.
+  function markAttribute(data, mark) {
+    const marks = (data.view && data.view.marks) || {};
+    return mark === 1 ? marks.compared ?? 0x2f : marks.stored ?? 0x4f;
+  }
+
+  // The font's cell at 100px: its advance and the height of its box, from
+  // the top of the highest glyph to the bottom of the lowest, so that a cell
+  // as high as the box lets the line-drawing glyphs meet.
+  let fontCell = null;
+  function measureFont() {
+    if (fontCell) return fontCell;
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = '100px ' + FONT;
+    const m = context.measureText('M');
+    const ascent = m.fontBoundingBoxAscent ?? 80;
+    const descent = m.fontBoundingBoxDescent ?? 20;
+    fontCell = { advance: m.width / 100, ascent: ascent / 100, height: (ascent + descent) / 100 };
+    return fontCell;
+  }
+
+  // The block glyphs drawn as rectangles, so that they fill their cells:
+  // [code point, left, top, right, bottom] as parts of the cell.
+  const BLOCKS = [
+    [0x2588, 0, 0, 1, 1],
+    [0x2580, 0, 0, 1, 0.5],
+    [0x2584, 0, 0.5, 1, 1],
+    [0x258c, 0, 0, 0.5, 1],
+    [0x2590, 0.5, 0, 1, 1],
+  ];
+
+  // One attribute's glyphs, each drawn into its place in a 16 by 16 grid the
+  // first time a page shows it.
+  class Atlas {
+    constructor(attribute, cell, data) {
+      this.cell = cell;
+      this.data = data;
+      this.canvas = document.createElement('canvas');
+      this.canvas.width = 16 * cell.width;
+      this.canvas.height = 16 * cell.height;
+      this.context = this.canvas.getContext('2d');
+      this.context.font = cell.font + 'px ' + FONT;
+      this.context.textAlign = 'center';
+      this.context.textBaseline = 'alphabetic';
+      this.foreground = data.palette[attribute & 15];
+      this.background = data.palette[attribute >> 4 & 7];
+      this.ready = new Uint8Array(256);
+    }
+
+    // Where glyph c is, drawn first if it is not yet.
+    place(c) {
+      const { width, height } = this.cell;
+      const x = (c & 15) * width;
+      const y = (c >> 4) * height;
+      if (this.ready[c]) return [x, y];
+      this.ready[c] = 1;
+      const g = this.context;
+      g.fillStyle = this.background;
+      g.fillRect(x, y, width, height);
+      g.fillStyle = this.foreground;
+      const point = this.data.glyphs[c];
+      const block = BLOCKS.find((b) => b[0] === point);
+      if (block) {
+        const [, left, top, right, bottom] = block;
+        g.fillRect(x + Math.round(left * width), y + Math.round(top * height),
+          Math.round((right - left) * width), Math.round((bottom - top) * height));
+        return [x, y];
+      }
+      g.save();
+      g.beginPath();
+      g.rect(x, y, width, height);
+      g.clip();
+      g.fillText(String.fromCodePoint(point), x + width / 2, y + this.cell.baseline);
+      g.restore();
+      return [x, y];
+    }
+  }
+
+  // One run's panel: its page on a canvas, drawn cell by cell from the
+  // atlases, only where a cell's look changed; beside it the same page as
+  // text for a screen reader (and a test), written when the player stands
+  // still.
   class Panel {
     constructor(run, data, parent) {
       this.run = run;
@@ -466,41 +552,106 @@ if (typeof document !== 'undefined') {
       this.root = element('section', 'panel');
       this.root.appendChild(element('h2', 'name', run.info.name));
       this.screen = element('div', 'screen');
-      this.cells = [];
-      this.shown = new Int32Array(CELLS).fill(-1);
-      for (let row = 0; row < CELLS / COLUMNS; ++row) {
-        const line = element('div', 'row');
-        for (let column = 0; column < COLUMNS; ++column) {
-          const cell = element('span', 'c');
-          line.appendChild(cell);
-          this.cells.push(cell);
-        }
-        this.screen.appendChild(line);
-      }
+      this.canvas = element('canvas');
+      this.canvas.setAttribute('aria-hidden', 'true');
+      this.context = this.canvas.getContext('2d', { alpha: false });
+      this.screen.appendChild(this.canvas);
+      this.text = element('pre', 'page-text');
+      this.text.setAttribute('role', 'region');
+      this.text.setAttribute('aria-label', run.info.name + ': the page, ' + ROWS + ' rows of ' +
+        COLUMNS + ' characters');
+      this.screen.appendChild(this.text);
       this.root.appendChild(this.screen);
       this.counts = element('div', 'counts');
       this.words = element('div', 'words', '\u00a0');
       this.root.appendChild(this.counts);
       this.root.appendChild(this.words);
       parent.appendChild(this.root);
+      this.marked = [0, markAttribute(data, 1), markAttribute(data, 2)];
+      // Each cell's look as drawn: character | attribute << 8; -1 not yet.
+      this.shown = new Int32Array(CELLS).fill(-1);
+      this.cell = null;
+      this.atlases = new Map();
     }
 
-    draw(state, marks, countsText, words, focused) {
-      const page = state.page;
+    // Cells `size` CSS pixels high (as the font size of old: a cell is 1.2
+    // of it), in whole device pixels so that every glyph stays sharp.
+    resize(size) {
+      const ratio = window.devicePixelRatio || 1;
+      const font = measureFont();
+      // Rounded down: 80 cells never wider than fit() allowed.
+      const height = Math.max(2, Math.floor(size * 1.2 * ratio));
+      const px = height / font.height;
+      const width = Math.max(1, Math.floor(font.advance * px));
+      if (this.cell && this.cell.width === width && this.cell.height === height) return;
+      this.cell = { width, height, font: px, baseline: font.ascent * px };
+      this.atlases.clear();
+      this.canvas.width = COLUMNS * width;
+      this.canvas.height = ROWS * height;
+      this.canvas.style.width = COLUMNS * width / ratio + 'px';
+      this.canvas.style.height = ROWS * height / ratio + 'px';
+      // A new size loses what the canvas held: every cell again.
+      const looks = this.shown.slice();
+      this.shown.fill(-1);
+      this.paint(looks);
+    }
+
+    atlas(attribute) {
+      const key = attribute & 0x7f;
+      let a = this.atlases.get(key);
+      if (!a) this.atlases.set(key, a = new Atlas(key, this.cell, this.data));
+      return a;
+    }
+
+    // The cells whose look differs from what is drawn; a look of -1 is none.
+    paint(looks) {
+      const { width, height } = this.cell;
       for (let i = 0; i < CELLS; ++i) {
-        const c = page[2 * i];
-        const a = page[2 * i + 1];
-        const look = c | a << 8 | marks[i] << 16;
-        if (this.shown[i] === look) continue;
+        const look = looks[i];
+        if (look === this.shown[i] || look < 0) continue;
         this.shown[i] = look;
-        const span = this.cells[i];
-        span.textContent = String.fromCodePoint(this.data.glyphs[c]);
-        span.className = 'c f' + (a & 15) + ' b' + (a >> 4 & 7) +
-          (marks[i] === 1 ? ' hc' : marks[i] === 2 ? ' hs' : '');
+        const atlas = this.atlas(look >> 8);
+        const [x, y] = atlas.place(look & 0xff);
+        this.context.drawImage(atlas.canvas, x, y, width, height,
+          (i % COLUMNS) * width, Math.floor(i / COLUMNS) * height, width, height);
       }
-      this.counts.textContent = countsText;
-      this.words.textContent = words || '\u00a0';
+    }
+
+    // `playing`: the player moves on within a frame, and the text waits
+    // until it stops.
+    draw(state, marks, countsText, words, focused, playing = false) {
+      const page = state.page;
+      const looks = this.looks || (this.looks = new Int32Array(CELLS));
+      for (let i = 0; i < CELLS; ++i) {
+        looks[i] = page[2 * i] | (marks[i] ? this.marked[marks[i]] : page[2 * i + 1]) << 8;
+      }
+      this.paint(looks);
+      if (!playing) this.write(page, marks);
+      else if (!this.text.hasAttribute('aria-busy')) this.text.setAttribute('aria-busy', 'true');
+      if (this.counts.textContent !== countsText) this.counts.textContent = countsText;
+      const said = words || '\u00a0';
+      if (this.words.textContent !== said) this.words.textContent = said;
       this.root.classList.toggle('focused', focused);
+    }
+
+    // The page as text, its rows as the page shows them; the attributes (in
+    // hex) and the marks (one digit a cell) beside it for a test.
+    write(page, marks) {
+      const glyphs = this.data.glyphs;
+      const rows = [];
+      for (let row = 0; row < ROWS; ++row) {
+        let line = '';
+        for (let i = row * COLUMNS; i < (row + 1) * COLUMNS; ++i) {
+          line += String.fromCodePoint(glyphs[page[2 * i]]);
+        }
+        rows.push(line);
+      }
+      let attributes = '';
+      for (let i = 0; i < CELLS; ++i) attributes += page[2 * i + 1].toString(16).padStart(2, '0');
+      this.text.textContent = rows.join('\n');
+      this.text.dataset.attributes = attributes;
+      this.text.dataset.marks = marks.join('');
+      this.text.removeAttribute('aria-busy');
     }
   }
 
@@ -568,12 +719,12 @@ if (typeof document !== 'undefined') {
       document.addEventListener('keydown', (e) => this.key(e));
     }
 
-    // The page's colours as classes, from the palette the lab wrote.
+    // The legend's swatches in the colours of the cells they name.
     style() {
-      const rules = [];
-      this.data.palette.forEach((colour, n) => {
-        rules.push('.f' + n + '{color:' + colour + '}');
-        if (n < 8) rules.push('.b' + n + '{background:' + colour + '}');
+      const rules = [['.hc', 1], ['.hs', 2]].map(([name, mark]) => {
+        const a = markAttribute(this.data, mark);
+        return '.legend ' + name + '{color:' + this.data.palette[a & 15] + ';background:' +
+          this.data.palette[a >> 4 & 7] + '}';
       });
       const sheet = element('style');
       sheet.textContent = rules.join('\n');
@@ -591,6 +742,7 @@ if (typeof document !== 'undefined') {
       const byHeight = height / rows / ((CELLS / COLUMNS + 4) * 1.2);
       const size = Math.max(4, Math.min(byWidth, byHeight, 22));
       document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
+      for (const p of this.panels) p.resize(size);
     }
 
     // The first frame: the start pages, before the logs are decoded.
@@ -705,7 +857,8 @@ if (typeof document !== 'undefined') {
           operationWords(this.data.glyphs, done, state.last, state.page, k) : '';
         // Two lines: the operations, then where the run stands.
         const countsText = parts.slice(0, 4).join('  ') + '\n' + parts.slice(4).join('  ');
-        p.draw(state, marks, countsText, words, race.runs.length > 1 && i === race.focus);
+        p.draw(state, marks, countsText, words, race.runs.length > 1 && i === race.focus,
+          this.playing);
       });
       this.slider.value = String(race.tick);
       this.status.textContent = (this.playing ? 'playing ' : 'paused ') +
