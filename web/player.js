@@ -494,55 +494,55 @@ if (typeof document !== 'undefined') {
     [0x2590, 0.5, 0, 1, 1],
   ];
 
-  // One attribute's glyphs, each drawn into its place in a 16 by 16 grid the
-  // first time a page shows it.
+  // A canvas one cell in size to draw a glyph on and read it back.
+  function scratchFor(cell) {
+    const canvas = document.createElement('canvas');
+    canvas.width = cell.width;
+    canvas.height = cell.height;
+    const g = canvas.getContext('2d', { willReadFrequently: true });
+    g.font = cell.font + 'px ' + FONT;
+    g.textAlign = 'center';
+    g.textBaseline = 'alphabetic';
+    return g;
+  }
+
+  // One attribute's glyphs as pixels, each drawn and read back the first
+  // time a page shows it.
   class Atlas {
-    constructor(attribute, cell, data) {
+    constructor(attribute, cell, data, scratch) {
       this.cell = cell;
       this.data = data;
-      this.canvas = document.createElement('canvas');
-      this.canvas.width = 16 * cell.width;
-      this.canvas.height = 16 * cell.height;
-      this.context = this.canvas.getContext('2d');
-      this.context.font = cell.font + 'px ' + FONT;
-      this.context.textAlign = 'center';
-      this.context.textBaseline = 'alphabetic';
+      this.scratch = scratch;
       this.foreground = data.palette[attribute & 15];
       this.background = data.palette[attribute >> 4 & 7];
-      this.ready = new Uint8Array(256);
+      this.glyphs = [];
     }
 
-    // Where glyph c is, drawn first if it is not yet.
-    place(c) {
+    // Glyph c's pixels, row after row.
+    pixelsOf(c) {
+      if (this.glyphs[c]) return this.glyphs[c];
       const { width, height } = this.cell;
-      const x = (c & 15) * width;
-      const y = (c >> 4) * height;
-      if (this.ready[c]) return [x, y];
-      this.ready[c] = 1;
-      const g = this.context;
+      const g = this.scratch;
       g.fillStyle = this.background;
-      g.fillRect(x, y, width, height);
+      g.fillRect(0, 0, width, height);
       g.fillStyle = this.foreground;
       const point = this.data.glyphs[c];
       const block = BLOCKS.find((b) => b[0] === point);
       if (block) {
         const [, left, top, right, bottom] = block;
-        g.fillRect(x + Math.round(left * width), y + Math.round(top * height),
+        g.fillRect(Math.round(left * width), Math.round(top * height),
           Math.round((right - left) * width), Math.round((bottom - top) * height));
-        return [x, y];
+      } else {
+        g.fillText(String.fromCodePoint(point), width / 2, this.cell.baseline);
       }
-      g.save();
-      g.beginPath();
-      g.rect(x, y, width, height);
-      g.clip();
-      g.fillText(String.fromCodePoint(point), x + width / 2, y + this.cell.baseline);
-      g.restore();
-      return [x, y];
+      const pixels = new Uint32Array(g.getImageData(0, 0, width, height).data.buffer);
+      this.glyphs[c] = pixels;
+      return pixels;
     }
   }
 
   // One run's panel: its page on a canvas, drawn cell by cell from the
-  // atlases, only where a cell's look changed; beside it the same page as
+  // atlases' pixels, only where a cell's look changed; beside it the same page as
   // text for a screen reader (and a test), written when the player stands
   // still.
   class Panel {
@@ -586,10 +586,14 @@ if (typeof document !== 'undefined') {
       if (this.cell && this.cell.width === width && this.cell.height === height) return;
       this.cell = { width, height, font: px, baseline: font.ascent * px };
       this.atlases.clear();
+      this.scratch = scratchFor(this.cell);
       this.canvas.width = COLUMNS * width;
       this.canvas.height = ROWS * height;
       this.canvas.style.width = COLUMNS * width / ratio + 'px';
       this.canvas.style.height = ROWS * height / ratio + 'px';
+      // The page's pixels, written by cell and put on the canvas by runs.
+      this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
+      this.pixels = new Uint32Array(this.image.data.buffer);
       // A new size loses what the canvas held: every cell again.
       const looks = this.shown.slice();
       this.shown.fill(-1);
@@ -599,21 +603,37 @@ if (typeof document !== 'undefined') {
     atlas(attribute) {
       const key = attribute & 0x7f;
       let a = this.atlases.get(key);
-      if (!a) this.atlases.set(key, a = new Atlas(key, this.cell, this.data));
+      if (!a) this.atlases.set(key, a = new Atlas(key, this.cell, this.data, this.scratch));
       return a;
     }
 
     // The cells whose look differs from what is drawn; a look of -1 is none.
     paint(looks) {
       const { width, height } = this.cell;
-      for (let i = 0; i < CELLS; ++i) {
-        const look = looks[i];
-        if (look === this.shown[i] || look < 0) continue;
-        this.shown[i] = look;
-        const atlas = this.atlas(look >> 8);
-        const [x, y] = atlas.place(look & 0xff);
-        this.context.drawImage(atlas.canvas, x, y, width, height,
-          (i % COLUMNS) * width, Math.floor(i / COLUMNS) * height, width, height);
+      for (let i = 0; i < CELLS;) {
+        if (looks[i] === this.shown[i] || looks[i] < 0) {
+          ++i;
+          continue;
+        }
+        // A run of changed cells within a row, copied and put at once.
+        const first = i;
+        const end = (Math.floor(i / COLUMNS) + 1) * COLUMNS;
+        for (; i < end && looks[i] !== this.shown[i] && looks[i] >= 0; ++i) {
+          this.shown[i] = looks[i];
+          this.copy(i, this.atlas(looks[i] >> 8).pixelsOf(looks[i] & 0xff));
+        }
+        this.context.putImageData(this.image, 0, 0, (first % COLUMNS) * width,
+          Math.floor(first / COLUMNS) * height, (i - first) * width, height);
+      }
+    }
+
+    // A glyph's pixels into cell i of the page's image.
+    copy(i, glyph) {
+      const { width, height } = this.cell;
+      const stride = COLUMNS * width;
+      let to = Math.floor(i / COLUMNS) * height * stride + (i % COLUMNS) * width;
+      for (let from = 0; from < glyph.length; from += width, to += stride) {
+        this.pixels.set(glyph.subarray(from, from + width), to);
       }
     }
 

@@ -301,18 +301,22 @@ function replayOperations(routine, start) {
   return after;
 }
 
-// Counters in the page: each panel canvas's drawImage calls, all canvas
+// Counters in the page: the cells put on each panel's canvas, all canvas
 // drawing anywhere, and the player's requests for a frame.
 async function spy(page) {
   await page.evaluate(() => {
-    const seen = { draws: new Map(), canvas: 0, frames: 0 };
+    const seen = { cells: new Map(), canvas: 0, frames: 0 };
     window.spied = seen;
     const proto = CanvasRenderingContext2D.prototype;
-    for (const name of ['drawImage', 'fillRect', 'fillText', 'putImageData', 'clearRect']) {
+    for (const name of ['drawImage', 'fillRect', 'fillText', 'putImageData', 'getImageData', 'clearRect']) {
       const real = proto[name];
       proto[name] = function (...a) {
         ++seen.canvas;
-        if (name === 'drawImage') seen.draws.set(this.canvas, (seen.draws.get(this.canvas) || 0) + 1);
+        if (name === 'putImageData') {
+          const c = this.canvas;
+          const cells = a.length === 7 ? a[5] * a[6] / (c.width / 80 * c.height / 24) : 1920;
+          seen.cells.set(c, (seen.cells.get(c) || 0) + cells);
+        }
         return real.apply(this, a);
       };
     }
@@ -326,9 +330,9 @@ async function spy(page) {
 async function spied(page) {
   return page.evaluate(() => {
     const s = window.spied;
-    const draws = Array.from(document.querySelectorAll('.panel canvas'), (c) => s.draws.get(c) || 0);
-    const counted = { draws, canvas: s.canvas, frames: s.frames };
-    s.draws.clear();
+    const cells = Array.from(document.querySelectorAll('.panel canvas'), (c) => s.cells.get(c) || 0);
+    const counted = { cells, canvas: s.canvas, frames: s.frames };
+    s.cells.clear();
     s.canvas = 0;
     s.frames = 0;
     return counted;
@@ -416,7 +420,7 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
         assert.deepStrictEqual(p.attributes, Array.from({ length: 1920 }, (_, c) => want.page[2 * c + 1]), what);
         assert.deepStrictEqual(p.marks, want.marks, what);
         assert.ok(!p.busy, what);
-        assert.strictEqual(counted.draws[i], changedLooks(before[i], p, markAttributes), what);
+        assert.strictEqual(counted.cells[i], changedLooks(before[i], p, markAttributes), what);
       });
       assert.strictEqual(counted.frames, 0, 'no frame asked for while stepping');
       before = now;
@@ -447,7 +451,7 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
       const frame = () => (--left > 0 ? window.realRequest(frame) : done());
       window.realRequest(frame);
     }));
-    assert.deepStrictEqual(await spied(page), { draws: [0, 0], canvas: 0, frames: 0 });
+    assert.deepStrictEqual(await spied(page), { cells: [0, 0], canvas: 0, frames: 0 });
     assert.deepStrictEqual(faults, []);
   } finally {
     await close();
