@@ -109,16 +109,20 @@ async function measure(browser, file) {
     const slider = document.querySelector('.seek');
     const max = Number(slider.max);
     const times = [];
+    const drawn = [];
     for (let i = 0; i < 40; ++i) {
       const k = Math.floor(Math.random() * max);
       const t0 = performance.now();
       slider.value = String(k);
       slider.dispatchEvent(new Event('input'));
+      // The page is drawn within the event; shown at the next frame.
+      drawn.push(performance.now() - t0);
       await new Promise((r) => requestAnimationFrame(() => r()));
       times.push(performance.now() - t0);
     }
     times.sort((a, b) => a - b);
-    return { median: times[20], slowest: times[39] };
+    drawn.sort((a, b) => a - b);
+    return { median: times[20], slowest: times[39], drawn: drawn[20] };
   });
   // Played at the fastest speed for two seconds.
   const fps = await page.evaluate(async () => {
@@ -163,7 +167,7 @@ const percent = (share) => (share * 100).toFixed(1) + '%';
       console.log(what + ': ' + (bytes / 1e6).toFixed(2) + ' MB, written in ' + made + ' ms; ' +
         'first frame ' + m.first.toFixed(0) + ' ms after navigation, runs read ' + m.ready +
         ' ms; seek median ' + m.seeks.median.toFixed(1) + ' ms, slowest ' +
-        m.seeks.slowest.toFixed(1) + ' ms; playing ' + m.fps.toFixed(0) + ' frames/s' +
+        m.seeks.slowest.toFixed(1) + ' ms (drawn in ' + m.seeks.drawn.toFixed(1) + ' ms); playing ' + m.fps.toFixed(0) + ' frames/s' +
         (m.faults.length ? '; FAULTS ' + m.faults.join(', ') : ''));
     }
     for (const [what, race, steps, seconds, playing] of loads) {
