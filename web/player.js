@@ -494,7 +494,7 @@ if (typeof document !== 'undefined') {
     [0x2590, 0.5, 0, 1, 1],
   ];
 
-  // A canvas one cell in size to draw a glyph on and read it back.
+  // A canvas one cell in size to draw a look on and read it back.
   function scratchFor(cell) {
     const canvas = document.createElement('canvas');
     canvas.width = cell.width;
@@ -506,45 +506,139 @@ if (typeof document !== 'undefined') {
     return g;
   }
 
-  // One attribute's glyphs as pixels, each drawn and read back the first
-  // time a page shows it.
-  class Atlas {
-    constructor(attribute, cell, data, scratch) {
-      this.cell = cell;
-      this.data = data;
-      this.scratch = scratch;
-      this.foreground = data.palette[attribute & 15];
-      this.background = data.palette[attribute >> 4 & 7];
-      this.glyphs = [];
+  // A grid of cells on a canvas, in whole device pixels so that every glyph
+  // stays sharp. Each look (a number) is drawn once by `drawLook` and kept
+  // as pixels; a frame puts only the cells whose look changed, by runs
+  // within a row.
+  class CellCanvas {
+    constructor(drawLook, options) {
+      this.drawLook = drawLook;
+      this.canvas = element('canvas');
+      this.canvas.setAttribute('aria-hidden', 'true');
+      this.context = this.canvas.getContext('2d', options);
+      this.columns = 0;
+      this.rows = 0;
+      this.cell = null;
+      this.shown = new Int32Array(0);
     }
 
-    // Glyph c's pixels, row after row.
-    pixelsOf(c) {
-      if (this.glyphs[c]) return this.glyphs[c];
+    // `columns` by `rows` cells `height` CSS pixels high (rounded down, so
+    // never larger than asked), as wide as the font's advance.
+    size(columns, rows, height) {
+      const ratio = window.devicePixelRatio || 1;
+      const font = measureFont();
+      const h = Math.max(2, Math.floor(height * ratio));
+      const px = h / font.height;
+      const w = Math.max(1, Math.floor(font.advance * px));
+      const sameGrid = columns === this.columns && rows === this.rows;
+      if (sameGrid && this.cell && this.cell.width === w && this.cell.height === h) return;
+      // A new size loses what the canvas held: every cell again.
+      const looks = sameGrid ? this.shown : null;
+      this.columns = columns;
+      this.rows = rows;
+      this.cell = { width: w, height: h, font: px, baseline: font.ascent * px };
+      this.scratch = scratchFor(this.cell);
+      this.kept = [];
+      this.canvas.width = columns * w;
+      this.canvas.height = rows * h;
+      this.canvas.style.width = columns * w / ratio + 'px';
+      this.canvas.style.height = rows * h / ratio + 'px';
+      this.canvas.dataset.columns = columns;
+      this.canvas.dataset.rows = rows;
+      this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
+      this.pixels = new Uint32Array(this.image.data.buffer);
+      this.shown = new Int32Array(columns * rows).fill(-1);
+      if (looks) this.paint(looks);
+    }
+
+    // The cells whose look differs from what is drawn; a look of -1 is none.
+    paint(looks) {
       const { width, height } = this.cell;
-      const g = this.scratch;
-      g.fillStyle = this.background;
+      const columns = this.columns;
+      for (let i = 0; i < looks.length;) {
+        if (looks[i] === this.shown[i] || looks[i] < 0) {
+          ++i;
+          continue;
+        }
+        const first = i;
+        const end = (Math.floor(i / columns) + 1) * columns;
+        for (; i < end && looks[i] !== this.shown[i] && looks[i] >= 0; ++i) {
+          this.shown[i] = looks[i];
+          this.copy(i, this.pixelsOf(looks[i]));
+        }
+        this.context.putImageData(this.image, 0, 0, (first % columns) * width,
+          Math.floor(first / columns) * height, (i - first) * width, height);
+      }
+    }
+
+    // A look's pixels, row after row, drawn and read back the first time.
+    pixelsOf(look) {
+      if (this.kept[look]) return this.kept[look];
+      const { width, height } = this.cell;
+      this.drawLook(this.scratch, look, this.cell);
+      const pixels = new Uint32Array(this.scratch.getImageData(0, 0, width, height).data.buffer);
+      this.kept[look] = pixels;
+      return pixels;
+    }
+
+    // A look's pixels into cell i of the image.
+    copy(i, from) {
+      const { width, height } = this.cell;
+      const stride = this.columns * width;
+      let to = Math.floor(i / this.columns) * height * stride + (i % this.columns) * width;
+      for (let at = 0; at < from.length; at += width, to += stride) {
+        this.pixels.set(from.subarray(at, at + width), to);
+      }
+    }
+  }
+
+  // Draws a page's look, character | attribute << 8, in the page's colours.
+  function pageLook(data) {
+    return (g, look, cell) => {
+      const { width, height } = cell;
+      const attribute = look >> 8;
+      g.fillStyle = data.palette[attribute >> 4 & 7];
       g.fillRect(0, 0, width, height);
-      g.fillStyle = this.foreground;
-      const point = this.data.glyphs[c];
+      g.fillStyle = data.palette[attribute & 15];
+      const point = data.glyphs[look & 0xff];
       const block = BLOCKS.find((b) => b[0] === point);
       if (block) {
         const [, left, top, right, bottom] = block;
         g.fillRect(Math.round(left * width), Math.round(top * height),
           Math.round((right - left) * width), Math.round((bottom - top) * height));
       } else {
-        g.fillText(String.fromCodePoint(point), width / 2, this.cell.baseline);
+        g.fillText(String.fromCodePoint(point), width / 2, cell.baseline);
       }
-      const pixels = new Uint32Array(g.getImageData(0, 0, width, height).data.buffer);
-      this.glyphs[c] = pixels;
-      return pixels;
-    }
+    };
   }
 
-  // One run's panel: its page on a canvas, drawn cell by cell from the
-  // atlases' pixels, only where a cell's look changed; beside it the same page as
-  // text for a screen reader (and a test), written when the player stands
-  // still.
+  // Draws a character of text, a code point, in `colour` on nothing.
+  function textLook(colour) {
+    return (g, look, cell) => {
+      g.clearRect(0, 0, cell.width, cell.height);
+      g.fillStyle = colour;
+      g.fillText(String.fromCodePoint(look), cell.width / 2, cell.baseline);
+    };
+  }
+
+  // Out of sight, read by a screen reader and a test; `busy` while the
+  // player moves on and it waits.
+  function hiddenText(tag, className, label) {
+    const e = element(tag, className + ' hidden-text');
+    e.setAttribute('role', 'region');
+    e.setAttribute('aria-label', label);
+    return e;
+  }
+
+  function setBusy(e, busy) {
+    if (busy === e.hasAttribute('aria-busy')) return;
+    if (busy) e.setAttribute('aria-busy', 'true');
+    else e.removeAttribute('aria-busy');
+  }
+
+  // One run's panel: its page and its counts on canvases, drawn cell by
+  // cell, only where a cell's look changed; beside them the same as text
+  // for a screen reader (and a test), written when the player stands still.
   class Panel {
     constructor(run, data, parent) {
       this.run = run;
@@ -552,106 +646,75 @@ if (typeof document !== 'undefined') {
       this.root = element('section', 'panel');
       this.root.appendChild(element('h2', 'name', run.info.name));
       this.screen = element('div', 'screen');
-      this.canvas = element('canvas');
-      this.canvas.setAttribute('aria-hidden', 'true');
-      this.context = this.canvas.getContext('2d', { alpha: false });
-      this.screen.appendChild(this.canvas);
-      this.text = element('pre', 'page-text');
-      this.text.setAttribute('role', 'region');
-      this.text.setAttribute('aria-label', run.info.name + ': the page, ' + ROWS + ' rows of ' +
-        COLUMNS + ' characters');
+      this.page = new CellCanvas(pageLook(data), { alpha: false });
+      this.screen.appendChild(this.page.canvas);
+      this.text = hiddenText('pre', 'page-text', run.info.name + ': the page, ' + ROWS +
+        ' rows of ' + COLUMNS + ' characters');
       this.screen.appendChild(this.text);
       this.root.appendChild(this.screen);
       this.counts = element('div', 'counts');
-      this.words = element('div', 'words', '\u00a0');
       this.root.appendChild(this.counts);
+      this.countsText = hiddenText('span', 'counts-text', run.info.name + ': the counts');
+      this.counts.appendChild(this.countsText);
+      this.words = element('div', 'words', '\u00a0');
       this.root.appendChild(this.words);
       parent.appendChild(this.root);
+      this.tally = new CellCanvas(textLook(getComputedStyle(this.counts).color));
+      this.counts.prepend(this.tally.canvas);
       this.marked = [0, markAttribute(data, 1), markAttribute(data, 2)];
-      // Each cell's look as drawn: character | attribute << 8; -1 not yet.
-      this.shown = new Int32Array(CELLS).fill(-1);
-      this.cell = null;
-      this.atlases = new Map();
+      this.looks = new Int32Array(CELLS);
+      this.tallyLooks = new Int32Array(0);
+      this.size = 0;
     }
 
-    // Cells `size` CSS pixels high (as the font size of old: a cell is 1.2
-    // of it), in whole device pixels so that every glyph stays sharp.
+    // Cells `size` CSS pixels high (the font size of old; a cell is 1.2 of
+    // it), the counts' 0.8 of that or at least 11.
     resize(size) {
-      const ratio = window.devicePixelRatio || 1;
-      const font = measureFont();
-      // Rounded down: 80 cells never wider than fit() allowed.
-      const height = Math.max(2, Math.floor(size * 1.2 * ratio));
-      const px = height / font.height;
-      const width = Math.max(1, Math.floor(font.advance * px));
-      if (this.cell && this.cell.width === width && this.cell.height === height) return;
-      this.cell = { width, height, font: px, baseline: font.ascent * px };
-      this.atlases.clear();
-      this.scratch = scratchFor(this.cell);
-      this.canvas.width = COLUMNS * width;
-      this.canvas.height = ROWS * height;
-      this.canvas.style.width = COLUMNS * width / ratio + 'px';
-      this.canvas.style.height = ROWS * height / ratio + 'px';
-      // The page's pixels, written by cell and put on the canvas by runs.
-      this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
-      this.pixels = new Uint32Array(this.image.data.buffer);
-      // A new size loses what the canvas held: every cell again.
-      const looks = this.shown.slice();
-      this.shown.fill(-1);
-      this.paint(looks);
+      this.size = size;
+      this.page.size(COLUMNS, ROWS, size * 1.2);
+      // The counts' grid comes with their first lines.
+      if (this.tally.columns > 0) this.tally.size(this.tally.columns, this.tally.rows, this.tallyHeight());
     }
 
-    atlas(attribute) {
-      const key = attribute & 0x7f;
-      let a = this.atlases.get(key);
-      if (!a) this.atlases.set(key, a = new Atlas(key, this.cell, this.data, this.scratch));
-      return a;
+    tallyHeight() {
+      return Math.max(11, this.size * 0.8) * 1.2;
     }
 
-    // The cells whose look differs from what is drawn; a look of -1 is none.
-    paint(looks) {
-      const { width, height } = this.cell;
-      for (let i = 0; i < CELLS;) {
-        if (looks[i] === this.shown[i] || looks[i] < 0) {
-          ++i;
-          continue;
-        }
-        // A run of changed cells within a row, copied and put at once.
-        const first = i;
-        const end = (Math.floor(i / COLUMNS) + 1) * COLUMNS;
-        for (; i < end && looks[i] !== this.shown[i] && looks[i] >= 0; ++i) {
-          this.shown[i] = looks[i];
-          this.copy(i, this.atlas(looks[i] >> 8).pixelsOf(looks[i] & 0xff));
-        }
-        this.context.putImageData(this.image, 0, 0, (first % COLUMNS) * width,
-          Math.floor(first / COLUMNS) * height, (i - first) * width, height);
-      }
-    }
-
-    // A glyph's pixels into cell i of the page's image.
-    copy(i, glyph) {
-      const { width, height } = this.cell;
-      const stride = COLUMNS * width;
-      let to = Math.floor(i / COLUMNS) * height * stride + (i % COLUMNS) * width;
-      for (let from = 0; from < glyph.length; from += width, to += stride) {
-        this.pixels.set(glyph.subarray(from, from + width), to);
-      }
-    }
-
-    // `playing`: the player moves on within a frame, and the text waits
-    // until it stops.
+    // `playing`: the player moves on within a frame; the text waits until
+    // it stops.
     draw(state, marks, countsText, words, focused, playing = false) {
       const page = state.page;
-      const looks = this.looks || (this.looks = new Int32Array(CELLS));
       for (let i = 0; i < CELLS; ++i) {
-        looks[i] = page[2 * i] | (marks[i] ? this.marked[marks[i]] : page[2 * i + 1]) << 8;
+        const a = marks[i] ? this.marked[marks[i]] : page[2 * i + 1];
+        this.looks[i] = page[2 * i] | (a & 0x7f) << 8;
       }
-      this.paint(looks);
-      if (!playing) this.write(page, marks);
-      else if (!this.text.hasAttribute('aria-busy')) this.text.setAttribute('aria-busy', 'true');
-      if (this.counts.textContent !== countsText) this.counts.textContent = countsText;
+      this.page.paint(this.looks);
+      this.drawCounts(countsText);
+      if (!playing) {
+        this.write(page, marks);
+        if (this.countsText.textContent !== countsText) this.countsText.textContent = countsText;
+      }
+      setBusy(this.text, playing);
+      setBusy(this.countsText, playing);
       const said = words || '\u00a0';
       if (this.words.textContent !== said) this.words.textContent = said;
       this.root.classList.toggle('focused', focused);
+    }
+
+    // The counts' lines as cells, the grid grown to the longest line.
+    drawCounts(countsText) {
+      const lines = countsText.split('\n').map((l) => Array.from(l));
+      const columns = Math.max(this.tally.columns, ...lines.map((l) => l.length));
+      const rows = Math.max(this.tally.rows, lines.length);
+      if (columns !== this.tally.columns || rows !== this.tally.rows) {
+        this.tally.size(columns, rows, this.tallyHeight());
+        this.tallyLooks = new Int32Array(columns * rows);
+      }
+      this.tallyLooks.fill(0x20);
+      lines.forEach((line, r) => line.forEach((c, k) => {
+        this.tallyLooks[r * columns + k] = c.codePointAt(0);
+      }));
+      this.tally.paint(this.tallyLooks);
     }
 
     // The page as text, its rows as the page shows them; the attributes (in
@@ -671,7 +734,6 @@ if (typeof document !== 'undefined') {
       this.text.textContent = rows.join('\n');
       this.text.dataset.attributes = attributes;
       this.text.dataset.marks = marks.join('');
-      this.text.removeAttribute('aria-busy');
     }
   }
 

@@ -222,9 +222,9 @@ test('the panels fit the window, wide or narrow, and are drawn again when it cha
     // Narrowed after a few steps: smaller canvases, every cell drawn again.
     const { page, faults } = await openPage(browser, file, wide);
     for (let i = 0; i < 4; ++i) await page.keyboard.press('.');
-    const was = await page.$eval('.panel canvas', (c) => c.width);
+    const was = await page.$eval('.screen canvas', (c) => c.width);
     await page.setViewport(narrow);
-    await page.waitForFunction((w) => document.querySelector('.panel canvas').width < w, {}, was);
+    await page.waitForFunction((w) => document.querySelector('.screen canvas').width < w, {}, was);
     await fits(page, narrow);
     assertColours(await cellColours(page), await shown(page), data, markAttributesOf(data), 'narrowed');
     assert.deepStrictEqual(faults, []);
@@ -314,7 +314,8 @@ async function spy(page) {
         ++seen.canvas;
         if (name === 'putImageData') {
           const c = this.canvas;
-          const cells = a.length === 7 ? a[5] * a[6] / (c.width / 80 * c.height / 24) : 1920;
+          const area = c.width / c.dataset.columns * c.height / c.dataset.rows;
+          const cells = a.length === 7 ? a[5] * a[6] / area : c.dataset.columns * c.dataset.rows;
           seen.cells.set(c, (seen.cells.get(c) || 0) + cells);
         }
         return real.apply(this, a);
@@ -330,13 +331,51 @@ async function spy(page) {
 async function spied(page) {
   return page.evaluate(() => {
     const s = window.spied;
-    const cells = Array.from(document.querySelectorAll('.panel canvas'), (c) => s.cells.get(c) || 0);
-    const counted = { cells, canvas: s.canvas, frames: s.frames };
+    const put = (selector) => Array.from(document.querySelectorAll(selector), (c) => s.cells.get(c) || 0);
+    const counted = { cells: put('.screen canvas'), counts: put('.counts canvas'), canvas: s.canvas, frames: s.frames };
     s.cells.clear();
     s.canvas = 0;
     s.frames = 0;
     return counted;
   });
+}
+
+// Characters that differ, place by place, between two texts of lines.
+function changedCharacters(before, after) {
+  const a = before.split('\n');
+  const b = after.split('\n');
+  let n = 0;
+  for (let r = 0; r < Math.max(a.length, b.length); ++r) {
+    const x = Array.from(a[r] || '');
+    const y = Array.from(b[r] || '');
+    for (let k = 0; k < Math.max(x.length, y.length); ++k) if ((x[k] || ' ') !== (y[k] || ' ')) ++n;
+  }
+  return n;
+}
+
+// Per panel, the counts' canvas as lines, '#' where a cell has ink and ' '
+// where it has none.
+async function countsInk(page) {
+  return page.$$eval('.counts canvas', (canvases) => canvases.map((canvas) => {
+    const columns = Number(canvas.dataset.columns);
+    const rows = Number(canvas.dataset.rows);
+    const width = canvas.width / columns;
+    const height = canvas.height / rows;
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const lines = [];
+    for (let r = 0; r < rows; ++r) {
+      let line = '';
+      for (let k = 0; k < columns; ++k) {
+        let ink = false;
+        for (let y = r * height; y < (r + 1) * height && !ink; ++y) {
+          for (let x = k * width; x < (k + 1) * width && !ink; ++x) ink = pixels[4 * (y * canvas.width + x) + 3] > 0;
+        }
+        line += ink ? '#' : ' ';
+      }
+      lines.push(line.trimEnd());
+    }
+    return lines.join('\n');
+  }));
 }
 
 // Glyphs mostly ink, or half: their cells' commonest colour says nothing of
@@ -345,7 +384,7 @@ const INKED = [0x2588, 0x2593, 0x2592, 0x25d8, 0x25d9, 0x258c, 0x2590, 0x2580, 0
 
 // Per panel, the commonest colour of each cell as its canvas holds it.
 async function cellColours(page) {
-  return page.$$eval('.panel canvas', (canvases) => canvases.map((canvas) => {
+  return page.$$eval('.screen canvas', (canvases) => canvases.map((canvas) => {
     const width = canvas.width / 80;
     const height = canvas.height / 24;
     const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -421,6 +460,7 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
         assert.deepStrictEqual(p.marks, want.marks, what);
         assert.ok(!p.busy, what);
         assert.strictEqual(counted.cells[i], changedLooks(before[i], p, markAttributes), what);
+        assert.strictEqual(counted.counts[i], changedCharacters(before[i].counts, p.counts), what);
       });
       assert.strictEqual(counted.frames, 0, 'no frame asked for while stepping');
       before = now;
@@ -428,6 +468,9 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
     // Marks were shown, of both kinds, each in its colours on the canvas.
     assert.ok(before.some((p) => p.marks.includes(1)) && before.some((p) => p.marks.includes(2)));
     assertColours(await cellColours(page), before, data, markAttributes, 'stepped');
+    // The counts drawn where their text has a character, and nowhere else.
+    assert.deepStrictEqual(await countsInk(page),
+      before.map((p) => p.counts.split('\n').map((l) => l.replace(/\S/g, '#').trimEnd()).join('\n')));
 
     // Played: the text waits, marked busy, until the player stops.
     await page.keyboard.press('-');
@@ -437,7 +480,11 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
     await page.waitForFunction((t) =>
       Number(document.querySelector('.status').textContent.match(/(\d+) of/)[1]) > t, {}, 4);
     const playing = await shown(page);
-    playing.forEach((p, i) => assert.deepStrictEqual(p.rows, before[i].rows, 'the text while playing'));
+    playing.forEach((p, i) => {
+      assert.deepStrictEqual(p.rows, before[i].rows, 'the text while playing');
+      assert.strictEqual(p.counts, before[i].counts, 'the counts\' text while playing');
+    });
+    assert.ok(await page.$$eval('.counts-text', (all) => all.every((e) => e.getAttribute('aria-busy') === 'true')));
     await page.keyboard.press(' ');
     const tick = await tickOf(page);
     const paused = await shown(page);
@@ -451,7 +498,7 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
       const frame = () => (--left > 0 ? window.realRequest(frame) : done());
       window.realRequest(frame);
     }));
-    assert.deepStrictEqual(await spied(page), { cells: [0, 0], canvas: 0, frames: 0 });
+    assert.deepStrictEqual(await spied(page), { cells: [0, 0], counts: [0, 0], canvas: 0, frames: 0 });
     assert.deepStrictEqual(faults, []);
   } finally {
     await close();
