@@ -621,15 +621,7 @@ if (typeof document !== 'undefined') {
     };
   }
 
-  // Out of sight, read by a screen reader and a test; `busy` while the
-  // player moves on and it waits.
-  function hiddenText(tag, className, label) {
-    const e = element(tag, className + ' hidden-text');
-    e.setAttribute('role', 'region');
-    e.setAttribute('aria-label', label);
-    return e;
-  }
-
+  // `busy` while the player moves on and the text waits.
   function setBusy(e, busy) {
     if (busy === e.hasAttribute('aria-busy')) return;
     if (busy) e.setAttribute('aria-busy', 'true');
@@ -646,24 +638,27 @@ if (typeof document !== 'undefined') {
       this.root = element('section', 'panel');
       this.root.appendChild(element('h2', 'name', run.info.name));
       this.screen = element('div', 'screen');
-      this.page = new CellCanvas(pageLook(data), { alpha: false });
-      this.screen.appendChild(this.page.canvas);
-      this.text = hiddenText('pre', 'page-text', run.info.name + ': the page, ' + ROWS +
-        ' rows of ' + COLUMNS + ' characters');
+      this.grid = new CellCanvas(pageLook(data), { alpha: false });
+      this.screen.appendChild(this.grid.canvas);
+      // Out of sight, read by a screen reader and a test.
+      this.text = element('pre', 'page-text hidden-text');
+      this.text.setAttribute('role', 'region');
+      this.text.setAttribute('aria-label', run.info.name + ': the page, ' + ROWS + ' rows of ' +
+        COLUMNS + ' characters');
       this.screen.appendChild(this.text);
       this.root.appendChild(this.screen);
       this.counts = element('div', 'counts');
       this.root.appendChild(this.counts);
-      this.countsText = hiddenText('span', 'counts-text', run.info.name + ': the counts');
+      this.countsText = element('span', 'counts-text hidden-text');
       this.counts.appendChild(this.countsText);
       this.words = element('div', 'words', '\u00a0');
       this.root.appendChild(this.words);
       parent.appendChild(this.root);
-      this.tally = new CellCanvas(textLook(getComputedStyle(this.counts).color));
-      this.counts.prepend(this.tally.canvas);
+      this.countsGrid = new CellCanvas(textLook(getComputedStyle(this.counts).color));
+      this.counts.prepend(this.countsGrid.canvas);
       this.marked = [0, markAttribute(data, 1), markAttribute(data, 2)];
       this.looks = new Int32Array(CELLS);
-      this.tallyLooks = new Int32Array(0);
+      this.countsLooks = new Int32Array(0);
       this.size = 0;
     }
 
@@ -671,12 +666,13 @@ if (typeof document !== 'undefined') {
     // it), the counts' 0.8 of that or at least 11.
     resize(size) {
       this.size = size;
-      this.page.size(COLUMNS, ROWS, size * 1.2);
+      this.grid.size(COLUMNS, ROWS, size * 1.2);
       // The counts' grid comes with their first lines.
-      if (this.tally.columns > 0) this.tally.size(this.tally.columns, this.tally.rows, this.tallyHeight());
+      const counts = this.countsGrid;
+      if (counts.columns > 0) counts.size(counts.columns, counts.rows, this.countsHeight());
     }
 
-    tallyHeight() {
+    countsHeight() {
       return Math.max(11, this.size * 0.8) * 1.2;
     }
 
@@ -688,7 +684,7 @@ if (typeof document !== 'undefined') {
         const a = marks[i] ? this.marked[marks[i]] : page[2 * i + 1];
         this.looks[i] = page[2 * i] | (a & 0x7f) << 8;
       }
-      this.page.paint(this.looks);
+      this.grid.paint(this.looks);
       this.drawCounts(countsText);
       if (!playing) {
         this.write(page, marks);
@@ -704,17 +700,17 @@ if (typeof document !== 'undefined') {
     // The counts' lines as cells, the grid grown to the longest line.
     drawCounts(countsText) {
       const lines = countsText.split('\n').map((l) => Array.from(l));
-      const columns = Math.max(this.tally.columns, ...lines.map((l) => l.length));
-      const rows = Math.max(this.tally.rows, lines.length);
-      if (columns !== this.tally.columns || rows !== this.tally.rows) {
-        this.tally.size(columns, rows, this.tallyHeight());
-        this.tallyLooks = new Int32Array(columns * rows);
+      const columns = Math.max(this.countsGrid.columns, ...lines.map((l) => l.length));
+      const rows = Math.max(this.countsGrid.rows, lines.length);
+      if (columns !== this.countsGrid.columns || rows !== this.countsGrid.rows) {
+        this.countsGrid.size(columns, rows, this.countsHeight());
+        this.countsLooks = new Int32Array(columns * rows);
       }
-      this.tallyLooks.fill(0x20);
+      this.countsLooks.fill(0x20);
       lines.forEach((line, r) => line.forEach((c, k) => {
-        this.tallyLooks[r * columns + k] = c.codePointAt(0);
+        this.countsLooks[r * columns + k] = c.codePointAt(0);
       }));
-      this.tally.paint(this.tallyLooks);
+      this.countsGrid.paint(this.countsLooks);
     }
 
     // The page as text, its rows as the page shows them; the attributes (in

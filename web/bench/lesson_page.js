@@ -26,10 +26,11 @@ const pages = [
 
 // [what, the routines raced, speed steps from x1 (each doubles), seconds
 // measured, playing]: every run long enough to still be moving at the end.
+const four = ['bubble_sort', 'shuttle_sort', 'shell_sort_1', 'quicksort'];
 const loads = [
   ['a race of two at x1', ['shell_sort_1', 'bubble_sort'], 0, 3, true],
-  ['a race of four at x64', ['bubble_sort', 'shuttle_sort', 'shell_sort_1', 'quicksort'], 6, 2, true],
-  ['a race of four paused', ['bubble_sort', 'shuttle_sort', 'shell_sort_1', 'quicksort'], 0, 3, false],
+  ['a race of four at x64', four, 6, 2, true],
+  ['a race of four paused', four, 0, 3, false],
 ];
 
 // A page written by the lab, with the other player put in if asked for.
@@ -167,7 +168,8 @@ const percent = (share) => (share * 100).toFixed(1) + '%';
       console.log(what + ': ' + (bytes / 1e6).toFixed(2) + ' MB, written in ' + made + ' ms; ' +
         'first frame ' + m.first.toFixed(0) + ' ms after navigation, runs read ' + m.ready +
         ' ms; seek median ' + m.seeks.median.toFixed(1) + ' ms, slowest ' +
-        m.seeks.slowest.toFixed(1) + ' ms (drawn in ' + m.seeks.drawn.toFixed(1) + ' ms); playing ' + m.fps.toFixed(0) + ' frames/s' +
+        m.seeks.slowest.toFixed(1) + ' ms (drawn in ' + m.seeks.drawn.toFixed(1) + ' ms); playing ' +
+        m.fps.toFixed(0) + ' frames/s' +
         (m.faults.length ? '; FAULTS ' + m.faults.join(', ') : ''));
     }
     for (const [what, race, steps, seconds, playing] of loads) {

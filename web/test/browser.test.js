@@ -1,6 +1,7 @@
 // The lesson page in a real browser, offline: a race of two routines stepped
 // by keys and buttons, sought at random, played and ended; what the page
-// shows (read from the DOM) against the trace replayed by the test.
+// shows (read from the text beside each canvas, and from the canvases'
+// pixels) against the trace replayed by the test.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -38,7 +39,8 @@ async function shown(page) {
     return {
       ...p,
       glyphs: p.rows.flatMap((row) => Array.from(row)),
-      attributes: Array.from({ length: 1920 }, (_, i) => parseInt(p.attributes.substr(2 * i, 2), 16)),
+      attributes: Array.from({ length: 1920 },
+        (_, i) => parseInt(p.attributes.substr(2 * i, 2), 16)),
       marks: Array.from(p.marks, Number),
     };
   });
@@ -68,6 +70,178 @@ function countsOf(text) {
 async function tickOf(page) {
   const status = await page.$eval('.status', (s) => s.textContent);
   return Number(status.match(/(\d+) of \d+/)[1]);
+}
+
+// The mark attributes a page draws in, by mark.
+function markAttributesOf(data) {
+  const marks = data.view?.marks ?? {};
+  return [0, marks.compared ?? 0x2f, marks.stored ?? 0x4f];
+}
+
+// The whole page after each operation of a routine's trace, from the
+// page's own start (all 1920 cells): characters, attributes, and the marks
+// the player shows: 1 on the cells compared last, 2 on those stored last,
+// which win where both fall.
+function replayOperations(routine, start) {
+  const page = Uint8Array.from(start);
+  let compared = [];
+  let stored = [];
+  const after = [];
+  const keep = () => {
+    const marks = new Array(1920).fill(0);
+    for (const c of compared) if (c !== null) marks[c] = 1;
+    for (const c of stored) marks[c] = 2;
+    after.push({ page: page.slice(), marks });
+  };
+  keep();
+  for (const line of traceLines(routine, args, 'jsonl').slice(1)) {
+    const e = JSON.parse(line);
+    if (e.op === 'compare') compared = e.cells;
+    if (e.op === 'store') {
+      page[2 * e.cell] = e.char;
+      stored = [e.cell];
+    }
+    if (e.op === 'exchange' || e.op === 'exchange_cells') {
+      const [a, b] = e.cells;
+      for (let k = 0; k < (e.op === 'exchange' ? 1 : 2); ++k) {
+        [page[2 * a + k], page[2 * b + k]] = [page[2 * b + k], page[2 * a + k]];
+      }
+      stored = e.cells;
+    }
+    keep();
+  }
+  return after;
+}
+
+// Counters in the page: the cells put on each panel's canvas, all canvas
+// drawing anywhere, and the player's requests for a frame.
+async function spy(page) {
+  await page.evaluate(() => {
+    const seen = { cells: new Map(), canvas: 0, frames: 0 };
+    window.spied = seen;
+    const proto = CanvasRenderingContext2D.prototype;
+    const names = ['drawImage', 'fillRect', 'fillText', 'putImageData', 'getImageData', 'clearRect'];
+    for (const name of names) {
+      const real = proto[name];
+      proto[name] = function (...a) {
+        ++seen.canvas;
+        if (name === 'putImageData') {
+          const c = this.canvas;
+          const area = c.width / c.dataset.columns * c.height / c.dataset.rows;
+          const cells = a.length === 7 ? a[5] * a[6] / area : c.dataset.columns * c.dataset.rows;
+          seen.cells.set(c, (seen.cells.get(c) || 0) + cells);
+        }
+        return real.apply(this, a);
+      };
+    }
+    const request = window.requestAnimationFrame.bind(window);
+    window.realRequest = request;
+    window.requestAnimationFrame = (f) => { ++seen.frames; return request(f); };
+  });
+}
+
+// The counters since the last call, and zeroed.
+async function spied(page) {
+  return page.evaluate(() => {
+    const s = window.spied;
+    const put = (selector) =>
+      Array.from(document.querySelectorAll(selector), (c) => s.cells.get(c) || 0);
+    const counted = {
+      cells: put('.screen canvas'), counts: put('.counts canvas'), canvas: s.canvas, frames: s.frames,
+    };
+    s.cells.clear();
+    s.canvas = 0;
+    s.frames = 0;
+    return counted;
+  });
+}
+
+// Characters that differ, place by place, between two texts of lines.
+function changedCharacters(before, after) {
+  const a = before.split('\n');
+  const b = after.split('\n');
+  let n = 0;
+  for (let r = 0; r < Math.max(a.length, b.length); ++r) {
+    const x = Array.from(a[r] || '');
+    const y = Array.from(b[r] || '');
+    for (let k = 0; k < Math.max(x.length, y.length); ++k) if ((x[k] || ' ') !== (y[k] || ' ')) ++n;
+  }
+  return n;
+}
+
+// Per panel, the counts' canvas as lines, '#' where a cell has ink and ' '
+// where it has none.
+async function countsInk(page) {
+  return page.$$eval('.counts canvas', (canvases) => canvases.map((canvas) => {
+    const columns = Number(canvas.dataset.columns);
+    const rows = Number(canvas.dataset.rows);
+    const width = canvas.width / columns;
+    const height = canvas.height / rows;
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const lines = [];
+    for (let r = 0; r < rows; ++r) {
+      let line = '';
+      for (let k = 0; k < columns; ++k) {
+        let ink = false;
+        for (let y = r * height; y < (r + 1) * height && !ink; ++y) {
+          for (let x = k * width; x < (k + 1) * width && !ink; ++x) {
+            ink = pixels[4 * (y * canvas.width + x) + 3] > 0;
+          }
+        }
+        line += ink ? '#' : ' ';
+      }
+      lines.push(line.trimEnd());
+    }
+    return lines.join('\n');
+  }));
+}
+
+// Glyphs mostly ink, or half: their cells' commonest colour says nothing of
+// the background.
+const INKED = [0x2588, 0x2593, 0x2592, 0x25d8, 0x25d9, 0x258c, 0x2590, 0x2580, 0x2584];
+
+// Per panel, the commonest colour of each cell as its canvas holds it.
+async function cellColours(page) {
+  return page.$$eval('.screen canvas', (canvases) => canvases.map((canvas) => {
+    const width = canvas.width / 80;
+    const height = canvas.height / 24;
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const hex = (v) => v.toString(16).padStart(2, '0');
+    return Array.from({ length: 1920 }, (_, i) => {
+      const seen = new Map();
+      for (let y = Math.floor(i / 80) * height; y < (Math.floor(i / 80) + 1) * height; ++y) {
+        for (let x = (i % 80) * width; x < (i % 80 + 1) * width; ++x) {
+          const at = 4 * (y * canvas.width + x);
+          const colour = '#' + hex(pixels[at]) + hex(pixels[at + 1]) + hex(pixels[at + 2]);
+          seen.set(colour, (seen.get(colour) || 0) + 1);
+        }
+      }
+      return [...seen].sort((a, b) => b[1] - a[1])[0][0];
+    });
+  }));
+}
+
+// Every cell of each panel on its background as drawn: the page's
+// attribute, or the mark's.
+function assertColours(colours, panels, data, markAttributes, what) {
+  panels.forEach((p, n) => {
+    for (let i = 0; i < 1920; ++i) {
+      if (INKED.includes(p.glyphs[i].codePointAt(0))) continue;
+      const a = p.marks[i] ? markAttributes[p.marks[i]] : p.attributes[i];
+      assert.strictEqual(colours[n][i], data.palette[a >> 4 & 7], what + ', cell ' + i);
+    }
+  });
+}
+
+// The cells whose look (glyph, colours as drawn) differs between two reads.
+function changedLooks(before, after, markAttributes) {
+  let n = 0;
+  for (let i = 0; i < 1920; ++i) {
+    const look = (p) =>
+      p.glyphs[i] + '/' + (p.marks[i] ? markAttributes[p.marks[i]] : p.attributes[i]);
+    if (look(before) !== look(after)) ++n;
+  }
+  return n;
 }
 
 if (lacking) console.log('skipped: ' + lacking);
@@ -196,13 +370,8 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
   }
 });
 
-// The mark attributes a page draws in, by mark.
-function markAttributesOf(data) {
-  const marks = data.view?.marks ?? {};
-  return [0, marks.compared ?? 0x2f, marks.stored ?? 0x4f];
-}
-
-test('the panels fit the window, wide or narrow, and are drawn again when it changes', { skip }, async () => {
+test('the panels fit the window, wide or narrow, and are drawn again when it changes', { skip },
+  async () => {
   const file = makePage(tempDir(), 'fit.html', [...routines, ...args]);
   const data = pageData(file);
   const { browser, close } = await launch();
@@ -226,7 +395,8 @@ test('the panels fit the window, wide or narrow, and are drawn again when it cha
     await page.setViewport(narrow);
     await page.waitForFunction((w) => document.querySelector('.screen canvas').width < w, {}, was);
     await fits(page, narrow);
-    assertColours(await cellColours(page), await shown(page), data, markAttributesOf(data), 'narrowed');
+    assertColours(await cellColours(page), await shown(page), data, markAttributesOf(data),
+      'narrowed');
     assert.deepStrictEqual(faults, []);
   } finally {
     await close();
@@ -266,166 +436,8 @@ test('play, pause and play within a frame run one frame loop', { skip }, async (
   }
 });
 
-// The whole page after each operation of a routine's trace, from the
-// page's own start (all 1920 cells): characters, attributes, and the marks
-// the player shows: 1 on the cells compared last, 2 on those stored last,
-// which win where both fall.
-function replayOperations(routine, start) {
-  const page = Uint8Array.from(start);
-  let compared = [];
-  let stored = [];
-  const after = [];
-  const keep = () => {
-    const marks = new Array(1920).fill(0);
-    for (const c of compared) if (c !== null) marks[c] = 1;
-    for (const c of stored) marks[c] = 2;
-    after.push({ page: page.slice(), marks });
-  };
-  keep();
-  for (const line of traceLines(routine, args, 'jsonl').slice(1)) {
-    const e = JSON.parse(line);
-    if (e.op === 'compare') compared = e.cells;
-    if (e.op === 'store') {
-      page[2 * e.cell] = e.char;
-      stored = [e.cell];
-    }
-    if (e.op === 'exchange' || e.op === 'exchange_cells') {
-      const [a, b] = e.cells;
-      for (let k = 0; k < (e.op === 'exchange' ? 1 : 2); ++k) {
-        [page[2 * a + k], page[2 * b + k]] = [page[2 * b + k], page[2 * a + k]];
-      }
-      stored = e.cells;
-    }
-    keep();
-  }
-  return after;
-}
-
-// Counters in the page: the cells put on each panel's canvas, all canvas
-// drawing anywhere, and the player's requests for a frame.
-async function spy(page) {
-  await page.evaluate(() => {
-    const seen = { cells: new Map(), canvas: 0, frames: 0 };
-    window.spied = seen;
-    const proto = CanvasRenderingContext2D.prototype;
-    for (const name of ['drawImage', 'fillRect', 'fillText', 'putImageData', 'getImageData', 'clearRect']) {
-      const real = proto[name];
-      proto[name] = function (...a) {
-        ++seen.canvas;
-        if (name === 'putImageData') {
-          const c = this.canvas;
-          const area = c.width / c.dataset.columns * c.height / c.dataset.rows;
-          const cells = a.length === 7 ? a[5] * a[6] / area : c.dataset.columns * c.dataset.rows;
-          seen.cells.set(c, (seen.cells.get(c) || 0) + cells);
-        }
-        return real.apply(this, a);
-      };
-    }
-    const request = window.requestAnimationFrame.bind(window);
-    window.realRequest = request;
-    window.requestAnimationFrame = (f) => { ++seen.frames; return request(f); };
-  });
-}
-
-// The counters since the last call, and zeroed.
-async function spied(page) {
-  return page.evaluate(() => {
-    const s = window.spied;
-    const put = (selector) => Array.from(document.querySelectorAll(selector), (c) => s.cells.get(c) || 0);
-    const counted = { cells: put('.screen canvas'), counts: put('.counts canvas'), canvas: s.canvas, frames: s.frames };
-    s.cells.clear();
-    s.canvas = 0;
-    s.frames = 0;
-    return counted;
-  });
-}
-
-// Characters that differ, place by place, between two texts of lines.
-function changedCharacters(before, after) {
-  const a = before.split('\n');
-  const b = after.split('\n');
-  let n = 0;
-  for (let r = 0; r < Math.max(a.length, b.length); ++r) {
-    const x = Array.from(a[r] || '');
-    const y = Array.from(b[r] || '');
-    for (let k = 0; k < Math.max(x.length, y.length); ++k) if ((x[k] || ' ') !== (y[k] || ' ')) ++n;
-  }
-  return n;
-}
-
-// Per panel, the counts' canvas as lines, '#' where a cell has ink and ' '
-// where it has none.
-async function countsInk(page) {
-  return page.$$eval('.counts canvas', (canvases) => canvases.map((canvas) => {
-    const columns = Number(canvas.dataset.columns);
-    const rows = Number(canvas.dataset.rows);
-    const width = canvas.width / columns;
-    const height = canvas.height / rows;
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const lines = [];
-    for (let r = 0; r < rows; ++r) {
-      let line = '';
-      for (let k = 0; k < columns; ++k) {
-        let ink = false;
-        for (let y = r * height; y < (r + 1) * height && !ink; ++y) {
-          for (let x = k * width; x < (k + 1) * width && !ink; ++x) ink = pixels[4 * (y * canvas.width + x) + 3] > 0;
-        }
-        line += ink ? '#' : ' ';
-      }
-      lines.push(line.trimEnd());
-    }
-    return lines.join('\n');
-  }));
-}
-
-// Glyphs mostly ink, or half: their cells' commonest colour says nothing of
-// the background.
-const INKED = [0x2588, 0x2593, 0x2592, 0x25d8, 0x25d9, 0x258c, 0x2590, 0x2580, 0x2584];
-
-// Per panel, the commonest colour of each cell as its canvas holds it.
-async function cellColours(page) {
-  return page.$$eval('.screen canvas', (canvases) => canvases.map((canvas) => {
-    const width = canvas.width / 80;
-    const height = canvas.height / 24;
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const hex = (v) => v.toString(16).padStart(2, '0');
-    return Array.from({ length: 1920 }, (_, i) => {
-      const seen = new Map();
-      for (let y = Math.floor(i / 80) * height; y < (Math.floor(i / 80) + 1) * height; ++y) {
-        for (let x = (i % 80) * width; x < (i % 80 + 1) * width; ++x) {
-          const at = 4 * (y * canvas.width + x);
-          const colour = '#' + hex(pixels[at]) + hex(pixels[at + 1]) + hex(pixels[at + 2]);
-          seen.set(colour, (seen.get(colour) || 0) + 1);
-        }
-      }
-      return [...seen].sort((a, b) => b[1] - a[1])[0][0];
-    });
-  }));
-}
-
-// Every cell of each panel on its background as drawn: the page's
-// attribute, or the mark's.
-function assertColours(colours, panels, data, markAttributes, what) {
-  panels.forEach((p, n) => {
-    for (let i = 0; i < 1920; ++i) {
-      if (INKED.includes(p.glyphs[i].codePointAt(0))) continue;
-      const a = p.marks[i] ? markAttributes[p.marks[i]] : p.attributes[i];
-      assert.strictEqual(colours[n][i], data.palette[a >> 4 & 7], what + ', cell ' + i);
-    }
-  });
-}
-
-// The cells whose look (glyph, colours as drawn) differs between two reads.
-function changedLooks(before, after, markAttributes) {
-  let n = 0;
-  for (let i = 0; i < 1920; ++i) {
-    const look = (p) => p.glyphs[i] + '/' + (p.marks[i] ? markAttributes[p.marks[i]] : p.attributes[i]);
-    if (look(before) !== look(after)) ++n;
-  }
-  return n;
-}
-
-test('a stepped panel reads as its page, with marks; only changed cells are drawn, and nothing while paused', { skip }, async () => {
+test('a stepped panel reads as its page, with marks; only changed cells are drawn, and nothing ' +
+  'while paused', { skip }, async () => {
   const file = makePage(tempDir(), 'text.html', [...routines, ...args]);
   const data = pageData(file);
   const start = Buffer.from(data.start, 'base64');
@@ -456,7 +468,8 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
             (_, c) => String.fromCodePoint(data.glyphs[want.page[2 * (80 * r + c)]])).join(''));
         }
         assert.deepStrictEqual(p.rows, rows, what);
-        assert.deepStrictEqual(p.attributes, Array.from({ length: 1920 }, (_, c) => want.page[2 * c + 1]), what);
+        assert.deepStrictEqual(p.attributes,
+          Array.from({ length: 1920 }, (_, c) => want.page[2 * c + 1]), what);
         assert.deepStrictEqual(p.marks, want.marks, what);
         assert.ok(!p.busy, what);
         assert.strictEqual(counted.cells[i], changedLooks(before[i], p, markAttributes), what);
@@ -470,13 +483,15 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
     assertColours(await cellColours(page), before, data, markAttributes, 'stepped');
     // The counts drawn where their text has a character, and nowhere else.
     assert.deepStrictEqual(await countsInk(page),
-      before.map((p) => p.counts.split('\n').map((l) => l.replace(/\S/g, '#').trimEnd()).join('\n')));
+      before.map((p) => p.counts.split('\n').map((l) => l.replace(/\S/g, '#').trimEnd())
+        .join('\n')));
 
     // Played: the text waits, marked busy, until the player stops.
     await page.keyboard.press('-');
     await page.keyboard.press('-');
     await page.keyboard.press(' ');
-    await page.waitForFunction(() => document.querySelector('.page-text').getAttribute('aria-busy') === 'true');
+    await page.waitForFunction(() =>
+      document.querySelector('.page-text').getAttribute('aria-busy') === 'true');
     await page.waitForFunction((t) =>
       Number(document.querySelector('.status').textContent.match(/(\d+) of/)[1]) > t, {}, 4);
     const playing = await shown(page);
@@ -484,7 +499,8 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
       assert.deepStrictEqual(p.rows, before[i].rows, 'the text while playing');
       assert.strictEqual(p.counts, before[i].counts, 'the counts\' text while playing');
     });
-    assert.ok(await page.$$eval('.counts-text', (all) => all.every((e) => e.getAttribute('aria-busy') === 'true')));
+    assert.ok(await page.$$eval('.counts-text',
+      (all) => all.every((e) => e.getAttribute('aria-busy') === 'true')));
     await page.keyboard.press(' ');
     const tick = await tickOf(page);
     const paused = await shown(page);
@@ -498,7 +514,8 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
       const frame = () => (--left > 0 ? window.realRequest(frame) : done());
       window.realRequest(frame);
     }));
-    assert.deepStrictEqual(await spied(page), { cells: [0, 0], counts: [0, 0], canvas: 0, frames: 0 });
+    assert.deepStrictEqual(await spied(page),
+      { cells: [0, 0], counts: [0, 0], canvas: 0, frames: 0 });
     assert.deepStrictEqual(faults, []);
   } finally {
     await close();
