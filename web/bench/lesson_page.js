@@ -1,6 +1,7 @@
-// The lesson page's figures: file size, the first frame after load, the
-// time to read the runs, a seek anywhere, frames a second while playing, and
-// the CPU the whole browser spends while playing and while paused.
+// The lesson page's figures: file size, the first frame after load (drawn,
+// and painted), the time to read the runs, a seek anywhere, frames a second
+// while playing, and the CPU the whole browser spends while playing and
+// while paused.
 // node web/bench/lesson_page.js LAB [SCREENSHOT.png] [--player PLAYER.js]
 // --player plays the pages with another player.js (an older one, to compare).
 // Not a test: the figures depend on the machine.
@@ -106,6 +107,13 @@ async function measure(browser, file) {
   const { page, faults } = await openPage(browser, file, viewport);
   const ready = Date.now() - started;
   const first = Number(await page.$eval('body', (b) => b.dataset.firstFrame));
+  // The first frame painted: the panels are drawn before it.
+  const painted = await page.evaluate(() => new Promise((done) => {
+    new PerformanceObserver((list) => {
+      const e = list.getEntriesByName('first-contentful-paint')[0];
+      if (e) done(e.startTime);
+    }).observe({ type: 'paint', buffered: true });
+  }));
   const seeks = await page.evaluate(async () => {
     const slider = document.querySelector('.seek');
     const max = Number(slider.max);
@@ -144,7 +152,7 @@ async function measure(browser, file) {
     return frames / ((performance.now() - t0) / 1000);
   });
   await page.close();
-  return { first, ready, seeks, fps, faults };
+  return { first, painted, ready, seeks, fps, faults };
 }
 
 const percent = (share) => (share * 100).toFixed(1) + '%';
@@ -166,7 +174,8 @@ const percent = (share) => (share * 100).toFixed(1) + '%';
       const bytes = fs.statSync(file).size;
       const m = await measure(browser, file);
       console.log(what + ': ' + (bytes / 1e6).toFixed(2) + ' MB, written in ' + made + ' ms; ' +
-        'first frame ' + m.first.toFixed(0) + ' ms after navigation, runs read ' + m.ready +
+        'first frame drawn ' + m.first.toFixed(0) + ' ms after navigation, painted ' +
+        m.painted.toFixed(0) + ' ms; runs read ' + m.ready +
         ' ms; seek median ' + m.seeks.median.toFixed(1) + ' ms, slowest ' +
         m.seeks.slowest.toFixed(1) + ' ms (drawn in ' + m.seeks.drawn.toFixed(1) + ' ms); playing ' +
         m.fps.toFixed(0) + ' frames/s' +
