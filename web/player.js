@@ -564,6 +564,182 @@ if (typeof document !== 'undefined') {
     return e;
   };
 
+  const ROWS = CELLS / COLUMNS;
+  const FONT = '"DejaVu Sans Mono", "Liberation Mono", "Courier New", monospace';
+
+  // The attribute a highlighted cell is drawn in, by its mark: 1 compared,
+  // 2 stored; the lab's view says which, else the colours of old.
+  function markAttribute(data, mark) {
+    const marks = (data.view && data.view.marks) || {};
+    return mark === 1 ? marks.compared ?? 0x2f : marks.stored ?? 0x4f;
+  }
+
+  // The font's cell at 100px: its advance and the height of its box, from
+  // the top of the highest glyph to the bottom of the lowest, so that a cell
+  // as high as the box lets the line-drawing glyphs meet.
+  let fontCell = null;
+  function measureFont() {
+    if (fontCell) return fontCell;
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = '100px ' + FONT;
+    const m = context.measureText('M');
+    const ascent = m.fontBoundingBoxAscent ?? 80;
+    const descent = m.fontBoundingBoxDescent ?? 20;
+    fontCell = { advance: m.width / 100, ascent: ascent / 100, height: (ascent + descent) / 100 };
+    return fontCell;
+  }
+
+  // The block glyphs drawn as rectangles, so that they fill their cells:
+  // [code point, left, top, right, bottom] as parts of the cell.
+  const BLOCKS = [
+    [0x2588, 0, 0, 1, 1],
+    [0x2580, 0, 0, 1, 0.5],
+    [0x2584, 0, 0.5, 1, 1],
+    [0x258c, 0, 0, 0.5, 1],
+    [0x2590, 0.5, 0, 1, 1],
+  ];
+
+  // A canvas one cell in size to draw a look on and read it back.
+  function scratchFor(cell) {
+    const canvas = document.createElement('canvas');
+    canvas.width = cell.width;
+    canvas.height = cell.height;
+    const g = canvas.getContext('2d', { willReadFrequently: true });
+    g.font = cell.font + 'px ' + FONT;
+    g.textAlign = 'center';
+    g.textBaseline = 'alphabetic';
+    return g;
+  }
+
+  // A grid of cells on a canvas, in whole device pixels so that every glyph
+  // stays sharp. Each look (a number) is drawn once by `drawLook` and kept
+  // as pixels; a frame puts only the cells whose look changed, by runs
+  // within a row.
+  class CellCanvas {
+    constructor(drawLook, options) {
+      this.drawLook = drawLook;
+      this.canvas = element('canvas');
+      this.canvas.setAttribute('aria-hidden', 'true');
+      this.context = this.canvas.getContext('2d', options);
+      this.columns = 0;
+      this.rows = 0;
+      this.cell = null;
+      this.shown = new Int32Array(0);
+    }
+
+    // `columns` by `rows` cells `height` CSS pixels high (rounded down, so
+    // never larger than asked), as wide as the font's advance.
+    size(columns, rows, height) {
+      const ratio = window.devicePixelRatio || 1;
+      const font = measureFont();
+      const h = Math.max(2, Math.floor(height * ratio));
+      const px = h / font.height;
+      const w = Math.max(1, Math.floor(font.advance * px));
+      const sameGrid = columns === this.columns && rows === this.rows;
+      if (sameGrid && this.cell && this.cell.width === w && this.cell.height === h) return;
+      // A new size loses what the canvas held: every cell again.
+      const looks = sameGrid ? this.shown : null;
+      this.columns = columns;
+      this.rows = rows;
+      this.cell = { width: w, height: h, font: px, baseline: font.ascent * px };
+      this.scratch = scratchFor(this.cell);
+      this.kept = [];
+      this.canvas.width = columns * w;
+      this.canvas.height = rows * h;
+      this.canvas.style.width = columns * w / ratio + 'px';
+      this.canvas.style.height = rows * h / ratio + 'px';
+      this.canvas.dataset.columns = columns;
+      this.canvas.dataset.rows = rows;
+      this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
+      this.pixels = new Uint32Array(this.image.data.buffer);
+      this.shown = new Int32Array(columns * rows).fill(-1);
+      if (looks) this.paint(looks);
+    }
+
+    // The cells whose look differs from what is drawn; a look of -1 is none.
+    paint(looks) {
+      const { width, height } = this.cell;
+      const columns = this.columns;
+      for (let i = 0; i < looks.length;) {
+        if (looks[i] === this.shown[i] || looks[i] < 0) {
+          ++i;
+          continue;
+        }
+        const first = i;
+        const end = (Math.floor(i / columns) + 1) * columns;
+        for (; i < end && looks[i] !== this.shown[i] && looks[i] >= 0; ++i) {
+          this.shown[i] = looks[i];
+          this.copy(i, this.pixelsOf(looks[i]));
+        }
+        this.context.putImageData(this.image, 0, 0, (first % columns) * width,
+          Math.floor(first / columns) * height, (i - first) * width, height);
+      }
+    }
+
+    // A look's pixels, row after row, drawn and read back the first time.
+    pixelsOf(look) {
+      if (this.kept[look]) return this.kept[look];
+      const { width, height } = this.cell;
+      this.drawLook(this.scratch, look, this.cell);
+      const pixels = new Uint32Array(this.scratch.getImageData(0, 0, width, height).data.buffer);
+      this.kept[look] = pixels;
+      return pixels;
+    }
+
+    // A look's pixels into cell i of the image.
+    copy(i, from) {
+      const { width, height } = this.cell;
+      const stride = this.columns * width;
+      let to = Math.floor(i / this.columns) * height * stride + (i % this.columns) * width;
+      for (let at = 0; at < from.length; at += width, to += stride) {
+        this.pixels.set(from.subarray(at, at + width), to);
+      }
+    }
+  }
+
+  // Draws a page's look, character | attribute << 8, in the page's colours.
+  function pageLook(data) {
+    return (g, look, cell) => {
+      const { width, height } = cell;
+      const attribute = look >> 8;
+      g.fillStyle = data.palette[attribute >> 4 & 7];
+      g.fillRect(0, 0, width, height);
+      g.fillStyle = data.palette[attribute & 15];
+      const point = data.glyphs[look & 0xff];
+      const block = BLOCKS.find((b) => b[0] === point);
+      if (block) {
+        const [, left, top, right, bottom] = block;
+        g.fillRect(Math.round(left * width), Math.round(top * height),
+          Math.round((right - left) * width), Math.round((bottom - top) * height));
+      } else {
+        g.fillText(String.fromCodePoint(point), width / 2, cell.baseline);
+      }
+    };
+  }
+
+  // Draws a character of text, a code point, in `colour` on nothing.
+  function textLook(colour) {
+    return (g, look, cell) => {
+      g.clearRect(0, 0, cell.width, cell.height);
+      g.fillStyle = colour;
+      g.fillText(String.fromCodePoint(look), cell.width / 2, cell.baseline);
+    };
+  }
+
+  // `busy` while the player moves on and the text waits.
+  function setBusy(e, busy) {
+    if (busy === e.hasAttribute('aria-busy')) return;
+    if (busy) e.setAttribute('aria-busy', 'true');
+    else e.removeAttribute('aria-busy');
+  }
+
+  // One run's panel: its page and its counts on canvases, drawn cell by
+  // cell, only where a cell's look changed; beside them the same as text
+  // for a screen reader (and a test), written when the player stands still.
+  const setText = (node, property, text) => {
+    if (node[property] !== text) node[property] = text;
+  };
+
   class Panel {
     constructor(run, data, parent) {
       this.run = run;
@@ -571,41 +747,98 @@ if (typeof document !== 'undefined') {
       this.root = element('section', 'panel');
       this.root.appendChild(element('h2', 'name', run.info.name));
       this.screen = element('div', 'screen');
-      this.cells = [];
-      this.shown = new Int32Array(CELLS).fill(-1);
-      for (let row = 0; row < CELLS / COLUMNS; ++row) {
-        const line = element('div', 'row');
-        for (let column = 0; column < COLUMNS; ++column) {
-          const cell = element('span', 'c');
-          line.appendChild(cell);
-          this.cells.push(cell);
-        }
-        this.screen.appendChild(line);
-      }
+      this.grid = new CellCanvas(pageLook(data), { alpha: false });
+      this.screen.appendChild(this.grid.canvas);
+      // Out of sight, read by a screen reader and a test.
+      this.text = element('pre', 'page-text hidden-text');
+      this.text.setAttribute('role', 'region');
+      this.text.setAttribute('aria-label', run.info.name + ': the page, ' + ROWS + ' rows of ' +
+        COLUMNS + ' characters');
+      this.screen.appendChild(this.text);
       this.root.appendChild(this.screen);
       this.counts = element('div', 'counts');
-      this.words = element('div', 'words', '\u00a0');
       this.root.appendChild(this.counts);
+      this.countsText = element('span', 'counts-text hidden-text');
+      this.counts.appendChild(this.countsText);
+      this.words = element('div', 'words', '\u00a0');
       this.root.appendChild(this.words);
       parent.appendChild(this.root);
+      this.countsGrid = new CellCanvas(textLook(getComputedStyle(this.counts).color));
+      this.counts.prepend(this.countsGrid.canvas);
+      this.marked = [0, markAttribute(data, 1), markAttribute(data, 2)];
+      this.looks = new Int32Array(CELLS);
+      this.countsLooks = new Int32Array(0);
+      this.size = 0;
     }
 
-    draw(state, marks, countsText, words, focused) {
+    // Cells `size` CSS pixels high (the font size of old; a cell is 1.2 of
+    // it), the counts' 0.8 of that or at least 11.
+    resize(size) {
+      this.size = size;
+      this.grid.size(COLUMNS, ROWS, size * 1.2);
+      // The counts' grid comes with their first lines.
+      const counts = this.countsGrid;
+      if (counts.columns > 0) counts.size(counts.columns, counts.rows, this.countsHeight());
+    }
+
+    countsHeight() {
+      return Math.max(11, this.size * 0.8) * 1.2;
+    }
+
+    // `playing`: the player moves on within a frame; the text waits until
+    // it stops.
+    draw(state, marks, countsText, words, focused, playing = false) {
       const page = state.page;
       for (let i = 0; i < CELLS; ++i) {
-        const c = page[2 * i];
-        const a = page[2 * i + 1];
-        const look = c | a << 8 | marks[i] << 16;
-        if (this.shown[i] === look) continue;
-        this.shown[i] = look;
-        const span = this.cells[i];
-        span.textContent = String.fromCodePoint(this.data.glyphs[c]);
-        span.className = 'c f' + (a & 15) + ' b' + (a >> 4 & 7) +
-          (marks[i] === 1 ? ' hc' : marks[i] === 2 ? ' hs' : '');
+        const a = marks[i] ? this.marked[marks[i]] : page[2 * i + 1];
+        this.looks[i] = page[2 * i] | (a & 0x7f) << 8;
       }
-      this.counts.textContent = countsText;
-      this.words.textContent = words || '\u00a0';
+      this.grid.paint(this.looks);
+      this.drawCounts(countsText);
+      if (!playing) {
+        this.write(page, marks);
+        if (this.countsText.textContent !== countsText) this.countsText.textContent = countsText;
+      }
+      setBusy(this.text, playing);
+      setBusy(this.countsText, playing);
+      const said = words || '\u00a0';
+      if (this.words.textContent !== said) this.words.textContent = said;
       this.root.classList.toggle('focused', focused);
+    }
+
+    // The counts' lines as cells, the grid grown to the longest line.
+    drawCounts(countsText) {
+      const lines = countsText.split('\n').map((l) => Array.from(l));
+      const columns = Math.max(this.countsGrid.columns, ...lines.map((l) => l.length));
+      const rows = Math.max(this.countsGrid.rows, lines.length);
+      if (columns !== this.countsGrid.columns || rows !== this.countsGrid.rows) {
+        this.countsGrid.size(columns, rows, this.countsHeight());
+        this.countsLooks = new Int32Array(columns * rows);
+      }
+      this.countsLooks.fill(0x20);
+      lines.forEach((line, r) => line.forEach((c, k) => {
+        this.countsLooks[r * columns + k] = c.codePointAt(0);
+      }));
+      this.countsGrid.paint(this.countsLooks);
+    }
+
+    // The page as text, its rows as the page shows them; the attributes (in
+    // hex) and the marks (one digit a cell) beside it for a test.
+    write(page, marks) {
+      const glyphs = this.data.glyphs;
+      const rows = [];
+      for (let row = 0; row < ROWS; ++row) {
+        let line = '';
+        for (let i = row * COLUMNS; i < (row + 1) * COLUMNS; ++i) {
+          line += String.fromCodePoint(glyphs[page[2 * i]]);
+        }
+        rows.push(line);
+      }
+      let attributes = '';
+      for (let i = 0; i < CELLS; ++i) attributes += page[2 * i + 1].toString(16).padStart(2, '0');
+      this.text.textContent = rows.join('\n');
+      this.text.dataset.attributes = attributes;
+      this.text.dataset.marks = marks.join('');
     }
   }
 
@@ -670,19 +903,13 @@ if (typeof document !== 'undefined') {
       document.addEventListener('keydown', (e) => this.key(e));
     }
 
-    // The page's colours as classes, from the palette the lab wrote; the
-    // marks in the attributes the watch draws them in.
+    // The legend's swatches in the colours of the cells they name.
     style() {
-      const palette = this.data.palette;
-      const rules = [];
-      palette.forEach((colour, n) => {
-        rules.push('.f' + n + '{color:' + colour + '}');
-        if (n < 8) rules.push('.b' + n + '{background:' + colour + '}');
+      const rules = [['.hc', 1], ['.hs', 2]].map(([name, mark]) => {
+        const a = markAttribute(this.data, mark);
+        return '.legend ' + name + '{color:' + this.data.palette[a & 15] + ';background:' +
+          this.data.palette[a >> 4 & 7] + '}';
       });
-      for (const [kind, a] of [['hc', this.data.view.marks.compared], ['hs', this.data.view.marks.stored]]) {
-        rules.push('.screen .' + kind + ', .legend .' + kind + '{color:' + palette[a & 15] +
-          ';background:' + palette[a >> 4 & 7] + '}');
-      }
       const sheet = element('style');
       sheet.textContent = rules.join('\n');
       document.head.appendChild(sheet);
@@ -699,6 +926,7 @@ if (typeof document !== 'undefined') {
       const byHeight = height / rows / ((CELLS / COLUMNS + 4) * 1.2);
       const size = Math.max(4, Math.min(byWidth, byHeight, 22));
       document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
+      for (const p of this.panels) p.resize(size);
     }
 
     // The first frame: the start pages, before the logs are decoded.
@@ -764,11 +992,13 @@ if (typeof document !== 'undefined') {
         for (const [cell, kind] of shown.marks) marks[cell] = kind === 'compared' ? 1 : 2;
         // Two lines: the counts, then the run's result and time.
         const countsText = shown.counts + '\n' + (shown.result ? shown.result + '  ' : '') + shown.time;
-        p.draw(shown.state, marks, countsText, shown.words, this.data.runs.length > 1 && i === lesson.focus);
+        p.draw(shown.state, marks, countsText, shown.words,
+          this.data.runs.length > 1 && i === lesson.focus, lesson.playing);
       });
-      this.slider.value = String(lesson.race.tick);
-      this.status.textContent = lesson.statusText() + '  ' + lesson.positionText();
-      this.controls.querySelector('.b-play').textContent = lesson.playing ? '||' : '\u25b6';
+      // Written only when they change: a frame's DOM work costs the browser a restyle.
+      setText(this.slider, 'value', String(lesson.race.tick));
+      setText(this.status, 'textContent', lesson.statusText() + '  ' + lesson.positionText());
+      setText(this.controls.querySelector('.b-play'), 'textContent', lesson.playing ? '||' : '\u25b6');
     }
   }
 

@@ -1,6 +1,7 @@
 // The lesson page in a real browser, offline: a race of two routines stepped
 // by keys and buttons, sought at random, played and ended; what the page
-// shows (read from the DOM) against the trace replayed by the test.
+// shows (read from the text beside each canvas, and from the canvases'
+// pixels) against the trace replayed by the test.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -17,15 +18,34 @@ const args = ['--count', '300', '--page', '4'];
 // Each checkpoint a tick, whatever the default pace of a race.
 const pace = ['--pace', 'program'];
 
-// What the panels show: per panel its cells' glyphs and classes, its counts
-// and its words.
+// What the panels show, read from the text each keeps beside its canvas:
+// per panel its rows, each cell's glyph, attribute and mark, its counts and
+// its words.
 async function shown(page) {
-  return page.$$eval('.panel', (panels) => panels.map((p) => ({
-    glyphs: Array.from(p.querySelectorAll('.screen .c'), (c) => c.textContent),
-    classes: Array.from(p.querySelectorAll('.screen .c'), (c) => c.className),
-    counts: p.querySelector('.counts').textContent,
-    words: p.querySelector('.words').textContent,
-  })));
+  const panels = await page.$$eval('.panel', (all) => all.map((p) => {
+    const text = p.querySelector('.page-text');
+    return {
+      rows: text.textContent.split('\n'),
+      attributes: text.dataset.attributes,
+      marks: text.dataset.marks,
+      busy: text.getAttribute('aria-busy') === 'true',
+      counts: p.querySelector('.counts').textContent,
+      words: p.querySelector('.words').textContent,
+    };
+  }));
+  return panels.map((p) => {
+    assert.strictEqual(p.rows.length, 24);
+    for (const row of p.rows) assert.strictEqual(Array.from(row).length, 80, row);
+    assert.match(p.marks, /^[012]{1920}$/);
+    assert.match(p.attributes, /^[0-9a-f]{3840}$/);
+    return {
+      ...p,
+      glyphs: p.rows.flatMap((row) => Array.from(row)),
+      attributes: Array.from({ length: 1920 },
+        (_, i) => parseInt(p.attributes.substr(2 * i, 2), 16)),
+      marks: Array.from(p.marks, Number),
+    };
+  });
 }
 
 // The panels equal the routines' pages after `k` checkpoints each (or
@@ -38,7 +58,7 @@ function assertAt(panels, traces, glyphs, k, what) {
     const got = panel.glyphs.slice(0, want.length);
     assert.deepStrictEqual(got, want.map((c) => String.fromCodePoint(glyphs[c])),
       routines[i] + ' ' + what);
-    for (const c of panel.classes) assert.match(c, /^c f0 b7( h[cs])?$/, what);
+    for (const a of panel.attributes) assert.strictEqual(a, 0x70, what);
   });
 }
 
@@ -54,6 +74,178 @@ function countsOf(text) {
 async function tickOf(page) {
   const status = await page.$eval('.status', (s) => s.textContent);
   return Number(status.match(/(\d+) of \d+/)[1]);
+}
+
+// The mark attributes a page draws in, by mark.
+function markAttributesOf(data) {
+  const marks = data.view?.marks ?? {};
+  return [0, marks.compared ?? 0x2f, marks.stored ?? 0x4f];
+}
+
+// The whole page after each operation of a routine's trace, from the
+// page's own start (all 1920 cells): characters, attributes, and the marks
+// the player shows: 1 on the cells compared last, 2 on those stored last,
+// which win where both fall.
+function replayOperations(routine, start) {
+  const page = Uint8Array.from(start);
+  let compared = [];
+  let stored = [];
+  const after = [];
+  const keep = () => {
+    const marks = new Array(1920).fill(0);
+    for (const c of compared) if (c !== null) marks[c] = 1;
+    for (const c of stored) marks[c] = 2;
+    after.push({ page: page.slice(), marks });
+  };
+  keep();
+  for (const line of traceLines(routine, args, 'jsonl').slice(1)) {
+    const e = JSON.parse(line);
+    if (e.op === 'compare') compared = e.cells;
+    if (e.op === 'store') {
+      page[2 * e.cell] = e.char;
+      stored = [e.cell];
+    }
+    if (e.op === 'exchange' || e.op === 'exchange_cells') {
+      const [a, b] = e.cells;
+      for (let k = 0; k < (e.op === 'exchange' ? 1 : 2); ++k) {
+        [page[2 * a + k], page[2 * b + k]] = [page[2 * b + k], page[2 * a + k]];
+      }
+      stored = e.cells;
+    }
+    keep();
+  }
+  return after;
+}
+
+// Counters in the page: the cells put on each panel's canvas, all canvas
+// drawing anywhere, and the player's requests for a frame.
+async function spy(page) {
+  await page.evaluate(() => {
+    const seen = { cells: new Map(), canvas: 0, frames: 0 };
+    window.spied = seen;
+    const proto = CanvasRenderingContext2D.prototype;
+    const names = ['drawImage', 'fillRect', 'fillText', 'putImageData', 'getImageData', 'clearRect'];
+    for (const name of names) {
+      const real = proto[name];
+      proto[name] = function (...a) {
+        ++seen.canvas;
+        if (name === 'putImageData') {
+          const c = this.canvas;
+          const area = c.width / c.dataset.columns * c.height / c.dataset.rows;
+          const cells = a.length === 7 ? a[5] * a[6] / area : c.dataset.columns * c.dataset.rows;
+          seen.cells.set(c, (seen.cells.get(c) || 0) + cells);
+        }
+        return real.apply(this, a);
+      };
+    }
+    const request = window.requestAnimationFrame.bind(window);
+    window.realRequest = request;
+    window.requestAnimationFrame = (f) => { ++seen.frames; return request(f); };
+  });
+}
+
+// The counters since the last call, and zeroed.
+async function spied(page) {
+  return page.evaluate(() => {
+    const s = window.spied;
+    const put = (selector) =>
+      Array.from(document.querySelectorAll(selector), (c) => s.cells.get(c) || 0);
+    const counted = {
+      cells: put('.screen canvas'), counts: put('.counts canvas'), canvas: s.canvas, frames: s.frames,
+    };
+    s.cells.clear();
+    s.canvas = 0;
+    s.frames = 0;
+    return counted;
+  });
+}
+
+// Characters that differ, place by place, between two texts of lines.
+function changedCharacters(before, after) {
+  const a = before.split('\n');
+  const b = after.split('\n');
+  let n = 0;
+  for (let r = 0; r < Math.max(a.length, b.length); ++r) {
+    const x = Array.from(a[r] || '');
+    const y = Array.from(b[r] || '');
+    for (let k = 0; k < Math.max(x.length, y.length); ++k) if ((x[k] || ' ') !== (y[k] || ' ')) ++n;
+  }
+  return n;
+}
+
+// Per panel, the counts' canvas as lines, '#' where a cell has ink and ' '
+// where it has none.
+async function countsInk(page) {
+  return page.$$eval('.counts canvas', (canvases) => canvases.map((canvas) => {
+    const columns = Number(canvas.dataset.columns);
+    const rows = Number(canvas.dataset.rows);
+    const width = canvas.width / columns;
+    const height = canvas.height / rows;
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const lines = [];
+    for (let r = 0; r < rows; ++r) {
+      let line = '';
+      for (let k = 0; k < columns; ++k) {
+        let ink = false;
+        for (let y = r * height; y < (r + 1) * height && !ink; ++y) {
+          for (let x = k * width; x < (k + 1) * width && !ink; ++x) {
+            ink = pixels[4 * (y * canvas.width + x) + 3] > 0;
+          }
+        }
+        line += ink ? '#' : ' ';
+      }
+      lines.push(line.trimEnd());
+    }
+    return lines.join('\n');
+  }));
+}
+
+// Glyphs mostly ink, or half: their cells' commonest colour says nothing of
+// the background.
+const INKED = [0x2588, 0x2593, 0x2592, 0x25d8, 0x25d9, 0x258c, 0x2590, 0x2580, 0x2584];
+
+// Per panel, the commonest colour of each cell as its canvas holds it.
+async function cellColours(page) {
+  return page.$$eval('.screen canvas', (canvases) => canvases.map((canvas) => {
+    const width = canvas.width / 80;
+    const height = canvas.height / 24;
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const hex = (v) => v.toString(16).padStart(2, '0');
+    return Array.from({ length: 1920 }, (_, i) => {
+      const seen = new Map();
+      for (let y = Math.floor(i / 80) * height; y < (Math.floor(i / 80) + 1) * height; ++y) {
+        for (let x = (i % 80) * width; x < (i % 80 + 1) * width; ++x) {
+          const at = 4 * (y * canvas.width + x);
+          const colour = '#' + hex(pixels[at]) + hex(pixels[at + 1]) + hex(pixels[at + 2]);
+          seen.set(colour, (seen.get(colour) || 0) + 1);
+        }
+      }
+      return [...seen].sort((a, b) => b[1] - a[1])[0][0];
+    });
+  }));
+}
+
+// Every cell of each panel on its background as drawn: the page's
+// attribute, or the mark's.
+function assertColours(colours, panels, data, markAttributes, what) {
+  panels.forEach((p, n) => {
+    for (let i = 0; i < 1920; ++i) {
+      if (INKED.includes(p.glyphs[i].codePointAt(0))) continue;
+      const a = p.marks[i] ? markAttributes[p.marks[i]] : p.attributes[i];
+      assert.strictEqual(colours[n][i], data.palette[a >> 4 & 7], what + ', cell ' + i);
+    }
+  });
+}
+
+// The cells whose look (glyph, colours as drawn) differs between two reads.
+function changedLooks(before, after, markAttributes) {
+  let n = 0;
+  for (let i = 0; i < 1920; ++i) {
+    const look = (p) =>
+      p.glyphs[i] + '/' + (p.marks[i] ? markAttributes[p.marks[i]] : p.attributes[i]);
+    if (look(before) !== look(after)) ++n;
+  }
+  return n;
 }
 
 if (lacking) console.log('skipped: ' + lacking);
@@ -186,17 +378,34 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
   }
 });
 
-test('the panels fit the window, wide or narrow', { skip }, async () => {
+test('the panels fit the window, wide or narrow, and are drawn again when it changes', { skip },
+  async () => {
   const file = makePage(tempDir(), 'fit.html', [...routines, ...args]);
+  const data = pageData(file);
   const { browser, close } = await launch();
+  const fits = async (page, viewport) => {
+    const box = await page.$eval('.panels', (e) => e.getBoundingClientRect().right);
+    assert.ok(box <= viewport.width, 'panels end at ' + box + ' in ' + viewport.width);
+  };
   try {
-    for (const viewport of [{ width: 1600, height: 1000 }, { width: 800, height: 600 }]) {
+    const wide = { width: 1600, height: 1000 };
+    const narrow = { width: 800, height: 600 };
+    for (const viewport of [wide, narrow]) {
       const { page, faults } = await openPage(browser, file, viewport);
-      const box = await page.$eval('.panels', (e) => e.getBoundingClientRect().right);
-      assert.ok(box <= viewport.width, 'panels end at ' + box + ' in ' + viewport.width);
+      await fits(page, viewport);
       assert.deepStrictEqual(faults, []);
       await page.close();
     }
+    // Narrowed after a few steps: smaller canvases, every cell drawn again.
+    const { page, faults } = await openPage(browser, file, wide);
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('.');
+    const was = await page.$eval('.screen canvas', (c) => c.width);
+    await page.setViewport(narrow);
+    await page.waitForFunction((w) => document.querySelector('.screen canvas').width < w, {}, was);
+    await fits(page, narrow);
+    assertColours(await cellColours(page), await shown(page), data, markAttributesOf(data),
+      'narrowed');
+    assert.deepStrictEqual(faults, []);
   } finally {
     await close();
   }
@@ -229,6 +438,92 @@ test('play, pause and play within a frame run one frame loop', { skip }, async (
     }));
     assert.strictEqual(most, 1);
     assert.match(await page.$eval('.status', (s) => s.textContent), /^playing /);
+    assert.deepStrictEqual(faults, []);
+  } finally {
+    await close();
+  }
+});
+
+test('a stepped panel reads as its page, with marks; only changed cells are drawn, and nothing ' +
+  'while paused', { skip }, async () => {
+  const file = makePage(tempDir(), 'text.html', [...routines, ...args]);
+  const data = pageData(file);
+  const start = Buffer.from(data.start, 'base64');
+  const markAttributes = markAttributesOf(data);
+  const operations = routines.map((r) => replayOperations(r, start));
+  const traces = routines.map((r) => replayTrace(r, args));
+  const { browser, close } = await launch();
+  try {
+    const { page, faults } = await openPage(browser, file);
+    await spy(page);
+    for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowRight');
+    let before = await shown(page);
+    await spied(page);
+    // An operation at a time: at pace program each run moves within its
+    // 3rd checkpoint, never past the operation before its 4th.
+    for (let step = 1; step <= 14; ++step) {
+      await page.keyboard.press('.');
+      const now = await shown(page);
+      const counted = await spied(page);
+      now.forEach((p, i) => {
+        const t = traces[i];
+        const n = Math.min(t.at[3].operations + step, t.at[4].operations - 1);
+        const want = operations[i][n];
+        const what = routines[i] + ' after operation ' + n;
+        const rows = [];
+        for (let r = 0; r < 24; ++r) {
+          rows.push(Array.from({ length: 80 },
+            (_, c) => String.fromCodePoint(data.glyphs[want.page[2 * (80 * r + c)]])).join(''));
+        }
+        assert.deepStrictEqual(p.rows, rows, what);
+        assert.deepStrictEqual(p.attributes,
+          Array.from({ length: 1920 }, (_, c) => want.page[2 * c + 1]), what);
+        assert.deepStrictEqual(p.marks, want.marks, what);
+        assert.ok(!p.busy, what);
+        assert.strictEqual(counted.cells[i], changedLooks(before[i], p, markAttributes), what);
+        assert.strictEqual(counted.counts[i], changedCharacters(before[i].counts, p.counts), what);
+      });
+      assert.strictEqual(counted.frames, 0, 'no frame asked for while stepping');
+      before = now;
+    }
+    // Marks were shown, of both kinds, each in its colours on the canvas.
+    assert.ok(before.some((p) => p.marks.includes(1)) && before.some((p) => p.marks.includes(2)));
+    assertColours(await cellColours(page), before, data, markAttributes, 'stepped');
+    // The counts drawn where their text has a character, and nowhere else.
+    assert.deepStrictEqual(await countsInk(page),
+      before.map((p) => p.counts.split('\n').map((l) => l.replace(/\S/g, '#').trimEnd())
+        .join('\n')));
+
+    // Played: the text waits, marked busy, until the player stops.
+    await page.keyboard.press('-');
+    await page.keyboard.press('-');
+    await page.keyboard.press(' ');
+    await page.waitForFunction(() =>
+      document.querySelector('.page-text').getAttribute('aria-busy') === 'true');
+    await page.waitForFunction((t) =>
+      Number(document.querySelector('.status').textContent.match(/(\d+) of/)[1]) > t, {}, 4);
+    const playing = await shown(page);
+    playing.forEach((p, i) => {
+      assert.deepStrictEqual(p.rows, before[i].rows, 'the text while playing');
+      assert.strictEqual(p.counts, before[i].counts, 'the counts\' text while playing');
+    });
+    assert.ok(await page.$$eval('.counts-text',
+      (all) => all.every((e) => e.getAttribute('aria-busy') === 'true')));
+    await page.keyboard.press(' ');
+    const tick = await tickOf(page);
+    const paused = await shown(page);
+    paused.forEach((p, i) => assert.ok(!p.busy, routines[i]));
+    assertAt(paused, traces, data.glyphs, tick, 'paused at ' + tick);
+
+    // Paused: however many frames pass, none asked for and nothing drawn.
+    await spied(page);
+    await page.evaluate(() => new Promise((done) => {
+      let left = 10;
+      const frame = () => (--left > 0 ? window.realRequest(frame) : done());
+      window.realRequest(frame);
+    }));
+    assert.deepStrictEqual(await spied(page),
+      { cells: [0, 0], counts: [0, 0], canvas: 0, frames: 0 });
     assert.deepStrictEqual(faults, []);
   } finally {
     await close();
