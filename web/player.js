@@ -809,7 +809,8 @@ if (typeof document !== 'undefined') {
     // The counts' lines as cells, the grid grown to the longest line.
     drawCounts(countsText) {
       const lines = countsText.split('\n').map((l) => Array.from(l));
-      const columns = Math.max(this.countsGrid.columns, ...lines.map((l) => l.length));
+      // One column at the least: a canvas of no width has no pixels to put.
+      const columns = Math.max(1, this.countsGrid.columns, ...lines.map((l) => l.length));
       const rows = Math.max(this.countsGrid.rows, lines.length);
       if (columns !== this.countsGrid.columns || rows !== this.countsGrid.rows) {
         this.countsGrid.size(columns, rows, this.countsHeight());

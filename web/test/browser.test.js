@@ -84,8 +84,8 @@ function markAttributesOf(data) {
 
 // The whole page after each operation of a routine's trace, from the
 // page's own start (all 1920 cells): characters, attributes, and the marks
-// the player shows: 1 on the cells compared last, 2 on those stored last,
-// which win where both fall.
+// the player shows: 1 on the cells compared last, which win where both
+// fall, 2 on those stored last.
 function replayOperations(routine, start) {
   const page = Uint8Array.from(start);
   let compared = [];
@@ -93,8 +93,8 @@ function replayOperations(routine, start) {
   const after = [];
   const keep = () => {
     const marks = new Array(1920).fill(0);
-    for (const c of compared) if (c !== null) marks[c] = 1;
     for (const c of stored) marks[c] = 2;
+    for (const c of compared) if (c !== null) marks[c] = 1;
     after.push({ page: page.slice(), marks });
   };
   keep();
@@ -164,6 +164,10 @@ async function spied(page) {
 function changedCharacters(before, after) {
   const a = before.split('\n');
   const b = after.split('\n');
+  // The counts grow as a run goes on; a grid grown to a longer line is drawn
+  // again whole.
+  const widest = (lines) => Math.max(...lines.map((l) => Array.from(l).length));
+  if (widest(b) > widest(a) || b.length > a.length) return widest(b) * b.length;
   let n = 0;
   for (let r = 0; r < Math.max(a.length, b.length); ++r) {
     const x = Array.from(a[r] || '');
@@ -446,7 +450,7 @@ test('play, pause and play within a frame run one frame loop', { skip }, async (
 
 test('a stepped panel reads as its page, with marks; only changed cells are drawn, and nothing ' +
   'while paused', { skip }, async () => {
-  const file = makePage(tempDir(), 'text.html', [...routines, ...args]);
+  const file = makePage(tempDir(), 'text.html', [...routines, ...args, ...pace]);
   const data = pageData(file);
   const start = Buffer.from(data.start, 'base64');
   const markAttributes = markAttributesOf(data);
