@@ -1,9 +1,9 @@
 #include "terminal/frame_encoder.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "terminal/cp437.h"
 #include "terminal/palette.h"
@@ -183,24 +183,25 @@ bool bridge_is_cheaper(const surface& s, int row, int column) {
 // The rows in which a cell differs: a frame of a sort run changes a few
 // cells, so the rows are compared whole and only the changed ones looked at
 // cell by cell.
-using row_set = std::bitset<max_grid_rows>;
-static_assert(screen_rows <= max_grid_rows, "a row set holds every row");
+// As many rows as the terminal has, however tall.
+using row_set = std::vector<bool>;
 static_assert(sizeof(text_cell) == 2 && std::has_unique_object_representations_v<text_cell>,
               "a row of cells compares as bytes");
 
 row_set changed_rows(const surface& s) {
     const std::size_t row_bytes = static_cast<std::size_t>(s.columns) * sizeof(text_cell);
-    row_set rows;
+    row_set rows(static_cast<std::size_t>(s.rows));
     for (int row = 0; row < s.rows; ++row) {
         const std::size_t first = static_cast<std::size_t>(row) * s.columns;
-        if (std::memcmp(s.front + first, s.back + first, row_bytes) != 0) rows.set(row);
+        if (std::memcmp(s.front + first, s.back + first, row_bytes) != 0)
+            rows[static_cast<std::size_t>(row)] = true;
     }
     return rows;
 }
 
 void draw_changed_cells(const surface& s, const row_set& rows, colour_mode mode, std::string& out) {
     for (int row = 0; row < s.rows; ++row) {
-        if (!rows.test(row)) continue;
+        if (!rows[static_cast<std::size_t>(row)]) continue;
         for (int column = 0; column < s.columns; ++column) {
             int index = row * s.columns + column;
             if (s.front[index] == s.back[index]) continue;
@@ -269,12 +270,9 @@ namespace {
 void encode_surface(const surface& s, const cursor_request& cursor, colour_mode mode,
                     std::string& out) {
     terminal_state& front = s.state;
-    row_set rows;
-    if (front.cells_known)
-        rows = changed_rows(s);
-    else
-        rows.set();
-    const bool cells_changed = rows.any();
+    const row_set rows =
+        front.cells_known ? changed_rows(s) : row_set(static_cast<std::size_t>(s.rows), true);
+    const bool cells_changed = std::find(rows.begin(), rows.end(), true) != rows.end();
     if (!cells_changed && cursor_matches(front, cursor)) return;
 
     out += sync_begin;
@@ -312,9 +310,8 @@ void encode_grid(grid_terminal_view& front, const cell_grid& back, const cursor_
         front.forget();
         front.cells.resize(back.columns, back.rows);
     }
-    const int rows = std::min(back.rows, max_grid_rows);
-    encode_surface({front, front.cells.cells.data(), back.cells.data(), back.columns, rows}, cursor,
-                   mode, out);
+    encode_surface({front, front.cells.cells.data(), back.cells.data(), back.columns, back.rows},
+                   cursor, mode, out);
 }
 
 }  // namespace ravelbox
