@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace ravelbox {
 
 session_signal_reader::session_signal_reader() : before_(take_session_signals()) {

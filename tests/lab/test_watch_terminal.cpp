@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lab/watch.h"
+#include "pc/devices/display_doorbell.h"
 #include "support/pty_child.h"
 #include "terminal/terminal_mode.h"
 
@@ -120,37 +121,53 @@ TEST(watch_terminal, an_arrow_key_split_by_less_than_the_escape_wait_is_one_key)
     }
 }
 
-// True once the terminal's queue is full: a byte of nothing (NUL, which a
-// terminal ignores) no longer goes in on a descriptor of the test's own.
-bool queue_full(int probe) {
-    const char nul = 0;
-    return write(probe, &nul, 1) < 0 && errno == EAGAIN;
+void resize(const pty_terminal& terminal, unsigned short columns, unsigned short rows) {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ioctl(terminal.master, TIOCSWINSZ, &size);
 }
 
-// The terminal stops reading, and is resized to sizes whose every frame is
-// larger than its queue (each size drawn whole) until nothing more goes in;
-// what it had received by then, or -1 when things still go in after many
-// resizes.
+// The terminal stops reading and its queue is filled to the brim, with NULs
+// (which a terminal ignores) on a descriptor of the test's own: full once the
+// line discipline's buffer on its side holds all it can (4095 bytes), so
+// that nothing more drains into it, and a write no longer goes in. Then a
+// resize gives the watch a whole screen to draw that cannot go in. What the
+// terminal had received by then, or -1 when it never filled.
 long stall_watch(pty_terminal& terminal) {
     terminal.stop_reading();
     const int probe = open(ptsname(terminal.master), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (probe < 0) return -1;
-    long seen = -1;
-    for (int k = 0; k < 100 && seen < 0; ++k) {
-        winsize size{};
-        size.ws_row = 100;
-        size.ws_col = static_cast<unsigned short>(k % 2 == 0 ? 250 : 240);
-        ioctl(terminal.master, TIOCSWINSZ, &size);
-        for (const auto until = steady::now() + 200ms; steady::now() < until;) {
-            if (queue_full(probe)) {
-                seen = terminal.received.load();
-                break;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
+    constexpr int line_buffer_full = 4095;
+    const char nothing[256]{};
+    bool full = false;
+    for (const auto until = steady::now() + 30s; !full && steady::now() < until;) {
+        int unread = 0;
+        ioctl(terminal.master, FIONREAD, &unread);
+        if (write(probe, nothing, sizeof nothing) >= 0 || errno != EAGAIN) continue;
+        full = unread >= line_buffer_full;
+        if (!full) std::this_thread::sleep_for(1ms);  // the kernel moves it along
     }
     close(probe);
-    return seen;
+    if (!full) return -1;
+    resize(terminal, 120, 40);
+    return terminal.received.load();
+}
+
+// Keys the watch has no use for, typed one at a time over a few frame
+// periods, each read before the next: each asks for a frame, which cannot go
+// in, and the watch still reads.
+bool reads_keys_meanwhile(const pty_terminal& terminal) {
+    for (const auto start = steady::now(); steady::now() - start < 4 * frame_period;) {
+        terminal.type("x");
+        int unread = 1;
+        for (const auto until = steady::now() + 2s; unread > 0 && steady::now() < until;) {
+            ioctl(terminal.slave, FIONREAD, &unread);
+            if (unread > 0) std::this_thread::sleep_for(1ms);
+        }
+        if (unread > 0) return false;
+    }
+    return true;
 }
 
 struct way_out {
@@ -177,6 +194,7 @@ TEST(watch_terminal, every_way_out_of_a_stalled_terminal_ends_within_a_second) {
         ASSERT_TRUE(watch.started);
         const long seen = stall_watch(watch.terminal);
         ASSERT_GE(seen, 0) << "the frames never filled the terminal's queue";
+        ASSERT_TRUE(reads_keys_meanwhile(watch.terminal)) << "the watch waits on the terminal";
 
         const auto told = steady::now();
         if (way.signal_number == 0)
