@@ -41,9 +41,11 @@ bool grid_session::open(std::string& why) {
     return true;
 }
 
+// After what the terminal has not taken yet, if anything (a continue without
+// a stop before it): a frame cut short would leave it inside a sequence.
 void grid_session::enter() {
     writer_.wait_forever();
-    pending_ = enter_screen_bytes;
+    pending_ += enter_screen_bytes;
     front_.forget();
 }
 
