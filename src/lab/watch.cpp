@@ -1,6 +1,5 @@
 #include "lab/watch.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,120 +10,156 @@
 #include <cstring>
 
 #include "terminal/colour_depth.h"
-#include "terminal/display_device.h"
 #include "terminal/frame_pacer.h"
+#include "terminal/grid_session.h"
 #include "terminal/key_decoder.h"
 #include "terminal/keyboard_device.h"
-#include "terminal/terminal_mode.h"
-#include "terminal/terminal_writer.h"
 
 namespace ravelbox::lab {
 
 namespace {
 
-// The signals the view turns into what they mean here, through a pipe that
-// the loop polls beside the terminal.
-int signal_pipe[2] = {-1, -1};
-
-extern "C" void note_signal(int signal_number) {
-    const int saved = errno;
-    const auto byte = static_cast<unsigned char>(signal_number);
-    [[maybe_unused]] const ssize_t n = ::write(signal_pipe[1], &byte, 1);
-    errno = saved;
-}
-
-constexpr int watched_signals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
-class watch_terminal {
-  public:
-    bool open(std::string& why);
-    void close();
-    void suspend();
-    void resume();
-    [[noreturn]] void die_of(int signal_number);
-
-    int output = -1;
-    termios saved{};
-    terminal_writer writer;
-
-  private:
-    bool raw_ = false;
-};
-
-bool watch_terminal::open(std::string& why) {
-    install_fatal_signal_handlers();
-    if (::pipe(signal_pipe) != 0) {
-        why = std::string("can't make a pipe: ") + std::strerror(errno);
-        return false;
-    }
-    for (int fd : signal_pipe) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    if (!enter_raw_mode(STDIN_FILENO, saved)) {
-        why = "can't put the terminal in raw mode";
-        return false;
-    }
-    raw_ = true;
-    output = open_terminal_output();
-    if (output < 0) {
-        why = std::string("can't open the terminal: ") + std::strerror(errno);
-        restore_mode(STDIN_FILENO, saved);
-        raw_ = false;
-        return false;
-    }
-    writer.reset(output);
-    install_write_interrupt();
-    struct sigaction action {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    for (int s : watched_signals) ::sigaction(s, &action, nullptr);
-    arm_fatal_restore(output, STDIN_FILENO, saved);
-    writer.write_all(enter_screen_bytes);
-    return true;
-}
-
-void watch_terminal::close() {
-    if (!raw_) return;
-    writer.give_up_after(exit_grace);
-    std::string out;
-    writer.leave_screen(out);
-    disarm_fatal_restore();
-    restore_mode(STDIN_FILENO, saved);
-    ::close(output);
-    raw_ = false;
-}
-
-// As for the program: the terminal as it was while the job is stopped.
-void watch_terminal::suspend() {
-    writer.write_all(leave_screen_bytes);
-    disarm_fatal_restore();
-    restore_mode(STDIN_FILENO, saved);
-    ::signal(SIGTSTP, SIG_DFL);
-    ::kill(0, SIGTSTP);  // stopped here until continued
-    struct sigaction action {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTSTP, &action, nullptr);
-    resume();
-}
-
-void watch_terminal::resume() {
-    reapply_raw_mode(STDIN_FILENO, saved);
-    arm_fatal_restore(output, STDIN_FILENO, saved);
-    writer.write_all(enter_screen_bytes);
-}
-
-void watch_terminal::die_of(int signal_number) {
-    close();
-    ::signal(signal_number, SIG_DFL);
-    ::raise(signal_number);
-    std::_Exit(128 + signal_number);
-}
+using clock = std::chrono::steady_clock;
 
 int say(const std::string& message) {
     std::fprintf(stderr, "ravelbox-lab: watch: %s\n", message.c_str());
     return 2;
+}
+
+// The loop: a frame when the pacer says so and the terminal has taken the
+// last one, then a wait for a key, a signal, room on the terminal or the
+// next frame.
+class watch_loop {
+  public:
+    watch_loop(watch_model& model, grid_session& screen, const session_signal_reader& signals)
+        : model_(model),
+          screen_(screen),
+          signals_(signals),
+          decoder_(signal_characters_of(screen.saved_mode())) {}
+
+    int run();
+
+  private:
+    bool moving() const { return model_.playing() && !model_.all_done(); }
+    int frame_wait(clock::time_point now);
+    void wait(int timeout);
+    void read_keys(clock::time_point now);
+    void act_on(const key_event& e);
+    void take_signals();
+    void news() { changed_ = true, ++generation_; }
+
+    watch_model& model_;
+    grid_session& screen_;
+    const session_signal_reader& signals_;
+    timed_key_decoder decoder_;
+    std::vector<key_event> events_;
+    frame_pacer pacer_;
+    bool changed_ = true;
+    std::uint64_t generation_ = 1;
+    clock::time_point last_tick_ = clock::now();
+    pollfd fds_[3]{};
+    int status_ = -1;
+};
+
+int watch_loop::run() {
+    while (status_ < 0) {
+        const auto now = clock::now();
+        int timeout = frame_wait(now);
+        if (timeout == 0) continue;
+        const int keys = decoder_.wait_ms(now);
+        if (keys >= 0 && (timeout < 0 || keys < timeout)) timeout = keys;
+        wait(timeout);
+        if ((fds_[2].revents & POLLOUT) != 0) screen_.flush();
+        if (screen_.gone()) status_ = 1;
+        read_keys(clock::now());
+        if ((fds_[1].revents & POLLIN) != 0) take_signals();
+    }
+    return status_;
+}
+
+// Draws the frame that is due (0 then), or says how long until the next one
+// may be (-1: none is wanted, or the terminal has not taken the last).
+int watch_loop::frame_wait(clock::time_point now) {
+    if (!screen_.idle()) return -1;
+    const display_news news{generation_, changed_, changed_, moving()};
+    const auto look = pacer_.next_look(now, news, false);
+    if (look <= now) {
+        if (moving()) model_.advance(now - last_tick_);
+        last_tick_ = now;
+        model_.draw(screen_.grid());
+        const bool sent = screen_.send_frame();
+        pacer_.looked(now, sent);
+        changed_ = false;
+        return 0;
+    }
+    if (!model_.playing()) last_tick_ = now;
+    if (look == clock::time_point::max()) return -1;
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(look - now).count() + 1);
+}
+
+void watch_loop::wait(int timeout) {
+    fds_[0] = {STDIN_FILENO, POLLIN, 0};
+    fds_[1] = {signals_.fd(), POLLIN, 0};
+    fds_[2] = {screen_.output(), static_cast<short>(screen_.idle() ? 0 : POLLOUT), 0};
+    if (::poll(fds_, 3, timeout) < 0) {
+        for (pollfd& p : fds_) p.revents = 0;
+        if (errno != EINTR) status_ = 1;
+    }
+}
+
+void watch_loop::read_keys(clock::time_point now) {
+    events_.clear();
+    if ((fds_[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+            status_ = 1;  // the terminal is gone
+            return;
+        }
+        if (n > 0)
+            decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), now, events_);
+    } else {
+        decoder_.expire(now, events_);
+    }
+    for (const key_event& e : events_) act_on(e);
+    if (!events_.empty()) news();
+}
+
+void watch_loop::act_on(const key_event& e) {
+    if (e.action == key_action::ctrl_break) status_ = 0;
+    if (e.action == key_action::suspend) {
+        screen_.stop_job();
+        last_tick_ = clock::now();  // a stopped job's time is not the run's
+    }
+    if (e.action != key_action::key) return;
+    if (const watch_key_row* k = find_watch_key(e.key); k && !model_.act(k->action)) status_ = 0;
+    if (model_.playing()) last_tick_ = std::min(last_tick_, clock::now());
+}
+
+void watch_loop::take_signals() {
+    while (const int signal_number = signals_.next()) {
+        switch (signal_number) {
+            case SIGWINCH:  // the size may be the same, the screen reflowed
+                screen_.redraw();
+                break;
+            case SIGCONT:  // after a stop from outside too: the shell has had the terminal
+                screen_.continued();
+                last_tick_ = clock::now();
+                break;
+            case SIGTSTP:
+                screen_.stop_job();
+                last_tick_ = clock::now();
+                break;
+            case SIGINT:
+                status_ = 0;
+                break;
+            default:  // SIGTERM, SIGHUP, SIGQUIT, SIGUSR1
+                screen_.leave();
+                end_by_signal(signal_number);
+        }
+        news();
+    }
 }
 
 }  // namespace
@@ -132,109 +167,15 @@ int say(const std::string& message) {
 int run_watch(const watch_request& request, const page_image& page) {
     if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1)
         return say("standard input and output must be a terminal");
+    const session_signal_reader signals;  // before any thread the model may start
+    if (signals.fd() < 0) return say(std::string("can't read signals: ") + std::strerror(errno));
     const terminal_colours colours = look_up_terminal_colours();
     watch_model model(request, page);
-    watch_terminal term;
+    grid_session screen(colours.mode);
     std::string why;
-    if (!term.open(why)) return say(why);
-
-    using clock = std::chrono::steady_clock;
-    key_decoder decoder(signal_characters_of(term.saved));
-    std::vector<key_event> events;
-    frame_pacer pacer;
-    grid_terminal_view front;
-    cell_grid back;
-    std::string out;
-    bool changed = true;
-    std::uint64_t generation = 1;
-    auto last_tick = clock::now();
-    int status = -1;
-
-    while (status < 0) {
-        const auto now = clock::now();
-        const bool moving = model.playing() && !model.all_done();
-        const display_news news{generation, changed, changed, moving};
-        const auto look = pacer.next_look(now, news, false);
-        if (look <= now) {
-            if (moving) model.advance(now - last_tick);
-            last_tick = now;
-            int columns = 80, rows = 25;
-            terminal_size(term.output, columns, rows);
-            rows = std::min(rows, max_grid_rows);
-            if (back.columns != columns || back.rows != rows) back.resize(columns, rows);
-            model.draw(back);
-            out.clear();
-            encode_grid(front, back, {}, colours.mode, out);
-            if (!out.empty()) term.writer.write_all(out);
-            pacer.looked(now, !out.empty());
-            changed = false;
-            continue;
-        }
-        if (!model.playing()) last_tick = now;
-        int timeout = -1;
-        if (look != clock::time_point::max())
-            timeout = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(look - now).count() + 1);
-        if (decoder.pending() && (timeout < 0 || timeout > key_decoder::escape_timeout_ms))
-            timeout = key_decoder::escape_timeout_ms;
-        pollfd fds[2] = {
-            {STDIN_FILENO,   POLLIN, 0},
-            {signal_pipe[0], POLLIN, 0}
-        };
-        const int ready = ::poll(fds, 2, timeout);
-        if (ready < 0 && errno != EINTR) break;
-        events.clear();
-        if (ready == 0 && decoder.pending()) decoder.timeout(events);
-        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            char bytes[256];
-            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-                status = 1;  // the terminal is gone
-                break;
-            }
-            if (n > 0) decoder.feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
-        }
-        for (const key_event& e : events) {
-            if (e.action == key_action::ctrl_break) status = 0;
-            if (e.action == key_action::suspend) {
-                term.suspend();
-                front.forget();
-                last_tick = clock::now();  // a stopped job's time is not the run's
-            }
-            if (e.action != key_action::key) continue;
-            if (const watch_key_row* k = find_watch_key(e.key); k && !model.act(k->action))
-                status = 0;
-            if (model.playing()) last_tick = std::min(last_tick, clock::now());
-        }
-        if (!events.empty()) changed = true, ++generation;
-        if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-            unsigned char signals[16];
-            const ssize_t n = ::read(signal_pipe[0], signals, sizeof signals);
-            for (ssize_t i = 0; i < n; ++i) {
-                switch (signals[i]) {
-                    case SIGWINCH:
-                        break;
-                    case SIGCONT:  // after a stop from outside too: the shell has had the terminal
-                        term.resume();
-                        last_tick = clock::now();
-                        break;
-                    case SIGTSTP:
-                        term.suspend();
-                        last_tick = clock::now();
-                        break;
-                    case SIGINT:
-                        status = 0;
-                        break;
-                    default:
-                        term.die_of(signals[i]);
-                }
-                front.forget();
-                changed = true, ++generation;
-            }
-        }
-    }
-    term.close();
-    return status < 0 ? 1 : status;
+    if (!screen.open(why)) return say(why);
+    const restore_on_terminate restore;
+    return watch_loop(model, screen, signals).run();
 }
 
 }  // namespace ravelbox::lab

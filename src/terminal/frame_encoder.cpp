@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "terminal/cp437.h"
 #include "terminal/palette.h"
@@ -182,25 +183,49 @@ bool bridge_is_cheaper(const surface& s, int row, int column) {
 
 // The rows in which a cell differs: a frame of a sort run changes a few
 // cells, so the rows are compared whole and only the changed ones looked at
-// cell by cell.
-using row_set = std::bitset<max_grid_rows>;
-static_assert(screen_rows <= max_grid_rows, "a row set holds every row");
+// cell by cell. The PC's frames keep theirs in place, so that they allocate
+// nothing; a grid has as many as the terminal, however tall.
+using screen_row_set = std::bitset<screen_rows>;
+
+class grid_row_set {
+  public:
+    explicit grid_row_set(int rows) : rows_(static_cast<std::size_t>(rows)) {}
+    void set() { rows_.assign(rows_.size(), true); }
+    void set(std::size_t row) { rows_[row] = true; }
+    bool test(std::size_t row) const { return rows_[row]; }
+    bool any() const { return std::find(rows_.begin(), rows_.end(), true) != rows_.end(); }
+
+  private:
+    std::vector<bool> rows_;
+};
+
+template <class Rows>
+Rows no_rows(int count) {
+    if constexpr (std::is_same_v<Rows, screen_row_set>)
+        return {};
+    else
+        return Rows(count);
+}
+
 static_assert(sizeof(text_cell) == 2 && std::has_unique_object_representations_v<text_cell>,
               "a row of cells compares as bytes");
 
-row_set changed_rows(const surface& s) {
+template <class Rows>
+Rows changed_rows(const surface& s) {
     const std::size_t row_bytes = static_cast<std::size_t>(s.columns) * sizeof(text_cell);
-    row_set rows;
+    Rows rows = no_rows<Rows>(s.rows);
     for (int row = 0; row < s.rows; ++row) {
         const std::size_t first = static_cast<std::size_t>(row) * s.columns;
-        if (std::memcmp(s.front + first, s.back + first, row_bytes) != 0) rows.set(row);
+        if (std::memcmp(s.front + first, s.back + first, row_bytes) != 0)
+            rows.set(static_cast<std::size_t>(row));
     }
     return rows;
 }
 
-void draw_changed_cells(const surface& s, const row_set& rows, colour_mode mode, std::string& out) {
+template <class Rows>
+void draw_changed_cells(const surface& s, const Rows& rows, colour_mode mode, std::string& out) {
     for (int row = 0; row < s.rows; ++row) {
-        if (!rows.test(row)) continue;
+        if (!rows.test(static_cast<std::size_t>(row))) continue;
         for (int column = 0; column < s.columns; ++column) {
             int index = row * s.columns + column;
             if (s.front[index] == s.back[index]) continue;
@@ -266,12 +291,13 @@ void append_sgr(int previous, std::uint8_t attribute, colour_mode mode, std::str
 
 namespace {
 
+template <class Rows>
 void encode_surface(const surface& s, const cursor_request& cursor, colour_mode mode,
                     std::string& out) {
     terminal_state& front = s.state;
-    row_set rows;
+    Rows rows = no_rows<Rows>(s.rows);
     if (front.cells_known)
-        rows = changed_rows(s);
+        rows = changed_rows<Rows>(s);
     else
         rows.set();
     const bool cells_changed = rows.any();
@@ -302,8 +328,8 @@ void encode_surface(const surface& s, const cursor_request& cursor, colour_mode 
 
 void encode_frame(terminal_view& front, const screen_image& back, const cursor_request& cursor,
                   colour_mode mode, std::string& out) {
-    encode_surface({front, front.cells.data(), back.data(), screen_columns, screen_rows}, cursor,
-                   mode, out);
+    encode_surface<screen_row_set>(
+        {front, front.cells.data(), back.data(), screen_columns, screen_rows}, cursor, mode, out);
 }
 
 void encode_grid(grid_terminal_view& front, const cell_grid& back, const cursor_request& cursor,
@@ -312,9 +338,9 @@ void encode_grid(grid_terminal_view& front, const cell_grid& back, const cursor_
         front.forget();
         front.cells.resize(back.columns, back.rows);
     }
-    const int rows = std::min(back.rows, max_grid_rows);
-    encode_surface({front, front.cells.cells.data(), back.cells.data(), back.columns, rows}, cursor,
-                   mode, out);
+    encode_surface<grid_row_set>(
+        {front, front.cells.cells.data(), back.cells.data(), back.columns, back.rows}, cursor, mode,
+        out);
 }
 
 }  // namespace ravelbox

@@ -53,8 +53,7 @@ struct terminal_view : terminal_state {
 };
 
 // A screen of any size, for the lab's views larger than the PC's: rows of
-// `columns` cells, at most max_grid_rows of them.
-constexpr int max_grid_rows = 256;
+// `columns` cells, as many as the terminal has.
 struct cell_grid {
     int columns = 0;
     int rows = 0;

@@ -1,6 +1,5 @@
 #include "terminal/host.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -20,20 +19,6 @@
 namespace ravelbox {
 
 namespace {
-
-// Handled by the signal thread; blocked everywhere else. SIGTTIN and SIGTTOU
-// keep their default (stop), which is what job control expects of a program
-// in the background. SIGUSR1 carries the devices' requests to the signal
-// thread.
-constexpr int handled_signals[] = {SIGTERM,  SIGHUP,  SIGQUIT, SIGINT,
-                                   SIGWINCH, SIGTSTP, SIGCONT, SIGUSR1};
-
-sigset_t handled_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : handled_signals) sigaddset(&set, s);
-    return set;
-}
 
 // False, with errno set, when not all of it was written.
 bool write_whole(int fd, std::string_view text) {
@@ -77,9 +62,7 @@ void complain(const char* what, const char* why) {
 
 host_machine::host_machine(terminal_output output) : output_(output) {
     previous_terminate_ = std::set_terminate(end_on_uncaught_exception);
-    sigset_t set = handled_set();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    install_fatal_signal_handlers();
+    take_session_signals();  // handled by the signal thread, blocked everywhere else
     int error = start_thread(signal_thread_, [this] { handle_signals(); });
     if (error == 0) error = thread_start_error([this] { timer_.start(); });
     if (error != 0) cannot_start("can't start a thread", error);
@@ -118,20 +101,17 @@ bool host_machine::enter_text_mode() {
         return false;
     }
     colours();  // terminfo read here, while the terminal is still as it was
-    if (!enter_raw_mode(STDIN_FILENO, saved_mode_)) return false;
-    output_fd_ = open_terminal_output(output_ == terminal_output::reopened);
-    if (output_fd_ < 0) {
-        int error = errno;
-        restore_mode(STDIN_FILENO, saved_mode_);
-        complain("can't open the terminal", std::strerror(error));
-        return false;
+    switch (session_.open(output_)) {
+        case terminal_session::failure::raw_mode:
+            return false;
+        case terminal_session::failure::output:
+            complain("can't open the terminal", std::strerror(errno));
+            return false;
+        case terminal_session::failure::none:
+            break;
     }
-    arm_fatal_restore(output_fd_, STDIN_FILENO, saved_mode_);
     if (!start_devices()) {
-        disarm_fatal_restore();
-        restore_mode(STDIN_FILENO, saved_mode_);
-        ::close(output_fd_);
-        output_fd_ = -1;
+        session_.close();
         return false;
     }
     in_text_mode_ = true;
@@ -141,7 +121,7 @@ bool host_machine::enter_text_mode() {
 // The keyboard first: it is the one that needs descriptors, and failing
 // there leaves the screen untouched.
 bool host_machine::start_devices() {
-    int error = keyboard_.start(STDIN_FILENO, signal_characters_of(saved_mode_),
+    int error = keyboard_.start(STDIN_FILENO, signal_characters_of(session_.saved_mode()),
                                 {.bell = [this] { display_.ring_bell(); },
                                  .input_ended = [this] { post(request::input_ended); },
                                  .suspend = [] { ::kill(::getpid(), SIGTSTP); },
@@ -150,7 +130,7 @@ bool host_machine::start_devices() {
         complain("can't start the keyboard", std::strerror(error));
         return false;
     }
-    error = display_.start(output_fd_, colours().mode);
+    error = display_.start(session_.output(), colours().mode);
     if (error != 0) {
         keyboard_.stop();
         complain("can't start the display", std::strerror(error));
@@ -164,10 +144,7 @@ void host_machine::leave_text_mode() {
     if (!in_text_mode_) return;
     keyboard_.stop();
     display_.stop();  // the last frame, then the screen as it was
-    disarm_fatal_restore();
-    restore_mode(STDIN_FILENO, saved_mode_);
-    ::close(output_fd_);
-    output_fd_ = -1;
+    session_.close();
     in_text_mode_ = false;
 }
 
@@ -229,7 +206,7 @@ void host_machine::post(request r) {
 }
 
 void host_machine::handle_signals() {
-    sigset_t set = handled_set();
+    const sigset_t set = session_signals();
     for (;;) {
         int signal_number = 0;
         if (sigwait(&set, &signal_number) != 0) continue;
@@ -267,13 +244,7 @@ void host_machine::handle_signals() {
 void host_machine::die_of(int signal_number) {
     leave_text_mode();
     timer_.stop();
-    ::signal(signal_number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signal_number);
-    std::_Exit(128 + signal_number);  // not reached
+    end_by_signal(signal_number);
 }
 
 void host_machine::stop_for_suspend() {
@@ -281,29 +252,10 @@ void host_machine::stop_for_suspend() {
         std::lock_guard lock(mode_mutex_);
         if (in_text_mode_) {
             display_.suspend();
-            disarm_fatal_restore();
-            restore_mode(STDIN_FILENO, saved_mode_);
+            session_.release();
         }
     }
-    // The whole process group gets the stop, as from the terminal's suspend
-    // key, so that the shell sees the job stopped and can continue it. This
-    // thread takes its own SIGTSTP by the default action: the kernel stops
-    // the process there, or discards the stop where no shell could ever
-    // continue it (an orphaned process group), and the program goes on.
-    sigset_t cont;
-    sigemptyset(&cont);
-    sigaddset(&cont, SIGCONT);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    timespec no_wait{};
-    while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
-    }
-    ::kill(0, SIGTSTP);
-    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until continued
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-    while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
-    }
+    stop_job();
     continue_after_stop();
 }
 
@@ -312,8 +264,7 @@ void host_machine::stop_for_suspend() {
 void host_machine::continue_after_stop() {
     std::lock_guard lock(mode_mutex_);
     if (!in_text_mode_) return;
-    reapply_raw_mode(STDIN_FILENO, saved_mode_);
-    arm_fatal_restore(output_fd_, STDIN_FILENO, saved_mode_);
+    session_.retake();
     display_.resume();
 }
 

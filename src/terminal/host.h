@@ -7,8 +7,6 @@
 // the terminal as it was; so does an exception that nobody catches.
 #pragma once
 
-#include <termios.h>
-
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -22,13 +20,9 @@
 #include "terminal/display_device.h"
 #include "terminal/keyboard_device.h"
 #include "terminal/terminal_mode.h"
+#include "terminal/terminal_session.h"
 
 namespace ravelbox {
-
-// Where the display writes: a descriptor of its own for the terminal, or a
-// duplicate of standard output (which blocks), as when the terminal cannot be
-// opened again because it is another user's.
-enum class terminal_output { reopened, duplicated };
 
 class host_machine : public machine {
   public:
@@ -67,9 +61,8 @@ class host_machine : public machine {
 
     std::mutex mode_mutex_;
     bool in_text_mode_ = false;
-    termios saved_mode_{};
     terminal_output output_;
-    int output_fd_ = -1;
+    terminal_session session_;
 
     display_device display_;
     keyboard_device keyboard_;

@@ -1,5 +1,6 @@
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "pc/cp437.h"
@@ -305,6 +306,24 @@ void key_decoder::utf8(std::uint8_t byte, std::vector<key_event>& out) {
         return;
     }
     out.push_back({ascii_key(static_cast<std::uint8_t>(cp437))});
+}
+
+void timed_key_decoder::feed(std::string_view bytes, clock::time_point now,
+                             std::vector<key_event>& out) {
+    if (bytes.empty()) return;
+    last_byte_ = now;
+    decoder_.feed(bytes, out);
+}
+
+int timed_key_decoder::wait_ms(clock::time_point now) const {
+    if (!decoder_.pending()) return -1;
+    const auto left = last_byte_ + std::chrono::milliseconds(key_decoder::escape_timeout_ms) - now;
+    return static_cast<int>(
+        std::max<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0));
+}
+
+void timed_key_decoder::expire(clock::time_point now, std::vector<key_event>& out) {
+    if (decoder_.pending() && wait_ms(now) == 0) decoder_.timeout(out);
 }
 
 }  // namespace ravelbox

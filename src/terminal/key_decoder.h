@@ -4,6 +4,7 @@
 // they mean. Pure: fed bytes and timeouts, tested without a terminal.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,8 @@ class key_decoder {
     void timeout(std::vector<key_event>& out);
 
     // True while a sequence or character is unfinished (the caller then
-    // waits at most escape_timeout_ms before calling timeout).
+    // waits escape_timeout_ms from the last byte before calling timeout:
+    // escape_clock).
     bool pending() const { return state_ != state::ground; }
 
   private:
@@ -86,6 +88,30 @@ class key_decoder {
     std::uint8_t param_count_ = 0;
     std::uint8_t mouse_bytes_left_ = 0;
     utf8_decoder utf8_;
+};
+
+// The decoder with the lone-Escape wait counted from the last byte it was
+// fed, whatever else its reader waits for meanwhile (a frame, a signal): a
+// sequence whose bytes come apart by less than the timeout is one key, and
+// no poll that ends early for another reason cuts it.
+class timed_key_decoder {
+  public:
+    using clock = std::chrono::steady_clock;
+
+    timed_key_decoder() = default;
+    explicit timed_key_decoder(signal_characters signals) : decoder_(signals) {}
+
+    void feed(std::string_view bytes, clock::time_point now, std::vector<key_event>& out);
+    // How long a poll may wait for the next byte before expire() is due, in
+    // whole milliseconds rounded up; -1 while nothing is pending.
+    int wait_ms(clock::time_point now) const;
+    // The decoder's timeout, if the wait has passed since the last byte.
+    void expire(clock::time_point now, std::vector<key_event>& out);
+    bool pending() const { return decoder_.pending(); }
+
+  private:
+    key_decoder decoder_;
+    clock::time_point last_byte_{};
 };
 
 }  // namespace ravelbox

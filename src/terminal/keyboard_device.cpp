@@ -116,16 +116,15 @@ void keyboard_device::act_on(const key_event& key) {
 }
 
 void keyboard_device::run() {
-    key_decoder decoder(signals_);
+    timed_key_decoder decoder(signals_);
     std::vector<key_event> keys;
-    unsigned char bytes[256];
+    char bytes[256];
     for (;;) {
         pollfd fds[2] = {
             {fd_,        POLLIN, 0},
             {wake_read_, POLLIN, 0}
         };
-        int timeout = decoder.pending() ? key_decoder::escape_timeout_ms : -1;
-        int ready = ::poll(fds, 2, timeout);
+        int ready = ::poll(fds, 2, decoder.wait_ms(timed_key_decoder::clock::now()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) {  // the terminal cannot be waited on: as good as gone
             on_.input_ended();
@@ -134,7 +133,7 @@ void keyboard_device::run() {
         if (fds[1].revents != 0) return;
         keys.clear();
         if (ready == 0) {
-            decoder.timeout(keys);
+            decoder.expire(timed_key_decoder::clock::now(), keys);
         } else {
             ssize_t n = ::read(fd_, bytes, sizeof bytes);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -142,7 +141,8 @@ void keyboard_device::run() {
                 on_.input_ended();
                 return;
             }
-            for (ssize_t i = 0; i < n; ++i) decoder.feed(bytes[i], keys);
+            decoder.feed(std::string_view(bytes, static_cast<std::size_t>(n)),
+                         timed_key_decoder::clock::now(), keys);
         }
         for (const key_event& key : keys) act_on(key);
     }

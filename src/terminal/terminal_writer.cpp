@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "terminal/terminal_mode.h"
@@ -54,6 +55,22 @@ bool terminal_writer::write_all(std::string_view data) {
             return false;
     }
     return true;
+}
+
+bool terminal_writer::write_ready(std::string& pending) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    const bool blocks = flags >= 0 && (flags & O_NONBLOCK) == 0;
+    if (blocks) {
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, 0) <= 0) return true;
+    }
+    // A little at a time, so that a write that has to wait waits for little.
+    constexpr std::size_t blocking_slice = 256;
+    const std::size_t size = blocks ? std::min(pending.size(), blocking_slice) : pending.size();
+    const ssize_t n = size == 0 ? 0 : ::write(fd_, pending.data(), size);
+    if (n > 0) pending.erase(0, static_cast<std::size_t>(n));
+    return n > 0 || size == 0 ||
+           (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
 void terminal_writer::discard_unread() {

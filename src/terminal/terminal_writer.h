@@ -34,6 +34,12 @@ class terminal_writer {
     void wait_forever();
     bool deadline_passed() const;
 
+    // Writes from the front of `pending` what the terminal takes now, without
+    // waiting, and erases it there: for a loop that must go on reading while
+    // the terminal does not. On a descriptor that blocks only a little at a
+    // time, once poll has said there is room. False when the terminal is gone.
+    bool write_ready(std::string& pending);
+
     // Drops what the terminal has not read yet (nothing on a pipe): for the
     // way back, when what waits is a screen about to be left anyway.
     void discard_unread();

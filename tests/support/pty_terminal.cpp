@@ -139,6 +139,11 @@ std::optional<pty_clock::time_point> pty_terminal::wait_for_text(std::string_vie
     return reads_.empty() ? pty_clock::now() : reads_.back().second;
 }
 
+std::string pty_terminal::screen_row(int r) {
+    std::lock_guard lock(mutex_);
+    return screen_ ? screen_->row_text(r) : std::string();
+}
+
 std::optional<pty_clock::time_point> pty_terminal::wait_for_bytes(std::string_view bytes,
                                                                   std::size_t from,
                                                                   std::chrono::milliseconds limit) {

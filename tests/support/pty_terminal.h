@@ -61,6 +61,8 @@ class pty_terminal {
     // nothing after `limit` (or once the terminal has closed).
     std::optional<pty_clock::time_point> wait_for_text(std::string_view text,
                                                        std::chrono::milliseconds limit);
+    // With the transcript kept: row `r` of the screen as it stands, as text.
+    std::string screen_row(int r);
     // When the byte sequence first arrived whole at or after byte `from`.
     std::optional<pty_clock::time_point> wait_for_bytes(std::string_view bytes, std::size_t from,
                                                         std::chrono::milliseconds limit);

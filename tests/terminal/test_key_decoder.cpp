@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -189,6 +190,44 @@ TEST(key_decoder, random_bytes_never_leave_it_stuck) {
         decoder.feed("q", keys);
         ASSERT_FALSE(keys.empty());
         ASSERT_EQ(keys.back(), key('q'));
+    }
+}
+
+// The lone-Escape wait runs from the last byte, however often the reader
+// wakes for something else meanwhile (here a frame every 16 ms, each wake-up
+// asking expire): a sequence split by less than it is one key, one split by
+// more is Esc and the rest.
+TEST(timed_key_decoder, a_split_sequence_is_one_key_below_the_escape_wait) {
+    using clock = timed_key_decoder::clock;
+    using std::chrono::milliseconds;
+    struct split_case {
+        int gap_ms;
+        std::vector<key_event> expected;
+    };
+    const split_case cases[] = {
+        {1,   {ext(0x4D)}                    },
+        {20,  {ext(0x4D)}                    },
+        {90,  {ext(0x4D)}                    },
+        {99,  {ext(0x4D)}                    },
+        {100, {key(0x1B), key('['), key('C')}},
+        {150, {key(0x1B), key('['), key('C')}},
+    };
+    for (const split_case& c : cases) {
+        timed_key_decoder decoder;
+        std::vector<key_event> keys;
+        const clock::time_point start{};
+        decoder.feed("\x1b", start, keys);
+        EXPECT_EQ(decoder.wait_ms(start), key_decoder::escape_timeout_ms);
+        for (int frame = 16; frame < c.gap_ms; frame += 16) {
+            if (frame < key_decoder::escape_timeout_ms)
+                EXPECT_EQ(decoder.wait_ms(start + milliseconds(frame)),
+                          key_decoder::escape_timeout_ms - frame);
+            decoder.expire(start + milliseconds(frame), keys);
+        }
+        decoder.expire(start + milliseconds(c.gap_ms), keys);
+        decoder.feed("[C", start + milliseconds(c.gap_ms), keys);
+        EXPECT_EQ(keys, c.expected) << c.gap_ms << " ms";
+        EXPECT_EQ(decoder.wait_ms(start + milliseconds(c.gap_ms)), -1) << "nothing pending";
     }
 }
 
