@@ -112,7 +112,9 @@ TEST(watch_terminal, an_arrow_key_split_by_less_than_the_escape_wait_is_one_key)
         watch.terminal.type("\x1b");
         std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms));  // the split itself
         watch.terminal.type("[C");
-        if (c.paused) EXPECT_TRUE(watch.shows("ck 1/")) << "Right did not step one checkpoint";
+        if (c.paused) {
+            EXPECT_TRUE(watch.shows("ck 1/")) << "Right did not step one checkpoint";
+        }
         watch.terminal.type("?");
         EXPECT_TRUE(watch.shows("one checkpoint back")) << "the watch no longer reads its keys";
         watch.terminal.type("q");
@@ -237,7 +239,7 @@ TEST(watch_terminal, every_signal_that_ends_it_restores_the_terminal_first) {
 // However tall the terminal, the watch fills it: its help line is on the
 // last row.
 TEST(watch_terminal, a_tall_terminal_is_used_to_its_last_row) {
-    for (unsigned short rows : {30, 300}) {
+    for (const unsigned short rows : {std::uint16_t{30}, std::uint16_t{300}}) {
         SCOPED_TRACE(std::to_string(rows) + " rows");
         watch_child watch(100, rows);
         ASSERT_TRUE(watch.started);

@@ -219,9 +219,10 @@ TEST(timed_key_decoder, a_split_sequence_is_one_key_below_the_escape_wait) {
         decoder.feed("\x1b", start, keys);
         EXPECT_EQ(decoder.wait_ms(start), key_decoder::escape_timeout_ms);
         for (int frame = 16; frame < c.gap_ms; frame += 16) {
-            if (frame < key_decoder::escape_timeout_ms)
+            if (frame < key_decoder::escape_timeout_ms) {
                 EXPECT_EQ(decoder.wait_ms(start + milliseconds(frame)),
                           key_decoder::escape_timeout_ms - frame);
+            }
             decoder.expire(start + milliseconds(frame), keys);
         }
         decoder.expire(start + milliseconds(c.gap_ms), keys);
