@@ -48,7 +48,7 @@ e2e_wait_text "quicksort, random page 1"
 [ "$(e2e_pane_flag alternate_on)" = 1 ] || e2e_fail "after fg: not on the alternate screen"
 kill -s CONT "$pid"
 e2e_keys '?'
-e2e_wait_text "one checkpoint back"
+e2e_wait_text "the checkpoint before"
 [ "$(e2e_pane_flag alternate_on)" = 1 ] || e2e_fail "after SIGCONT: not on the alternate screen"
 e2e_keys q
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "q after fg did not leave with exit 0"

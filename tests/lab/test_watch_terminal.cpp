@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -116,7 +117,7 @@ TEST(watch_terminal, an_arrow_key_split_by_less_than_the_escape_wait_is_one_key)
             EXPECT_TRUE(watch.shows("ck 1/")) << "Right did not step one checkpoint";
         }
         watch.terminal.type("?");
-        EXPECT_TRUE(watch.shows("one checkpoint back")) << "the watch no longer reads its keys";
+        EXPECT_TRUE(watch.shows("the checkpoint before")) << "the watch no longer reads its keys";
         watch.terminal.type("q");
         expect_exit_zero(watch.end(5s));
         watch.expect_restored();
