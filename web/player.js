@@ -1,15 +1,19 @@
 // The lesson page's player. It plays what the lab recorded, never a routine
-// of its own: each run is a packed log of operations (see
-// src/lab/lesson_log.cpp for the bytes), applied to the start page, with a
-// copy of the page and the counts every SNAPSHOT operations so that a seek
-// anywhere replays at most that many. In Node the same file gives its logic
+// of its own: each run is the lab's own packed log of operations (see
+// src/lab/run_log.cpp for the bytes), applied to the start page, with a copy
+// of the page, the counts and the marks every SNAPSHOT operations so that a
+// seek anywhere replays at most that many. In Node the same file gives its logic
 // to the tests.
 'use strict';
 
 const SNAPSHOT = 4096;
 const CELLS = 1920;
 const COLUMNS = 80;
+// A cell field's escapes: 0x80 and the cell in two bytes; for a comparison's
+// operand held aside, 0x81 with no mark, or 0x82 and the cell it is marked on.
 const ESCAPE = 0x80;
+const HELD_UNMARKED = 0x81;
+const HELD_MARKED = 0x82;
 const HELD_ASIDE = -1;
 
 const OP = {
@@ -67,38 +71,49 @@ function keyInCell(key, page, cell) {
   }
 }
 
-// The decoder's place in a log: where the next operation starts, the cell
-// the deltas count from, the cell read last.
-function cursorAt(at, previousCell, lastRead) {
-  return { at, previousCell, lastRead };
+// The decoder's place in a log: where the next operation starts, and the
+// cell the next delta counts from.
+function cursorAt(at, previousCell) {
+  return { at, previousCell };
 }
 
 // One operation at the cursor, applied to `page` and `counts`; the cursor
 // moves past it. Returns the operation, its keys resolved against the page
-// as it was when the routine compared them.
+// as it was when the routine compared them, and for a comparison the cells
+// its keys are marked on (markA, markB: a key held aside on the cell the lab
+// found it read from, or none).
 function applyOp(bytes, cursor, page, counts, key) {
+  if (cursor.at >= bytes.length) throw new Error('a damaged run: the log ends early');
   const first = bytes[cursor.at++];
   const kind = first & 7;
-  const cellField = () => {
-    const d = bytes[cursor.at++];
+  const cellAfter = (d) => {
     if (d === ESCAPE) {
-      const v = bytes[cursor.at] | bytes[cursor.at + 1] << 8;
+      cursor.previousCell = bytes[cursor.at] | bytes[cursor.at + 1] << 8;
       cursor.at += 2;
-      if (v === 0xffff) return HELD_ASIDE;
-      cursor.previousCell = v;
-      return v;
+    } else {
+      cursor.previousCell += (d << 24) >> 24;
     }
-    cursor.previousCell += (d << 24) >> 24;
     return cursor.previousCell;
   };
-  const keyField = (cell) => {
+  const cellField = () => cellAfter(bytes[cursor.at++]);
+  // An operand: [its cell, the cell it is marked on].
+  const operandField = () => {
     const d = bytes[cursor.at++];
+    if (d === HELD_UNMARKED) return [HELD_ASIDE, HELD_ASIDE];
+    if (d === HELD_MARKED) return [HELD_ASIDE, cellField()];
+    const cell = cellAfter(d);
+    return [cell, cell];
+  };
+  // A key: d cells from its mark (with none, the cell named last), or whole.
+  // Bit 7 of a comparison's first byte: both keys are their cells' own.
+  const keyField = (mark) => {
+    const from = mark === HELD_ASIDE ? cursor.previousCell : mark;
+    const d = (first & 0x80) !== 0 ? 0 : bytes[cursor.at++];
     if (d === ESCAPE) {
       const v = bytes[cursor.at] | bytes[cursor.at + 1] << 8;
       cursor.at += 2;
       return (v << 16) >> 16;
     }
-    const from = cell === HELD_ASIDE ? cursor.lastRead : cell;
     return keyInCell(key, page, from + ((d << 24) >> 24));
   };
   const op = { kind, a: HELD_ASIDE, b: HELD_ASIDE };
@@ -106,16 +121,15 @@ function applyOp(bytes, cursor, page, counts, key) {
     case OP.read:
     case OP.read_cell:
       op.a = cellField();
-      cursor.lastRead = op.a;
       ++counts[READS];
       break;
     case OP.compare:
       op.relation = first >> 3 & 7;
       op.result = (first & 0x40) !== 0;
-      op.a = cellField();
-      op.b = cellField();
-      op.keyA = keyField(op.a);
-      op.keyB = keyField(op.b);
+      [op.a, op.markA] = operandField();
+      [op.b, op.markB] = operandField();
+      op.keyA = keyField(op.markA);
+      op.keyB = keyField(op.markB);
       ++counts[COMPARISONS];
       break;
     case OP.store:
@@ -168,10 +182,18 @@ function newState(page) {
   };
 }
 
+// The marks as the lab gives them: the last comparison's and the last
+// store's or exchange's cells since the checkpoint before; the first
+// operation after a checkpoint starts with none, so that at the checkpoint
+// the marks are those of the operations before it.
 function noteOp(state, op) {
+  if (state.last !== null && state.last.kind === OP.checkpoint) {
+    state.compared = [HELD_ASIDE, HELD_ASIDE];
+    state.stored = [HELD_ASIDE, HELD_ASIDE];
+  }
   state.last = op;
-  if (isCompare(op)) state.compared = [op.a, op.b];
-  else if (isStore(op)) state.stored = op.kind === OP.store ? [op.a, HELD_ASIDE] : [op.a, op.b];
+  if (isCompare(op)) state.compared = [op.markA, op.markB];
+  else if (isStore(op)) state.stored = [op.a, op.b];
 }
 
 // One routine's run: its log decoded once into snapshots and the operation
@@ -197,14 +219,13 @@ class HeldRun {
 
   index() {
     const state = newState(this.start.slice());
-    const cursor = cursorAt(0, 0, HELD_ASIDE);
+    const cursor = cursorAt(0, 0);
     let k = 0;
     let c = 0;
     for (let n = 0; n < this.operations; ++n) {
       if (n % SNAPSHOT === 0) this.snapshots.push(this.snapshot(state, cursor));
       const op = applyOp(this.bytes, cursor, state.page, state.counts, this.key);
       noteOp(state, op);
-      state.done = n + 1;
       if (op.kind === OP.checkpoint) this.boundaries[++k] = n + 1;
       else if (op.kind === OP.compare) this.comparisonBoundaries[++c] = n + 1;
     }
@@ -220,11 +241,12 @@ class HeldRun {
       counts: state.counts.slice(),
       compared: state.compared.slice(),
       stored: state.stored.slice(),
+      last: state.last,
       cursor: { ...cursor },
     };
   }
 
-  // The page, counts and last operations after `done` operations.
+  // The page, counts, marks and last operation after `done` operations.
   stateAt(done) {
     done = Math.max(0, Math.min(this.operations, done));
     // From the snapshot before the last operation, so that it is decoded.
@@ -239,6 +261,7 @@ class HeldRun {
     state.counts = s.counts.slice();
     state.compared = s.compared.slice();
     state.stored = s.stored.slice();
+    state.last = s.last;
     const cursor = { ...s.cursor };
     const from = Math.floor(Math.max(0, done - 1) / SNAPSHOT) * SNAPSHOT;
     for (let n = from; n < done; ++n) {
@@ -444,7 +467,7 @@ const BUTTONS = [
 
 if (typeof module !== 'undefined') {
   module.exports = {
-    SNAPSHOT, OP, HELD_ASIDE, COMPARISONS, READS, STORES, EXCHANGES, CHECKPOINTS, KEYS,
+    SNAPSHOT, OP, HELD_ASIDE, ESCAPE, HELD_UNMARKED, HELD_MARKED, COMPARISONS, READS, STORES, EXCHANGES, CHECKPOINTS, KEYS,
     decodeBase64, inflateRaw, keyInCell, applyOp, cursorAt, HeldRun, Race, operationWords,
     speedText, clockText, ordinal, secondsOf, SLOWEST, FASTEST,
   };

@@ -20,30 +20,34 @@ void field(std::string& json, const char* name, long long n) {
     append_number(json, n);
 }
 
-std::string run_json(const lesson_log& run) {
-    std::string json = "{\"name\":" + json_string(run.row->name) +
-                       ",\"code_name\":" + json_string(run.row->code_name) + ",\"key\":\"" +
-                       words_of(run.row->key).name + "\"";
-    field(json, "operations", run.counts.events);
-    field(json, "checkpoints", run.counts.checkpoints);
-    field(json, "comparisons", run.counts.comparisons);
-    field(json, "reads", run.counts.reads);
-    field(json, "stores", run.counts.stores);
-    field(json, "exchanges", run.counts.exchanges);
-    field(json, "stack", run.counts.stack);
-    json += run.counts.in_order ? ",\"in_order\":true" : ",\"in_order\":false";
+// A run's figures and its log, deflated: the player decodes the very bytes
+// the held run keeps.
+std::string run_json(const held_run& run) {
+    const run_counts& counts = run.final_counts();
+    std::string json = "{\"name\":" + json_string(run.row().name) +
+                       ",\"code_name\":" + json_string(run.row().code_name) + ",\"key\":\"" +
+                       words_of(run.row().key).name + "\"";
+    field(json, "operations", counts.events);
+    field(json, "checkpoints", counts.checkpoints);
+    field(json, "comparisons", counts.comparisons);
+    field(json, "reads", counts.reads);
+    field(json, "stores", counts.stores);
+    field(json, "exchanges", counts.exchanges);
+    field(json, "stack", counts.stack);
+    json += counts.in_order ? ",\"in_order\":true" : ",\"in_order\":false";
     json += ",\"stack_rises\":[";
-    for (std::size_t i = 0; i < run.stack_rises.size(); ++i) {
+    const auto& rises = run.stack_rises();
+    for (std::size_t i = 0; i < rises.size(); ++i) {
         if (i != 0) json += ',';
         json += '[';
-        append_number(json, run.stack_rises[i].first);
+        append_number(json, rises[i].first);
         json += ',';
-        append_number(json, run.stack_rises[i].second);
+        append_number(json, rises[i].second);
         json += ']';
     }
     json += "]";
-    field(json, "bytes", static_cast<long long>(run.operations.size()));
-    return json + ",\"data\":\"" + base64(deflate_raw(run.operations)) + "\"}";
+    field(json, "bytes", static_cast<long long>(run.log().size()));
+    return json + ",\"data\":\"" + base64(deflate_raw(run.log())) + "\"}";
 }
 
 std::string lesson_json(const lesson_request& r) {
@@ -90,7 +94,7 @@ std::string title_of(const lesson_request& r) {
     std::string names;
     for (std::size_t i = 0; i < r.runs.size(); ++i) {
         if (i != 0) names += i + 1 == r.runs.size() ? " and " : ", ";
-        names += r.runs[i].row->name;
+        names += r.runs[i].row().name;
     }
     return names + " on " + source_text(r.choice) + ", " + std::to_string(r.count) + " cells";
 }
