@@ -22,10 +22,10 @@ class held_run::writer {
             }
             return 0;
         }
-        if (used_ + op_bytes::most > piece_bytes) next_piece();
-        op_bytes bytes{piece_.get() + used_};
+        if (at_ > last_room_) next_piece();
+        op_bytes bytes{at_};
         const compare_marks compared = packer_.put(op, bytes);
-        used_ += static_cast<std::size_t>(bytes.size);
+        at_ += bytes.size;
         note_marks(marks_, last_kind_, op, compared);
         last_kind_ = op.kind;
         const auto n = static_cast<std::uint32_t>(++run_.operations_);
@@ -38,29 +38,24 @@ class held_run::writer {
     }
 
     void take_snapshot(const run_counts& counts, const operation& last) {
-        const log_cursor cursor{written_ + used_, packer_.previous_cell()};
-        run_.snapshots_.push_back(
-            {cursor, counts, marks_, last, page_image(bytes_, bytes_ + size_)});
+        const log_cursor cursor{used(), packer_.previous_cell()};
+        run_.snapshots_.push_back({run_.pieces_.size() - 1, cursor, counts, marks_, last,
+                                   page_image(bytes_, bytes_ + size_)});
     }
 
+    // The piece written now, closed, and a new one begun.
     void next_piece() {
-        written_ += used_;
-        if (piece_) pieces_.emplace_back(std::move(piece_), used_);
-        piece_ = std::make_unique_for_overwrite<char[]>(piece_bytes);
-        used_ = 0;
+        if (!run_.pieces_.empty()) run_.pieces_.back().used = used();
+        run_.add_piece();
+        at_ = run_.pieces_.back().bytes.get();
+        last_room_ = at_ + piece_bytes - op_bytes::most;
     }
-
-    // The log whole, copied once: grown in place it would be copied at
-    // every doubling, and take twice its size while it is.
-    void finish() {
-        next_piece();
-        run_.log_.reserve(written_);
-        for (const auto& [piece, used] : pieces_) run_.log_.append(piece.get(), used);
-        pieces_.clear();
-    }
+    void finish() { run_.pieces_.back().used = used(); }
 
   private:
-    static constexpr std::size_t piece_bytes = std::size_t{1} << 22;
+    std::size_t used() const {
+        return static_cast<std::size_t>(at_ - run_.pieces_.back().bytes.get());
+    }
 
     held_run& run_;
     const std::uint8_t* bytes_;
@@ -69,10 +64,9 @@ class held_run::writer {
     run_highlights marks_;
     op_kind last_kind_ = op_kind::checkpoint;
     int stack_ = -1;
-    std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> pieces_;
-    std::unique_ptr<char[]> piece_;
-    std::size_t used_ = 0;
-    std::size_t written_ = 0;  // the bytes of the pieces before this one
+    // Where the next operation goes, and the last place one surely fits.
+    char* at_ = nullptr;
+    char* last_room_ = nullptr;
 };
 
 held_run::held_run(const algorithm_row& row, const page_image& page, int count)
@@ -136,10 +130,13 @@ void held_run::state_at(long long operation, run_state& out) const {
     out.page = s.page;
     out.marks = s.marks;
     out.last = s.last;
+    std::size_t piece = s.piece;
     log_cursor cursor = s.cursor;
     for (long long done = operation / snapshot_interval * snapshot_interval; done < operation;
          ++done) {
-        const logged_operation logged = take_operation(log_, cursor, out.page, row_->key);
+        if (cursor.at == pieces_[piece].used) ++piece, cursor.at = 0;
+        const std::string_view bytes(pieces_[piece].bytes.get(), pieces_[piece].used);
+        const logged_operation logged = take_operation(bytes, cursor, out.page, row_->key);
         counter.count(logged.op);
         note_marks(out.marks, out.last.kind, logged.op, logged.marks);
         out.last = logged.op;
@@ -167,8 +164,26 @@ std::string held_run::operation_words(const run_state& state) const {
     return line;
 }
 
+// A piece's room is taken as it is written: what is held is what is used.
+void held_run::add_piece() {
+    pieces_.push_back({std::make_unique_for_overwrite<char[]>(piece_bytes), 0});
+}
+
+std::size_t held_run::log_bytes() const {
+    std::size_t bytes = 0;
+    for (const log_piece& piece : pieces_) bytes += piece.used;
+    return bytes;
+}
+
+std::string held_run::log() const {
+    std::string bytes;
+    bytes.reserve(log_bytes());
+    for (const log_piece& piece : pieces_) bytes.append(piece.bytes.get(), piece.used);
+    return bytes;
+}
+
 std::size_t held_run::memory_bytes() const {
-    std::size_t bytes = log_.capacity();
+    std::size_t bytes = log_bytes();
     bytes += (checkpoint_ops_.capacity() + comparison_ops_.capacity()) * sizeof(std::uint32_t);
     bytes += stack_rises_.capacity() * sizeof(stack_rises_[0]);
     for (const snapshot& s : snapshots_) bytes += sizeof(snapshot) + s.page.capacity();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,13 +76,24 @@ class held_run {
     // Bytes the log, the snapshots and the indexes take.
     std::size_t memory_bytes() const;
 
-    // The packed log, as the lesson page carries it.
-    const std::string& log() const { return log_; }
+    // The packed log whole, as the lesson page carries it, and its length.
+    std::string log() const;
+    std::size_t log_bytes() const;
     // (operations done, most ranges held so far) each time the most grew.
     const std::vector<std::pair<long long, int>>& stack_rises() const { return stack_rises_; }
 
   private:
+    // The log in pieces that are never copied, and no operation spans two:
+    // grown whole it would be copied at every doubling.
+    struct log_piece {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used;
+    };
+    static constexpr std::size_t piece_bytes = std::size_t{1} << 22;
+    void add_piece();
+
     struct snapshot {
+        std::size_t piece;  // the cursor's, in pieces_
         log_cursor cursor;
         run_counts counts;
         run_highlights marks;
@@ -94,7 +106,7 @@ class held_run {
 
     const algorithm_row* row_;
     int count_;
-    std::string log_;
+    std::vector<log_piece> pieces_;
     long long operations_ = 0;
     std::vector<std::uint32_t> checkpoint_ops_;  // the position of each checkpoint
     std::vector<std::uint32_t> comparison_ops_;  // the position of each comparison

@@ -46,8 +46,9 @@ std::string run_json(const held_run& run) {
         json += ']';
     }
     json += "]";
-    field(json, "bytes", static_cast<long long>(run.log().size()));
-    return json + ",\"data\":\"" + base64(deflate_raw(run.log())) + "\"}";
+    const std::string log = run.log();
+    field(json, "bytes", static_cast<long long>(log.size()));
+    return json + ",\"data\":\"" + base64(deflate_raw(log)) + "\"}";
 }
 
 std::string lesson_json(const lesson_request& r) {

@@ -408,6 +408,8 @@ TEST(held_run, marks_follow_the_last_checkpoint) {
 TEST(held_run, marks_across_snapshots_are_those_of_a_replay) {
     const page_image start = first_random_page();
     const held_run run(*find_algorithm("heapsort"), start);
+    const std::string log = run.log();
+    EXPECT_EQ(log.size(), run.log_bytes());
     page_image page = start;
     log_cursor cursor;
     run_highlights marks;
@@ -415,7 +417,7 @@ TEST(held_run, marks_across_snapshots_are_those_of_a_replay) {
     run_state state;
     const long long last = 3 * held_run::snapshot_interval + 2;
     for (long long n = 1; n <= last; ++n) {
-        const logged_operation got = take_operation(run.log(), cursor, page, run.row().key);
+        const logged_operation got = take_operation(log, cursor, page, run.row().key);
         note_marks(marks, previous, got.op, got.marks);
         previous = got.op.kind;
         if (n % held_run::snapshot_interval > 2 && n != last) continue;
@@ -439,7 +441,7 @@ TEST(held_run, counts_what_count_run_counts) {
             ASSERT_FALSE(held.stack_rises().empty()) << name;
             EXPECT_EQ(held.stack_rises().back().second, counted.stack) << name;
         }
-        EXPECT_LE(held.log().size(), static_cast<std::size_t>(4 * counted.events)) << name;
+        EXPECT_LE(held.log_bytes(), static_cast<std::size_t>(4 * counted.events)) << name;
     }
 }
 

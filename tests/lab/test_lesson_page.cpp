@@ -32,7 +32,7 @@ TEST(lesson_page, html_text_escapes_what_html_would_read_as_markup) {
 }
 
 // A page made from a file whose name is markup and a script's end.
-lesson_request nasty_request(page_image& page, std::vector<held_run>& runs) {
+lesson_request nasty_request(page_image& page) {
     page.assign(2 * page_cells, 0);
     for (int i = 0; i < page_cells; ++i) {
         page[2 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>('z' - i % 26);
@@ -43,8 +43,7 @@ lesson_request nasty_request(page_image& page, std::vector<held_run>& runs) {
     r.count = 40;
     r.start = &page;
     r.slow = &slow_motion_table[1];
-    runs.emplace_back(*find_algorithm("quicksort"), page, r.count);
-    r.runs = runs;
+    r.runs.emplace_back(*find_algorithm("quicksort"), page, r.count);
     r.table = "routine <b> & table";
     r.plot = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\"><text>x</text></svg>\n";
     return r;
@@ -52,8 +51,7 @@ lesson_request nasty_request(page_image& page, std::vector<held_run>& runs) {
 
 TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
     page_image page;
-    std::vector<held_run> runs;
-    const std::string html = lesson_html(nasty_request(page, runs));
+    const std::string html = lesson_html(nasty_request(page));
     EXPECT_EQ(html.find("<img"), std::string::npos);
     EXPECT_NE(html.find("&lt;/script&gt;&lt;img"), std::string::npos);
     EXPECT_NE(html.find("\\u003c/script>\\u003cimg"), std::string::npos);
@@ -71,15 +69,15 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
 // The page carries the held run's own counts and log.
 TEST(lesson_page, a_run_carries_the_held_runs_counts_and_log) {
     page_image page;
-    std::vector<held_run> runs;
-    const std::string html = lesson_html(nasty_request(page, runs));
-    const held_run& run = runs.front();
+    const lesson_request r = nasty_request(page);
+    const std::string html = lesson_html(r);
+    const held_run& run = r.runs.front();
     const run_counts& n = run.final_counts();
     const std::string figures = "\"operations\":" + std::to_string(n.events) +
                                 ",\"checkpoints\":" + std::to_string(n.checkpoints) +
                                 ",\"comparisons\":" + std::to_string(n.comparisons);
     EXPECT_NE(html.find(figures), std::string::npos) << figures;
-    const std::string bytes = "\"bytes\":" + std::to_string(run.log().size()) + ",";
+    const std::string bytes = "\"bytes\":" + std::to_string(run.log_bytes()) + ",";
     EXPECT_NE(html.find(bytes), std::string::npos) << bytes;
     EXPECT_NE(html.find("\"stack\":" + std::to_string(n.stack)), std::string::npos);
 }
