@@ -21,20 +21,6 @@ struct counting_sink {
 
 }  // namespace
 
-int key_in_cell(sort_key key, const std::uint8_t* cell) {
-    switch (key) {
-        case sort_key::bits_6_to_0:
-            return cell[0] & 0x7F;
-        case sort_key::cell:
-            return static_cast<std::int16_t>(cell[0] | cell[1] << 8);
-        case sort_key::character:
-            return static_cast<std::int8_t>(cell[0]);
-        case sort_key::none:
-            break;
-    }
-    return 0;
-}
-
 run_counts count_run(const algorithm_row& row, const page_image& page, int count,
                      long long break_at) {
     page_image bytes = page;

@@ -162,7 +162,19 @@ run_counts count_run(const algorithm_row& row, const page_image& page, int count
                      long long break_at = 0);
 
 // The key a routine ordering by `key` sees in a cell (character byte, attribute byte).
-int key_in_cell(sort_key key, const std::uint8_t* cell);
+inline int key_in_cell(sort_key key, const std::uint8_t* cell) {
+    switch (key) {
+        case sort_key::bits_6_to_0:
+            return cell[0] & 0x7F;
+        case sort_key::cell:
+            return static_cast<std::int16_t>(cell[0] | cell[1] << 8);
+        case sort_key::character:
+            return static_cast<std::int8_t>(cell[0]);
+        case sort_key::none:
+            break;
+    }
+    return 0;
+}
 
 // True when cells 0 to count - 1 of `bytes` ascend by `key`.
 bool in_order(sort_key key, const std::uint8_t* bytes, int count);

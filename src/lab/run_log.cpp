@@ -69,19 +69,20 @@ void swap_cells(page_image& page, int a, int b, int width) {
 
 }  // namespace
 
-void log_writer::put_read(const operation& op, op_bytes& bytes) {
-    put_byte(bytes, static_cast<int>(op.kind));
-    put_cell(op.cell, bytes);
-    read_at_[op.value & 0xFF] = op.cell;
-    read_in_[op.value & 0xFF] = stretch_;
+void log_writer::put_read(op_kind kind, int cell, int c, op_bytes& bytes) {
+    put_byte(bytes, static_cast<int>(kind));
+    put_cell(cell, bytes);
+    read_at_[c & 0xFF] = cell;
+    read_in_[c & 0xFF] = stretch_;
 }
 
-compare_marks log_writer::put_compare(const operation& op, op_bytes& bytes) {
+compare_marks log_writer::put_compare(relation how, bool result, pair operands, pair keyed,
+                                      op_bytes& bytes) {
     compare_marks marks;
     put_byte(bytes,
-             static_cast<int>(op.kind) | static_cast<int>(op.how) << 3 | (op.result ? 0x40 : 0));
-    const int cells[2] = {op.cell, op.cell_b};
-    const int keys[2] = {op.value, op.value_b};
+             static_cast<int>(op_kind::compare) | static_cast<int>(how) << 3 | (result ? 0x40 : 0));
+    const int cells[2] = {operands.a, operands.b};
+    const int keys[2] = {keyed.a, keyed.b};
     for (int k = 0; k < 2; ++k) {
         marks.cells[k] = cells[k];
         if (cells[k] == held_aside)
@@ -102,16 +103,16 @@ compare_marks log_writer::put_compare(const operation& op, op_bytes& bytes) {
     return marks;
 }
 
-void log_writer::put_store(const operation& op, op_bytes& bytes) {
-    put_byte(bytes, static_cast<int>(op.kind));
-    put_cell(op.cell, bytes);
-    put_byte(bytes, op.value);
+void log_writer::put_store(int cell, int c, op_bytes& bytes) {
+    put_byte(bytes, static_cast<int>(op_kind::store));
+    put_cell(cell, bytes);
+    put_byte(bytes, c);
 }
 
-void log_writer::put_exchange(const operation& op, op_bytes& bytes) {
-    put_byte(bytes, static_cast<int>(op.kind));
-    put_cell(op.cell, bytes);
-    put_cell(op.cell_b, bytes);
+void log_writer::put_exchange(op_kind kind, int a, int b, op_bytes& bytes) {
+    put_byte(bytes, static_cast<int>(kind));
+    put_cell(a, bytes);
+    put_cell(b, bytes);
 }
 
 void log_writer::put_checkpoint(op_bytes& bytes) {

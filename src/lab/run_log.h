@@ -81,22 +81,24 @@ class log_writer {
         : key_(key), page_(page), count_(count) {}
 
     // Packs the operation (none for a range's); a comparison's marks. Inline,
-    // so that a caller that knows the kind makes no choice of it here.
+    // so that a caller that knows the kind makes no choice of it here, and
+    // the fields go on in registers.
     compare_marks put(const operation& op, op_bytes& bytes) {
         bytes.size = 0;
         switch (op.kind) {
             case op_kind::read:
             case op_kind::read_cell:
-                put_read(op, bytes);
+                put_read(op.kind, op.cell, op.value, bytes);
                 break;
             case op_kind::compare:
-                return put_compare(op, bytes);
+                return put_compare(op.how, op.result, {op.cell, op.cell_b}, {op.value, op.value_b},
+                                   bytes);
             case op_kind::store:
-                put_store(op, bytes);
+                put_store(op.cell, op.value, bytes);
                 break;
             case op_kind::exchange:
             case op_kind::exchange_cells:
-                put_exchange(op, bytes);
+                put_exchange(op.kind, op.cell, op.cell_b, bytes);
                 break;
             case op_kind::checkpoint:
                 put_checkpoint(bytes);
@@ -110,10 +112,13 @@ class log_writer {
     int previous_cell() const { return previous_cell_; }
 
   private:
-    void put_read(const operation& op, op_bytes& bytes);
-    compare_marks put_compare(const operation& op, op_bytes& bytes);
-    void put_store(const operation& op, op_bytes& bytes);
-    void put_exchange(const operation& op, op_bytes& bytes);
+    struct pair {
+        int a, b;
+    };
+    void put_read(op_kind kind, int cell, int c, op_bytes& bytes);
+    compare_marks put_compare(relation how, bool result, pair cells, pair keys, op_bytes& bytes);
+    void put_store(int cell, int c, op_bytes& bytes);
+    void put_exchange(op_kind kind, int a, int b, op_bytes& bytes);
     void put_checkpoint(op_bytes& bytes);
     void put_cell(int cell, op_bytes& bytes) {
         const int d = cell - previous_cell_;
