@@ -63,7 +63,8 @@ class held_run {
     long long next_checkpoint(long long operation) const;
     long long previous_checkpoint(long long operation) const;
 
-    // The page and counts after `operation` operations (clamped to the run).
+    // The page, counts and marks after `operation` operations (clamped to the
+    // run), and the operation made last.
     void state_at(long long operation, run_state& out) const;
 
     // The marks at a position, as state_at gives them in `marks`.

@@ -5,18 +5,19 @@ namespace ravelbox::lab {
 namespace {
 
 // The bytes of one operation: a first byte with the kind in bits 0-2 (a
-// comparison adds its relation in bits 3-5, its result in bit 6, and in bit
-// 7 that both keys are those of their cells, as most are), then
-// its cells, each as the difference from the cell named before it, one
-// signed byte of -125 to 127, or 0x80 and the cell in two bytes. A store
-// adds its character. A comparison's operand held aside is 0x81 when no
-// read since the checkpoint before gave its character, or 0x82 and the cell
-// it is marked on, as a cell is written. Then, for each operand, where its
-// key is: one signed byte d, the key of the cell d cells from the operand's
-// cell (its mark; with no mark, the cell named last) as the page holds it
-// then; or 0x80 and the key in two bytes; none with bit 7. The characters read and
-// exchanged are the page's, so they are not kept. A read, a checkpoint and
-// an exchange of neighbours cost two bytes or less, before any deflate.
+// comparison adds its relation in bits 3-5, its result in bit 6, and in
+// bit 7 that both keys are those of their cells, as most are), then its
+// cells, each as the difference from the cell named before it, one signed
+// byte of -125 to 127, or 0x80 and the cell in two bytes. A store adds its
+// character. A comparison's operand held aside is 0x81 when no read since
+// the checkpoint before gave its character, or 0x82 and the cell it is
+// marked on, written as a cell is. Then, without bit 7, for each operand,
+// where its key is: one signed byte d, the key of the cell d cells from the
+// operand's cell or mark (with no mark, the cell named last) as the page
+// holds it then; or 0x80 and the key in two bytes. The characters read and
+// exchanged are the page's, so they are not kept. A read and a checkpoint
+// cost two bytes or less, an exchange of neighbours three, before any
+// deflate.
 static_assert(static_cast<int>(op_kind::checkpoint) < 8, "an operation's kind fits bits 0-2");
 constexpr int escape = log_escape;
 constexpr int held_unmarked = 0x81;

@@ -22,12 +22,14 @@ struct run_highlights {
     int stored[2] = {-1, -1};
 };
 
-// An operation as the log holds it: what the trace says, and for a
-// comparison the cells its keys are marked on (a key held aside: the cell it
-// was last read from since the checkpoint before; -1 when none).
+// The cells a comparison's keys are marked on: an operand's own cell, or for
+// a key held aside the cell its character was last read from since the
+// checkpoint before (-1 when none).
 struct compare_marks {
     int cells[2] = {held_aside, held_aside};
 };
+
+// An operation as the log holds it: what the trace says, and its marks.
 struct logged_operation {
     operation op;
     compare_marks marks;
@@ -148,8 +150,8 @@ class log_writer {
 };
 
 // The operation at the cursor, its keys as the page held them when it was
-// made, applied to the page; the cursor moves past it. The bytes must be a
-// whole log.
+// made, applied to the page; the cursor moves past it. `bytes` holds whole
+// operations (the log, or a piece of it) and the cursor is on one.
 logged_operation take_operation(std::string_view bytes, log_cursor& cursor, page_image& page,
                                 sort_key key);
 
