@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "lab/counting.h"
 #include "lab/watch.h"
 #include "lab/watch_layout.h"
 #include "pc/devices/display_doorbell.h"
@@ -75,6 +76,19 @@ void ready_four_longest(benchmark::State& state) {
     state.counters["longest_s"] = longest;
     state.counters["held_MB"] = static_cast<double>(held) / 1e6;
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1e3;
+}
+
+// What the same four runs cost only counted, as compare counts them: the
+// floor under the time the held runs take.
+void count_four_longest(benchmark::State& state) {
+    const lab::page_image page = first_page();
+    const lab::watch_request request = longest_four();
+    for (auto _ : state) {
+        long long events = 0;
+        for (const algorithm_row* row : request.routines)
+            events += lab::count_run(*row, page, page_cells).events;
+        benchmark::DoNotOptimize(events);
+    }
 }
 
 void frame_four_playing(benchmark::State& state) {
@@ -230,6 +244,9 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("watch/ready_four_longest", ready_four_longest)
         ->UseManualTime()
+        ->Iterations(quick_mode() ? 1 : 5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("watch/count_four_longest", count_four_longest)
         ->Iterations(quick_mode() ? 1 : 5)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("watch/frame_four_playing_x4096", frame_four_playing)

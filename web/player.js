@@ -1,15 +1,19 @@
 // The lesson page's player. It plays what the lab recorded, never a routine
-// of its own: each run is a packed log of operations (see
-// src/lab/lesson_log.cpp for the bytes), applied to the start page, with a
-// copy of the page and the counts every SNAPSHOT operations so that a seek
-// anywhere replays at most that many. In Node the same file gives its logic
+// of its own: each run is the lab's own packed log of operations (see
+// src/lab/run_log.cpp for the bytes), applied to the start page, with a copy
+// of the page, the counts and the marks every SNAPSHOT operations so that a
+// seek anywhere replays at most that many. In Node the same file gives its logic
 // to the tests.
 'use strict';
 
 const SNAPSHOT = 4096;
 const CELLS = 1920;
 const COLUMNS = 80;
+// A cell field's escapes: 0x80 and the cell in two bytes; for a comparison's
+// operand held aside, 0x81 with no mark, or 0x82 and the cell it is marked on.
 const ESCAPE = 0x80;
+const HELD_UNMARKED = 0x81;
+const HELD_MARKED = 0x82;
 const HELD_ASIDE = -1;
 
 const OP = {
@@ -67,67 +71,94 @@ function keyInCell(key, page, cell) {
   }
 }
 
-// The decoder's place in a log: where the next operation starts, the cell
-// the deltas count from, the cell read last.
-function cursorAt(at, previousCell, lastRead) {
-  return { at, previousCell, lastRead };
+// An operation as decoded: one shape for every kind, so that the engine
+// keeps one.
+function newOp() {
+  return { kind: 0, a: HELD_ASIDE, b: HELD_ASIDE, markA: HELD_ASIDE, markB: HELD_ASIDE, keyA: 0,
+    keyB: 0, relation: 0, result: false, chr: 0 };
 }
 
-// One operation at the cursor, applied to `page` and `counts`; the cursor
-// moves past it. Returns the operation, its keys resolved against the page
-// as it was when the routine compared them.
-function applyOp(bytes, cursor, page, counts, key) {
+// The decoder's place in a log: where the next operation starts, and the
+// cell the next delta counts from.
+function cursorAt(at, previousCell) {
+  return { at, previousCell, marked: HELD_ASIDE };
+}
+
+// A cell: a delta from the cell named before, or escaped whole.
+function cellAfter(bytes, cursor, d) {
+  if (d === ESCAPE) {
+    cursor.previousCell = bytes[cursor.at] | bytes[cursor.at + 1] << 8;
+    cursor.at += 2;
+  } else {
+    cursor.previousCell += (d << 24) >> 24;
+  }
+  return cursor.previousCell;
+}
+
+// A comparison's operand: its cell, and in cursor.marked the cell it is
+// marked on.
+function operandField(bytes, cursor) {
+  const d = bytes[cursor.at++];
+  if (d === HELD_UNMARKED || d === HELD_MARKED) {
+    cursor.marked = d === HELD_MARKED ? cellAfter(bytes, cursor, bytes[cursor.at++]) : HELD_ASIDE;
+    return HELD_ASIDE;
+  }
+  cursor.marked = cellAfter(bytes, cursor, d);
+  return cursor.marked;
+}
+
+// A key: d cells from its mark (with none, the cell named last), or whole;
+// none at all when bit 7 of the comparison's first byte says both keys are
+// their cells' own.
+function keyField(bytes, cursor, first, mark, page, key) {
+  const from = mark === HELD_ASIDE ? cursor.previousCell : mark;
+  const d = (first & 0x80) !== 0 ? 0 : bytes[cursor.at++];
+  if (d === ESCAPE) {
+    const v = bytes[cursor.at] | bytes[cursor.at + 1] << 8;
+    cursor.at += 2;
+    return (v << 16) >> 16;
+  }
+  return keyInCell(key, page, from + ((d << 24) >> 24));
+}
+
+// One operation at the cursor, applied to `page` and `counts`, into `op`;
+// the cursor moves past it. Returns the operation, its keys resolved against
+// the page as it was when the routine compared them, and for a comparison
+// the cells its keys are marked on (markA, markB: a key held aside on the
+// cell the lab found it read from, or none).
+function applyOp(bytes, cursor, page, counts, key, op = newOp()) {
+  if (cursor.at >= bytes.length) throw new Error('a damaged run: the log ends early');
   const first = bytes[cursor.at++];
   const kind = first & 7;
-  const cellField = () => {
-    const d = bytes[cursor.at++];
-    if (d === ESCAPE) {
-      const v = bytes[cursor.at] | bytes[cursor.at + 1] << 8;
-      cursor.at += 2;
-      if (v === 0xffff) return HELD_ASIDE;
-      cursor.previousCell = v;
-      return v;
-    }
-    cursor.previousCell += (d << 24) >> 24;
-    return cursor.previousCell;
-  };
-  const keyField = (cell) => {
-    const d = bytes[cursor.at++];
-    if (d === ESCAPE) {
-      const v = bytes[cursor.at] | bytes[cursor.at + 1] << 8;
-      cursor.at += 2;
-      return (v << 16) >> 16;
-    }
-    const from = cell === HELD_ASIDE ? cursor.lastRead : cell;
-    return keyInCell(key, page, from + ((d << 24) >> 24));
-  };
-  const op = { kind, a: HELD_ASIDE, b: HELD_ASIDE };
+  op.kind = kind;
+  op.a = op.b = op.markA = op.markB = HELD_ASIDE;
   switch (kind) {
     case OP.read:
     case OP.read_cell:
-      op.a = cellField();
-      cursor.lastRead = op.a;
+      op.a = cellAfter(bytes, cursor, bytes[cursor.at++]);
       ++counts[READS];
       break;
     case OP.compare:
       op.relation = first >> 3 & 7;
       op.result = (first & 0x40) !== 0;
-      op.a = cellField();
-      op.b = cellField();
-      op.keyA = keyField(op.a);
-      op.keyB = keyField(op.b);
+      op.a = operandField(bytes, cursor);
+      op.markA = cursor.marked;
+      op.b = operandField(bytes, cursor);
+      op.markB = cursor.marked;
+      op.keyA = keyField(bytes, cursor, first, op.markA, page, key);
+      op.keyB = keyField(bytes, cursor, first, op.markB, page, key);
       ++counts[COMPARISONS];
       break;
     case OP.store:
-      op.a = cellField();
+      op.a = cellAfter(bytes, cursor, bytes[cursor.at++]);
       op.chr = bytes[cursor.at++];
       page[2 * op.a] = op.chr;
       ++counts[STORES];
       break;
     case OP.exchange:
     case OP.exchange_cells: {
-      op.a = cellField();
-      op.b = cellField();
+      op.a = cellAfter(bytes, cursor, bytes[cursor.at++]);
+      op.b = cellAfter(bytes, cursor, bytes[cursor.at++]);
       const width = kind === OP.exchange_cells ? 2 : 1;
       for (let k = 0; k < width; ++k) {
         const kept = page[2 * op.a + k];
@@ -168,10 +199,23 @@ function newState(page) {
   };
 }
 
+// The marks as the lab gives them: the last comparison's and the last
+// store's or exchange's cells since the checkpoint before; the first
+// operation after a checkpoint starts with none, so that at the checkpoint
+// the marks are those of the operations before it.
 function noteOp(state, op) {
+  const { compared, stored } = state;
+  if (state.last !== null && state.last.kind === OP.checkpoint) {
+    compared[0] = compared[1] = stored[0] = stored[1] = HELD_ASIDE;
+  }
   state.last = op;
-  if (isCompare(op)) state.compared = [op.a, op.b];
-  else if (isStore(op)) state.stored = op.kind === OP.store ? [op.a, HELD_ASIDE] : [op.a, op.b];
+  if (isCompare(op)) {
+    compared[0] = op.markA;
+    compared[1] = op.markB;
+  } else if (isStore(op)) {
+    stored[0] = op.a;
+    stored[1] = op.b;
+  }
 }
 
 // One routine's run: its log decoded once into snapshots and the operation
@@ -197,14 +241,16 @@ class HeldRun {
 
   index() {
     const state = newState(this.start.slice());
-    const cursor = cursorAt(0, 0, HELD_ASIDE);
+    const cursor = cursorAt(0, 0);
+    // Two operations in turn, the last and the one before: a run of millions
+    // is decoded without an object for each.
+    const turns = [newOp(), newOp()];
     let k = 0;
     let c = 0;
     for (let n = 0; n < this.operations; ++n) {
       if (n % SNAPSHOT === 0) this.snapshots.push(this.snapshot(state, cursor));
-      const op = applyOp(this.bytes, cursor, state.page, state.counts, this.key);
+      const op = applyOp(this.bytes, cursor, state.page, state.counts, this.key, turns[n & 1]);
       noteOp(state, op);
-      state.done = n + 1;
       if (op.kind === OP.checkpoint) this.boundaries[++k] = n + 1;
       else if (op.kind === OP.compare) this.comparisonBoundaries[++c] = n + 1;
     }
@@ -220,11 +266,12 @@ class HeldRun {
       counts: state.counts.slice(),
       compared: state.compared.slice(),
       stored: state.stored.slice(),
+      last: state.last === null ? null : { ...state.last },
       cursor: { ...cursor },
     };
   }
 
-  // The page, counts and last operations after `done` operations.
+  // The page, counts, marks and last operation after `done` operations.
   stateAt(done) {
     done = Math.max(0, Math.min(this.operations, done));
     // From the snapshot before the last operation, so that it is decoded.
@@ -239,6 +286,7 @@ class HeldRun {
     state.counts = s.counts.slice();
     state.compared = s.compared.slice();
     state.stored = s.stored.slice();
+    state.last = s.last;
     const cursor = { ...s.cursor };
     const from = Math.floor(Math.max(0, done - 1) / SNAPSHOT) * SNAPSHOT;
     for (let n = from; n < done; ++n) {
@@ -549,9 +597,9 @@ const BUTTONS = [
 
 if (typeof module !== 'undefined') {
   module.exports = {
-    SNAPSHOT, OP, HELD_ASIDE, COMPARISONS, READS, STORES, EXCHANGES, CHECKPOINTS, BUTTONS,
-    decodeBase64, inflateRaw, keyInCell, applyOp, cursorAt, HeldRun, Race, LessonView, marksOf,
-    operationWords, clockText,
+    SNAPSHOT, OP, HELD_ASIDE, ESCAPE, HELD_UNMARKED, HELD_MARKED, COMPARISONS, READS, STORES,
+    EXCHANGES, CHECKPOINTS, BUTTONS, decodeBase64, inflateRaw, keyInCell, applyOp, cursorAt,
+    HeldRun, Race, LessonView, marksOf, operationWords, clockText,
   };
 }
 

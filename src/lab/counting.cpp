@@ -4,58 +4,31 @@
 #include <chrono>
 #include <vector>
 
-#include "sorts/observed_view.h"
-
 namespace ravelbox::lab {
 
 namespace {
 
-class counting_observer final : public page_observer {
-  public:
-    explicit counting_observer(long long break_at) : break_at_(break_at) {}
+// Counts and keeps nothing; breaks from checkpoint break_at on.
+struct counting_sink {
+    long long break_at;
 
-    run_counter counter;
-
-    void read(int, std::uint8_t) override { counter.read(); }
-    void read_cell(int, std::uint8_t, std::uint8_t) override { counter.read(); }
-    void compared(compared_key, relation, compared_key, bool) override { counter.compared(); }
-    void stored(int, std::uint8_t) override { counter.stored(); }
-    void exchanged(int, int, bool) override { counter.exchanged(); }
-    std::uint16_t checkpoint() override {
-        counter.checkpoint();
-        return break_at_ != 0 && counter.counts.checkpoints >= break_at_ ? 1 : 0;
+    std::uint16_t take(const operation& op, const run_counter& c) const {
+        return op.kind == op_kind::checkpoint && break_at != 0 && c.counts.checkpoints >= break_at
+                   ? 1
+                   : 0;
     }
-    void range_opened() override { counter.range_opened(); }
-    void range_closed() override { counter.range_closed(); }
-    void ranges_pending(int entries) override { counter.ranges_pending(entries); }
-
-  private:
-    long long break_at_;
 };
 
 }  // namespace
 
-int key_in_cell(sort_key key, const std::uint8_t* cell) {
-    switch (key) {
-        case sort_key::bits_6_to_0:
-            return cell[0] & 0x7F;
-        case sort_key::cell:
-            return static_cast<std::int16_t>(cell[0] | cell[1] << 8);
-        case sort_key::character:
-            return static_cast<std::int8_t>(cell[0]);
-        case sort_key::none:
-            break;
-    }
-    return 0;
-}
-
 run_counts count_run(const algorithm_row& row, const page_image& page, int count,
                      long long break_at) {
     page_image bytes = page;
-    counting_observer observer(break_at);
-    row.observed(observed_view{bytes.data(), &observer}, static_cast<std::int16_t>(count), 0);
-    observer.counter.counts.in_order = in_order(row.key, bytes.data(), count);
-    return observer.counter.counts;
+    counting_sink sink{break_at};
+    run_recorder<counting_sink> recorder(sink);
+    row.observed(observed_view{bytes.data(), &recorder}, static_cast<std::int16_t>(count), 0);
+    recorder.counter.counts.in_order = in_order(row.key, bytes.data(), count);
+    return recorder.counter.counts;
 }
 
 bool in_order(sort_key key, const std::uint8_t* bytes, int count) {

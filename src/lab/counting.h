@@ -5,10 +5,12 @@
 // order by the routine's own key.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "lab/lab_page.h"
 #include "sorts/algorithm_table.h"
+#include "sorts/observed_view.h"
 
 namespace ravelbox::lab {
 
@@ -25,8 +27,8 @@ struct run_counts {
     bool in_order = false;
 };
 
-// What a log of a run holds, in this order in every log (the lesson page's
-// player knows the operations by number).
+// What a routine does on the observed page, in this order in every log (the
+// lesson page's player knows the operations by number).
 enum class op_kind : std::uint8_t {
     read,
     read_cell,
@@ -41,6 +43,30 @@ enum class op_kind : std::uint8_t {
     ranges_pending,
 };
 
+constexpr bool is_operation(op_kind kind) {
+    return kind < op_kind::range_opened;
+}
+
+// One thing the routine did, as every recorder of a run takes it. Cells are
+// held_aside for a key the routine read before and kept. Handed on by
+// reference and read field by field: a copy of the whole, just made, would
+// wait on its stores.
+struct operation {
+    op_kind kind;
+    relation how = relation::less;
+    bool result = false;
+    int cell = held_aside;  // the cell read or stored; a comparison's or exchange's first
+    int cell_b = held_aside;
+    int value = 0;    // the character read or stored; the first key; ranges_pending's entries
+    int value_b = 0;  // read_cell's attribute; the second key
+};
+
+constexpr operation operation_of(op_kind kind, int cell = held_aside, int cell_b = held_aside,
+                                 int value = 0, int value_b = 0, relation how = relation::less,
+                                 bool result = false) {
+    return {kind, how, result, cell, cell_b, value, value_b};
+}
+
 // The counting rules, kept here for every recorder of a run: each operation
 // is an event, an exchange also reads two cells and stores two, and the stack
 // is the most ranges held open or pending at once.
@@ -48,26 +74,86 @@ struct run_counter {
     run_counts counts;
     int open_ranges = 0;
 
-    void read() { ++counts.reads, ++counts.events; }
-    void compared() { ++counts.comparisons, ++counts.events; }
-    void stored() { ++counts.stores, ++counts.events; }
-    void exchanged() {
-        ++counts.exchanges, ++counts.events;
-        counts.reads += 2;
-        counts.stores += 2;
+    void count(const operation& op) {
+        switch (op.kind) {
+            case op_kind::read:
+            case op_kind::read_cell:
+                ++counts.reads;
+                break;
+            case op_kind::compare:
+                ++counts.comparisons;
+                break;
+            case op_kind::store:
+                ++counts.stores;
+                break;
+            case op_kind::exchange:
+            case op_kind::exchange_cells:
+                ++counts.exchanges;
+                counts.reads += 2;
+                counts.stores += 2;
+                break;
+            case op_kind::checkpoint:
+                ++counts.checkpoints;
+                break;
+            case op_kind::range_opened:
+                hold(++open_ranges);
+                return;
+            case op_kind::range_closed:
+                --open_ranges;
+                return;
+            case op_kind::ranges_pending:
+                hold(op.value);
+                return;
+        }
+        ++counts.events;
     }
-    void checkpoint() { ++counts.checkpoints, ++counts.events; }
-    // True when the most ranges held grew.
-    bool range_opened() { return hold(++open_ranges); }
-    void range_closed() { --open_ranges; }
-    bool ranges_pending(int entries) { return hold(entries); }
 
   private:
-    bool hold(int ranges) {
-        if (ranges <= counts.stack) return false;
-        counts.stack = ranges;
-        return true;
+    void hold(int ranges) { counts.stack = std::max(counts.stack, ranges); }
+};
+
+// The one observer of a run: each callback of the observed page becomes one
+// operation, counted once, then handed to the sink, which keeps, writes or
+// drops it. The sink's answer to a checkpoint is the break flag the routine
+// gets.
+template <class Sink>
+class run_recorder final : public page_observer {
+  public:
+    explicit run_recorder(Sink& sink) : sink_(sink) {}
+
+    run_counter counter;
+
+    void read(int cell, std::uint8_t c) override {
+        take(operation_of(op_kind::read, cell, held_aside, c));
     }
+    void read_cell(int cell, std::uint8_t c, std::uint8_t attribute) override {
+        take(operation_of(op_kind::read_cell, cell, held_aside, c, attribute));
+    }
+    void compared(compared_key a, relation r, compared_key b, bool result) override {
+        take(operation_of(op_kind::compare, a.cell, b.cell, a.key, b.key, r, result));
+    }
+    void stored(int cell, std::uint8_t c) override {
+        take(operation_of(op_kind::store, cell, held_aside, c));
+    }
+    void exchanged(int a, int b, bool whole_cells) override {
+        take(operation_of(whole_cells ? op_kind::exchange_cells : op_kind::exchange, a, b));
+    }
+    std::uint16_t checkpoint() override { return take(operation_of(op_kind::checkpoint)); }
+    void range_opened() override { take(operation_of(op_kind::range_opened)); }
+    void range_closed() override { take(operation_of(op_kind::range_closed)); }
+    void ranges_pending(int entries) override {
+        take(operation_of(op_kind::ranges_pending, held_aside, held_aside, entries));
+    }
+
+  private:
+    // Inlined into each callback, where the kind is known: the counting and
+    // the sink's choices by kind fold away.
+    [[gnu::always_inline]] std::uint16_t take(const operation& op) {
+        counter.count(op);
+        return sink_.take(op, counter);
+    }
+
+    Sink& sink_;
 };
 
 // Runs `row` on a copy of the page's first `count` cells. break_at: step
@@ -76,7 +162,19 @@ run_counts count_run(const algorithm_row& row, const page_image& page, int count
                      long long break_at = 0);
 
 // The key a routine ordering by `key` sees in a cell (character byte, attribute byte).
-int key_in_cell(sort_key key, const std::uint8_t* cell);
+inline int key_in_cell(sort_key key, const std::uint8_t* cell) {
+    switch (key) {
+        case sort_key::bits_6_to_0:
+            return cell[0] & 0x7F;
+        case sort_key::cell:
+            return static_cast<std::int16_t>(cell[0] | cell[1] << 8);
+        case sort_key::character:
+            return static_cast<std::int8_t>(cell[0]);
+        case sort_key::none:
+            break;
+    }
+    return 0;
+}
 
 // True when cells 0 to count - 1 of `bytes` ascend by `key`.
 bool in_order(sort_key key, const std::uint8_t* bytes, int count);

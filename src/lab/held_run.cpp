@@ -1,148 +1,84 @@
 #include "lab/held_run.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "sorts/observed_view.h"
 
 namespace ravelbox::lab {
 
-namespace {
-
-bool is_operation(op_kind kind) {
-    return kind < op_kind::range_opened;
-}
-
-// What one entry adds to the counts, by the rules count_run counts by.
-void count(const logged_op& op, run_counter& c) {
-    switch (op.kind) {
-        case op_kind::read:
-        case op_kind::read_cell:
-            c.read();
-            break;
-        case op_kind::compare:
-            c.compared();
-            break;
-        case op_kind::store:
-            c.stored();
-            break;
-        case op_kind::exchange:
-        case op_kind::exchange_cells:
-            c.exchanged();
-            break;
-        case op_kind::checkpoint:
-            c.checkpoint();
-            break;
-        case op_kind::range_opened:
-            c.range_opened();
-            break;
-        case op_kind::range_closed:
-            c.range_closed();
-            break;
-        case op_kind::ranges_pending:
-            c.ranges_pending(op.key_a);
-            break;
-    }
-}
-
-void replay_page(const logged_op& op, page_image& page) {
-    switch (op.kind) {
-        case op_kind::store:
-            page[2 * std::size_t{op.cell_a}] = op.detail;
-            break;
-        case op_kind::exchange:
-            std::swap(page[2 * std::size_t{op.cell_a}], page[2 * std::size_t{op.cell_b}]);
-            break;
-        case op_kind::exchange_cells:
-            std::swap(page[2 * std::size_t{op.cell_a}], page[2 * std::size_t{op.cell_b}]);
-            std::swap(page[2 * std::size_t{op.cell_a} + 1], page[2 * std::size_t{op.cell_b} + 1]);
-            break;
-        default:
-            break;
-    }
-}
-
-std::uint16_t cell_of(int cell) {
-    return cell == held_aside ? no_cell : static_cast<std::uint16_t>(cell);
-}
-
-int cell_from(std::uint16_t cell) {
-    return cell == no_cell ? held_aside : cell;
-}
-
-}  // namespace
-
-// Logs every operation of the run as it is made, and keeps a snapshot every
-// snapshot_interval operations.
-class held_run::recorder final : public page_observer {
+// Packs every operation of the run as it is made, indexes its checkpoints
+// and comparisons, and keeps a snapshot every snapshot_interval operations.
+class held_run::writer {
   public:
-    recorder(held_run& run, const std::uint8_t* bytes, std::size_t size)
-        : run_(run), bytes_(bytes), size_(size) {}
+    writer(held_run& run, const std::uint8_t* bytes, std::size_t size)
+        : run_(run), bytes_(bytes), size_(size), packer_(run.row_->key, bytes, run.count_) {}
 
-    void read(int cell, std::uint8_t c) override {
-        log({op_kind::read, c, cell_of(cell), no_cell, 0, 0});
-    }
-    void read_cell(int cell, std::uint8_t c, std::uint8_t attribute) override {
-        log({op_kind::read_cell, c, cell_of(cell), no_cell, attribute, 0});
-    }
-    void compared(compared_key a, relation r, compared_key b, bool result) override {
-        const auto detail = static_cast<std::uint8_t>(static_cast<int>(r) | (result ? 8 : 0));
-        log({op_kind::compare, detail, cell_of(a.cell), cell_of(b.cell),
-             static_cast<std::int16_t>(a.key), static_cast<std::int16_t>(b.key)});
-    }
-    void stored(int cell, std::uint8_t c) override {
-        log({op_kind::store, c, cell_of(cell), no_cell, 0, 0});
-    }
-    void exchanged(int a, int b, bool whole_cells) override {
-        log({whole_cells ? op_kind::exchange_cells : op_kind::exchange, 0, cell_of(a), cell_of(b),
-             0, 0});
-    }
-    std::uint16_t checkpoint() override {
-        log({op_kind::checkpoint, 0, no_cell, no_cell, 0, 0});
-        return 0;
-    }
-    void range_opened() override { log({op_kind::range_opened, 0, no_cell, no_cell, 0, 0}); }
-    void range_closed() override { log({op_kind::range_closed, 0, no_cell, no_cell, 0, 0}); }
-    void ranges_pending(int entries) override {
-        log({op_kind::ranges_pending, 0, no_cell, no_cell, static_cast<std::int16_t>(entries), 0});
-    }
-
-    void take_snapshot() {
-        run_.snapshots_.push_back({run_.entries_, counter_, page_image(bytes_, bytes_ + size_)});
-    }
-
-    run_counter counter_;
-
-  private:
-    void log(const logged_op& op) {
-        constexpr std::size_t chunk = std::size_t{1} << chunk_bits;
-        if (run_.entries_ % chunk == 0)
-            run_.chunks_.push_back(std::make_unique<logged_op[]>(chunk));
-        run_.chunks_.back()[run_.entries_ % chunk] = op;
-        ++run_.entries_;
-        count(op, counter_);
-        if (!is_operation(op.kind)) return;
-        ++run_.operations_;
-        if (op.kind == op_kind::checkpoint)
-            run_.checkpoint_ops_.push_back(static_cast<std::uint32_t>(run_.operations_));
-        if (op.kind == op_kind::compare)
-            run_.comparison_ops_.push_back(static_cast<std::uint32_t>(run_.operations_));
+    [[gnu::always_inline]] std::uint16_t take(const operation& op, const run_counter& c) {
+        if (!is_operation(op.kind)) {
+            if (c.counts.stack > stack_) {
+                stack_ = c.counts.stack;
+                run_.stack_rises_.emplace_back(c.counts.events, stack_);
+            }
+            return 0;
+        }
+        if (at_ > last_room_) next_piece();
+        op_bytes bytes{at_};
+        const compare_marks compared = packer_.put(op, bytes);
+        at_ += bytes.size;
+        note_marks(marks_, last_kind_, op, compared);
+        last_kind_ = op.kind;
+        const auto n = static_cast<std::uint32_t>(++run_.operations_);
+        if (op.kind == op_kind::checkpoint) run_.checkpoint_ops_.push_back(n);
+        if (op.kind == op_kind::compare) run_.comparison_ops_.push_back(n);
         // The routine wrote the page before it told of the write: the page
         // is the one after this operation.
-        if (run_.operations_ % snapshot_interval == 0) take_snapshot();
+        if (run_.operations_ % snapshot_interval == 0) take_snapshot(c.counts, op);
+        return 0;
+    }
+
+    void take_snapshot(const run_counts& counts, const operation& last) {
+        const log_cursor cursor{used(), packer_.previous_cell()};
+        run_.snapshots_.push_back({run_.pieces_.size() - 1, cursor, counts, marks_, last,
+                                   page_image(bytes_, bytes_ + size_)});
+    }
+
+    // The piece written now, closed, and a new one begun.
+    void next_piece() {
+        if (!run_.pieces_.empty()) run_.pieces_.back().used = used();
+        run_.add_piece();
+        at_ = run_.pieces_.back().bytes.get();
+        last_room_ = at_ + piece_bytes - op_bytes::most;
+    }
+    void finish() { run_.pieces_.back().used = used(); }
+
+  private:
+    std::size_t used() const {
+        return static_cast<std::size_t>(at_ - run_.pieces_.back().bytes.get());
     }
 
     held_run& run_;
     const std::uint8_t* bytes_;
     std::size_t size_;
+    log_writer packer_;
+    run_highlights marks_;
+    op_kind last_kind_ = op_kind::checkpoint;
+    int stack_ = -1;
+    // Where the next operation goes, and the last place one surely fits.
+    char* at_ = nullptr;
+    char* last_room_ = nullptr;
 };
 
 held_run::held_run(const algorithm_row& row, const page_image& page, int count)
     : row_(&row), count_(count) {
     page_image bytes = page;
-    recorder r(*this, bytes.data(), bytes.size());
-    r.take_snapshot();
-    row.observed(observed_view{bytes.data(), &r}, static_cast<std::int16_t>(count), 0);
-    final_counts_ = r.counter_.counts;
+    writer w(*this, bytes.data(), bytes.size());
+    w.next_piece();
+    w.take_snapshot({}, operation_of(op_kind::checkpoint));
+    run_recorder<writer> recorder(w);
+    row.observed(observed_view{bytes.data(), &recorder}, static_cast<std::int16_t>(count), 0);
+    w.finish();
+    final_counts_ = recorder.counter.counts;
     final_counts_.in_order = in_order(row.key, bytes.data(), count);
 }
 
@@ -178,129 +114,78 @@ long long held_run::previous_checkpoint(long long operation) const {
     return at < operation ? at : checkpoint_operation(k - 1);
 }
 
+// A rise is counted from the operation after it: the ranges a routine opens
+// after its last operation belong to the end.
+int held_run::stack_at(long long operation) const {
+    if (operation == operations_) return final_counts_.stack;
+    const auto after = std::lower_bound(stack_rises_.begin(), stack_rises_.end(),
+                                        std::pair<long long, int>{operation, -1});
+    return after == stack_rises_.begin() ? -1 : std::prev(after)->second;
+}
+
 void held_run::state_at(long long operation, run_state& out) const {
     operation = std::clamp(operation, 0LL, operations_);
     const snapshot& s = snapshots_[static_cast<std::size_t>(operation / snapshot_interval)];
-    run_counter counter = s.counter;
+    run_counter counter{s.counts};
     out.page = s.page;
-    long long done = operation / snapshot_interval * snapshot_interval;
-    std::size_t i = s.entry;
-    // Up to the position's own operation; at the end, the ranges closed after it too.
-    for (; i < entries_ && (done < operation || operation == operations_); ++i) {
-        const logged_op& op = entry(i);
-        count(op, counter);
-        replay_page(op, out.page);
-        if (is_operation(op.kind)) ++done;
+    out.marks = s.marks;
+    out.last = s.last;
+    std::size_t piece = s.piece;
+    log_cursor cursor = s.cursor;
+    for (long long done = operation / snapshot_interval * snapshot_interval; done < operation;
+         ++done) {
+        if (cursor.at == pieces_[piece].used) ++piece, cursor.at = 0;
+        const std::string_view bytes(pieces_[piece].bytes.get(), pieces_[piece].used);
+        const logged_operation logged = take_operation(bytes, cursor, out.page, row_->key);
+        counter.count(logged.op);
+        note_marks(out.marks, out.last.kind, logged.op, logged.marks);
+        out.last = logged.op;
     }
     out.counts = counter.counts;
-    out.open_ranges = counter.open_ranges;
+    out.counts.stack = stack_at(operation);
     out.operation = operation;
     out.done = operation == operations_;
     out.counts.in_order = out.done && in_order(row_->key, out.page.data(), count_);
 }
 
-std::size_t held_run::entry_of_operation(long long operation) const {
-    const snapshot& s = snapshots_[static_cast<std::size_t>((operation - 1) / snapshot_interval)];
-    long long done = (operation - 1) / snapshot_interval * snapshot_interval;
-    std::size_t i = s.entry;
-    for (; i < entries_; ++i) {
-        if (!is_operation(entry(i).kind)) continue;
-        if (++done == operation) break;
-    }
-    return i;
-}
-
-// A key the routine read into a local and compared later has no cell; it
-// is shown on the cell it was read from, the last read of its character
-// shortly before.
-int held_run::compared_cell(std::size_t compare_entry, std::uint16_t cell, int key) const {
-    if (cell != no_cell) return cell;
-    constexpr std::size_t most_looked_at = 64;
-    for (std::size_t k = 1; k <= compare_entry && k <= most_looked_at; ++k) {
-        const logged_op& op = entry(compare_entry - k);
-        if (op.kind == op_kind::checkpoint) break;
-        const bool read = op.kind == op_kind::read || op.kind == op_kind::read_cell;
-        if (read && op.detail == (key & 0xFF)) return op.cell_a;
-    }
-    return -1;
-}
-
 run_highlights held_run::highlights(long long operation) const {
-    run_highlights h;
-    if (operation <= 0 || operation > operations_) return h;
-    // A run with few checkpoints may go a long way between two; the look
-    // back is bounded so that a frame costs the same anywhere.
-    constexpr std::size_t most_looked_at = 1 << 16;
-    const std::size_t last = entry_of_operation(operation);
-    bool have_compare = false;
-    bool have_store = false;
-    for (std::size_t k = 0; k <= last && k < most_looked_at && !(have_compare && have_store); ++k) {
-        const logged_op& op = entry(last - k);
-        if (op.kind == op_kind::checkpoint && k > 0) break;
-        if (op.kind == op_kind::compare && !have_compare) {
-            have_compare = true;
-            h.compared[0] = compared_cell(last - k, op.cell_a, op.key_a);
-            h.compared[1] = compared_cell(last - k, op.cell_b, op.key_b);
-        } else if (!have_store && (op.kind == op_kind::store || op.kind == op_kind::exchange ||
-                                   op.kind == op_kind::exchange_cells)) {
-            have_store = true;
-            h.stored[0] = cell_from(op.cell_a);
-            h.stored[1] = cell_from(op.cell_b);
-        }
-    }
-    return h;
+    run_state state;
+    state_at(operation, state);
+    return state.marks;
 }
 
 std::string held_run::operation_words(const run_state& state) const {
     if (state.operation <= 0) return {};
-    const logged_op& op = entry(entry_of_operation(state.operation));
-    trace_event e{"read", trace_shape::cell};
-    e.cell = cell_from(op.cell_a);
-    e.value = op.detail;
-    switch (op.kind) {
-        case op_kind::read_cell:
-            e = {"read_cell", trace_shape::cell_and_attribute, e.cell, op.detail, held_aside,
-                 op.key_a};
-            break;
-        case op_kind::compare:
-            e = {"compare",
-                 trace_shape::comparison,
-                 e.cell,
-                 op.key_a,
-                 cell_from(op.cell_b),
-                 op.key_b,
-                 static_cast<relation>(op.detail & 7),
-                 (op.detail & 8) != 0};
-            break;
-        case op_kind::store:
-            e.op = "store";
-            break;
-        case op_kind::exchange:
-        case op_kind::exchange_cells:
-            e = {op.kind == op_kind::exchange ? "exchange" : "exchange_cells",
-                 trace_shape::pair,
-                 e.cell,
-                 state.page[2 * std::size_t{op.cell_a}],
-                 cell_from(op.cell_b),
-                 state.page[2 * std::size_t{op.cell_b}]};
-            break;
-        case op_kind::checkpoint:
-            e = {"checkpoint", trace_shape::checkpoint};
-            e.checkpoint = state.counts.checkpoints;
-            break;
-        default:
-            break;
-    }
-    std::string line = text_line(state.operation, e);
+    std::string line = text_line(state.operation,
+                                 event_of(state.last, state.page.data(), state.counts.checkpoints));
     // Without the number in front and the line end.
     line.erase(0, line.find(' ') + 1);
     line.pop_back();
     return line;
 }
 
+// A piece's room is taken as it is written: what is held is what is used.
+void held_run::add_piece() {
+    pieces_.push_back({std::make_unique_for_overwrite<char[]>(piece_bytes), 0});
+}
+
+std::size_t held_run::log_bytes() const {
+    std::size_t bytes = 0;
+    for (const log_piece& piece : pieces_) bytes += piece.used;
+    return bytes;
+}
+
+std::string held_run::log() const {
+    std::string bytes;
+    bytes.reserve(log_bytes());
+    for (const log_piece& piece : pieces_) bytes.append(piece.bytes.get(), piece.used);
+    return bytes;
+}
+
 std::size_t held_run::memory_bytes() const {
-    std::size_t bytes = chunks_.size() * (sizeof(logged_op) << chunk_bits);
+    std::size_t bytes = log_bytes();
     bytes += (checkpoint_ops_.capacity() + comparison_ops_.capacity()) * sizeof(std::uint32_t);
+    bytes += stack_rises_.capacity() * sizeof(stack_rises_[0]);
     for (const snapshot& s : snapshots_) bytes += sizeof(snapshot) + s.page.capacity();
     return bytes;
 }

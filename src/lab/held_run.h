@@ -1,9 +1,11 @@
 // A routine's whole run on the observed page, held so that it can be played,
 // stepped and sought both ways. The run is made once, through the registry;
-// what is kept is a compact log of its operations (ten bytes each) and, every
-// snapshot_interval operations, the page, the counts and the open ranges at
-// that point. The page and the counts at any position are derived from the
-// snapshot before it and the log after it, never kept twice.
+// what is kept is its packed log (lab/run_log.h, about two bytes an
+// operation, the very bytes the lesson page carries) and, every
+// snapshot_interval operations, the decoder's place, the counts, the marks
+// and the page at that point. The page, the counts and the marks at any
+// position are derived from the snapshot at or before it and the log after
+// it, never kept twice.
 //
 // A position is the number of operations done (reads, comparisons, stores,
 // exchanges, checkpoints, as a trace numbers them); the checkpoints done
@@ -14,42 +16,25 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lab/counting.h"
 #include "lab/lab_page.h"
+#include "lab/run_log.h"
 #include "lab/trace.h"
 #include "sorts/algorithm_table.h"
 
 namespace ravelbox::lab {
 
-// One entry of the log. Cells are 0 to 1919, or no_cell for a character held aside.
-struct logged_op {
-    op_kind kind;
-    std::uint8_t detail;  // the character read or stored; a comparison's relation and result
-    std::uint16_t cell_a;
-    std::uint16_t cell_b;
-    std::int16_t key_a;  // a comparison's keys; read_cell's attribute; ranges_pending's entries
-    std::int16_t key_b;
-};
-static_assert(sizeof(logged_op) == 10, "the log stays compact");
-
-constexpr std::uint16_t no_cell = 0xFFFF;
-
-// The page and counts at one position.
+// The page, counts and marks at one position, and the operation made last.
 struct run_state {
     long long operation = 0;
     run_counts counts;
-    int open_ranges = 0;
     page_image page;
     bool done = false;  // the last operation made, the run over
-};
-
-// The cells of the last comparison and of the last store or exchange since
-// the previous checkpoint: what a panel highlights. -1 where there is none.
-struct run_highlights {
-    int compared[2] = {-1, -1};
-    int stored[2] = {-1, -1};
+    run_highlights marks;
+    lab::operation last{op_kind::checkpoint};  // meaningful from position 1
 };
 
 class held_run {
@@ -78,43 +63,56 @@ class held_run {
     long long next_checkpoint(long long operation) const;
     long long previous_checkpoint(long long operation) const;
 
-    // The page and counts after `operation` operations (clamped to the run).
+    // The page, counts and marks after `operation` operations (clamped to the
+    // run), and the operation made last.
     void state_at(long long operation, run_state& out) const;
 
+    // The marks at a position, as state_at gives them in `marks`.
     run_highlights highlights(long long operation) const;
 
     // The last operation made, as the text trace says it (without its number
     // and line end); empty at the start.
     std::string operation_words(const run_state& state) const;
 
-    // Bytes the log, the snapshots and the checkpoint index take.
+    // Bytes the log, the snapshots and the indexes take.
     std::size_t memory_bytes() const;
 
+    // The packed log whole, as the lesson page carries it, and its length.
+    std::string log() const;
+    std::size_t log_bytes() const;
+    // (operations done, most ranges held so far) each time the most grew.
+    const std::vector<std::pair<long long, int>>& stack_rises() const { return stack_rises_; }
+
   private:
+    // The log in pieces that are never copied, and no operation spans two:
+    // grown whole it would be copied at every doubling.
+    struct log_piece {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used;
+    };
+    static constexpr std::size_t piece_bytes = std::size_t{1} << 22;
+    void add_piece();
+
     struct snapshot {
-        std::size_t entry;    // the first entry after the snapshot's operation
-        run_counter counter;  // the counts, and the ranges open
+        std::size_t piece;  // the cursor's, in pieces_
+        log_cursor cursor;
+        run_counts counts;
+        run_highlights marks;
+        operation last;
         page_image page;
     };
-    class recorder;
+    class writer;
 
-    static constexpr int chunk_bits = 16;
-    const logged_op& entry(std::size_t i) const {
-        return chunks_[i >> chunk_bits][i & ((std::size_t{1} << chunk_bits) - 1)];
-    }
-    std::size_t entry_of_operation(long long operation) const;  // the entry of op n (1-based)
-    int compared_cell(std::size_t compare_entry, std::uint16_t cell, int key) const;
+    int stack_at(long long operation) const;
 
     const algorithm_row* row_;
     int count_;
-    // Fixed-size chunks: a log of millions of entries grows without ever
-    // being copied, and takes no more than it holds.
-    std::vector<std::unique_ptr<logged_op[]>> chunks_;
-    std::size_t entries_ = 0;
+    std::vector<log_piece> pieces_;
     long long operations_ = 0;
     std::vector<std::uint32_t> checkpoint_ops_;  // the position of each checkpoint
     std::vector<std::uint32_t> comparison_ops_;  // the position of each comparison
-    std::vector<snapshot> snapshots_;            // snapshot s at operation s * interval
+    std::vector<std::pair<long long, int>> stack_rises_;
+    std::vector<snapshot> snapshots_;  // snapshot s at operation s * interval
     run_counts final_counts_;
 };
 

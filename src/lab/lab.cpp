@@ -12,7 +12,6 @@
 #include "lab/compare.h"
 #include "lab/counting.h"
 #include "lab/json_text.h"
-#include "lab/lesson_log.h"
 #include "lab/lesson_page.h"
 #include "lab/output_file.h"
 #include "lab/plot.h"
@@ -171,8 +170,7 @@ int html(const lab_options& o, const page_image& page) {
     request.start = &page;
     request.pace = o.pace;
     request.slow = o.slow;
-    for (const algorithm_row* row : o.routines)
-        request.runs.push_back(log_run(*row, page, o.count));
+    for (const algorithm_row* row : o.routines) request.runs.emplace_back(*row, page, o.count);
     progress.update(0.3);
     std::vector<routine_figures> table;
     if (o.table_of_all) {

@@ -21,48 +21,41 @@ void field(std::string& json, const char* name, long long n) {
     append_number(json, n);
 }
 
-std::string run_json(const lesson_log& run) {
-    std::string json = "{\"name\":" + json_string(run.row->name) +
-                       ",\"code_name\":" + json_string(run.row->code_name) + ",\"key\":\"" +
-                       words_of(run.row->key).name + "\"";
-    field(json, "operations", run.counts.events);
-    field(json, "checkpoints", run.counts.checkpoints);
-    field(json, "comparisons", run.counts.comparisons);
-    field(json, "reads", run.counts.reads);
-    field(json, "stores", run.counts.stores);
-    field(json, "exchanges", run.counts.exchanges);
-    field(json, "stack", run.counts.stack);
-    json += run.counts.in_order ? ",\"in_order\":true" : ",\"in_order\":false";
+// A run's figures and its log, deflated: the player decodes the very bytes
+// the held run keeps.
+std::string run_json(const held_run& run) {
+    const run_counts& counts = run.final_counts();
+    std::string json = "{\"name\":" + json_string(run.row().name) +
+                       ",\"code_name\":" + json_string(run.row().code_name) + ",\"key\":\"" +
+                       words_of(run.row().key).name + "\"";
+    field(json, "operations", counts.events);
+    field(json, "checkpoints", counts.checkpoints);
+    field(json, "comparisons", counts.comparisons);
+    field(json, "reads", counts.reads);
+    field(json, "stores", counts.stores);
+    field(json, "exchanges", counts.exchanges);
+    field(json, "stack", counts.stack);
+    json += counts.in_order ? ",\"in_order\":true" : ",\"in_order\":false";
     json += ",\"stack_rises\":[";
-    for (std::size_t i = 0; i < run.stack_rises.size(); ++i) {
+    const auto& rises = run.stack_rises();
+    for (std::size_t i = 0; i < rises.size(); ++i) {
         if (i != 0) json += ',';
         json += '[';
-        append_number(json, run.stack_rises[i].first);
+        append_number(json, rises[i].first);
         json += ',';
-        append_number(json, run.stack_rises[i].second);
+        append_number(json, rises[i].second);
         json += ']';
     }
     json += "]";
-    field(json, "bytes", static_cast<long long>(run.operations.size()));
-    return json + ",\"data\":\"" + base64(deflate_raw(run.operations)) + "\"}";
+    const std::string log = run.log();
+    field(json, "bytes", static_cast<long long>(log.size()));
+    return json + ",\"data\":\"" + base64(deflate_raw(log)) + "\"}";
 }
 
 void string_list(std::string& json, const char* const* words, std::size_t n) {
     json += '[';
     for (std::size_t i = 0; i < n; ++i) json += (i == 0 ? "" : ",") + json_string(words[i]);
     json += ']';
-}
-
-long long units_of(const lesson_log& run, watch_pace pace) {
-    switch (pace) {
-        case watch_pace::program:
-            return run.counts.checkpoints;
-        case watch_pace::comparisons:
-            return run.counts.comparisons;
-        case watch_pace::operations:
-            break;
-    }
-    return run.counts.events;
 }
 
 // The view's rules, from the tables the watch draws by: the player takes
@@ -92,9 +85,10 @@ std::string view_json(const lesson_request& r) {
     string_list(json, ordinal_words, std::size(ordinal_words));
     std::vector<long long> units;
     std::vector<bool> keyed;
-    for (const lesson_log& run : r.runs) {
-        units.push_back(units_of(run, r.pace));
-        keyed.push_back(run.row->key != sort_key::none);
+    // The places as the watch gives them, from the same runs.
+    for (const held_run& run : r.runs) {
+        units.push_back(pace_units(run, r.pace));
+        keyed.push_back(run.row().key != sort_key::none);
     }
     const std::vector<int> places = places_of(units, keyed);
     json += ",\"places\":[";
@@ -103,7 +97,8 @@ std::string view_json(const lesson_request& r) {
     json += "],\"results\":[";
     for (std::size_t i = 0; i < places.size(); ++i)
         json += (i == 0 ? "" : ",") +
-                json_string(result_text(keyed[i], r.runs[i].counts.in_order, places[i], r.pace));
+                json_string(
+                    result_text(keyed[i], r.runs[i].final_counts().in_order, places[i], r.pace));
     return json + "]}";
 }
 
@@ -151,7 +146,7 @@ std::string title_of(const lesson_request& r) {
     std::string names;
     for (std::size_t i = 0; i < r.runs.size(); ++i) {
         if (i != 0) names += i + 1 == r.runs.size() ? " and " : ", ";
-        names += r.runs[i].row->name;
+        names += r.runs[i].row().name;
     }
     return names + " on " + source_text(r.choice) + ", " + std::to_string(r.count) + " cells";
 }

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "lab/compare.h"
+#include "lab/held_run.h"
 #include "lab/lab_page.h"
-#include "lab/lesson_log.h"
 #include "lab/watch.h"
 #include "page/page_choices.h"
 
 namespace ravelbox::lab {
 
 struct lesson_request {
-    std::vector<lesson_log> runs;  // 1 to 4, in the panels' order
+    std::vector<held_run> runs;  // 1 to 4, in the panels' order
     page_choice choice;
     int count = page_cells;
     const page_image* start = nullptr;  // the page the runs start from

@@ -1,6 +1,7 @@
 #include "lab/trace.h"
 
 #include "lab/compare.h"
+#include "lab/counting.h"
 #include "lab/json_text.h"
 #include "lab/progress.h"
 #include "page/page_choices.h"
@@ -79,39 +80,23 @@ void append_operand(std::string& out, int cell, long long key) {
     append_character(out, key & 0xFF, key);
 }
 
-class tracing_observer final : public page_observer {
+// Writes each operation of the run as a line, up to the limit.
+class trace_sink {
   public:
-    tracing_observer(const trace_request& request, const std::uint8_t* bytes, output_file& out,
-                     long long total)
+    trace_sink(const trace_request& request, const std::uint8_t* bytes, output_file& out,
+               long long total)
         : request_(request), bytes_(bytes), out_(out), total_(total), progress_("trace") {}
 
     long long events = 0;
 
-    void read(int cell, std::uint8_t c) override { emit({"read", shape::cell, cell, c}); }
-    void read_cell(int cell, std::uint8_t c, std::uint8_t attribute) override {
-        emit({"read_cell", shape::cell_and_attribute, cell, c, held_aside, attribute});
-    }
-    void compared(compared_key a, relation r, compared_key b, bool result) override {
-        emit({"compare", shape::comparison, a.cell, a.key, b.cell, b.key, r, result});
-    }
-    void stored(int cell, std::uint8_t c) override { emit({"store", shape::cell, cell, c}); }
-    // The characters the two cells hold after the exchange.
-    void exchanged(int a, int b, bool whole_cells) override {
-        emit({whole_cells ? "exchange_cells" : "exchange", shape::pair, a, bytes_[2 * a], b,
-              bytes_[2 * b]});
-    }
-    std::uint16_t checkpoint() override {
-        ++checkpoints_;
-        event e{"checkpoint", shape::checkpoint};
-        e.checkpoint = checkpoints_;
-        emit(e);
-        const bool broken = request_.break_at != 0 && checkpoints_ >= request_.break_at;
+    std::uint16_t take(const operation& op, const run_counter& c) {
+        if (!is_operation(op.kind)) return 0;
+        emit(event_of(op, bytes_, c.counts.checkpoints));
+        if (op.kind != op_kind::checkpoint) return 0;
+        const bool broken = request_.break_at != 0 && c.counts.checkpoints >= request_.break_at;
         // Past the limit nothing more is written, and the run may as well end.
         return broken || full() ? 1 : 0;
     }
-    void range_opened() override {}
-    void range_closed() override {}
-    void ranges_pending(int) override {}
 
   private:
     bool full() const { return request_.limit != 0 && events >= request_.limit; }
@@ -223,7 +208,6 @@ class tracing_observer final : public page_observer {
     const std::uint8_t* bytes_;
     output_file& out_;
     long long total_;
-    long long checkpoints_ = 0;
     std::string line_;
     progress_line progress_;
 };
@@ -297,6 +281,34 @@ std::string attribute_words(std::uint8_t attribute) {
     return attribute & 0x80 ? words + ", blinking" : words;
 }
 
+trace_event event_of(const operation& op, const std::uint8_t* page, long long checkpoint) {
+    switch (op.kind) {
+        case op_kind::read:
+            return {"read", shape::cell, op.cell, op.value};
+        case op_kind::read_cell:
+            return {"read_cell", shape::cell_and_attribute, op.cell, op.value, held_aside,
+                    op.value_b};
+        case op_kind::compare:
+            return {"compare", shape::comparison, op.cell, op.value,
+                    op.cell_b, op.value_b,        op.how,  op.result};
+        case op_kind::store:
+            return {"store", shape::cell, op.cell, op.value};
+        case op_kind::exchange:
+        case op_kind::exchange_cells:
+            return {op.kind == op_kind::exchange ? "exchange" : "exchange_cells",
+                    shape::pair,
+                    op.cell,
+                    page[2 * op.cell],
+                    op.cell_b,
+                    page[2 * op.cell_b]};
+        default:
+            break;
+    }
+    event e{"checkpoint", shape::checkpoint};
+    e.checkpoint = checkpoint;
+    return e;
+}
+
 std::string text_line(long long n, const trace_event& e) {
     std::string out;
     append_number(out, n);
@@ -367,10 +379,11 @@ long long write_trace(const trace_request& request, const page_image& page, outp
                       long long total) {
     write_header(request, page, out);
     page_image bytes = page;
-    tracing_observer observer(request, bytes.data(), out, total);
-    request.row->observed(observed_view{bytes.data(), &observer},
+    trace_sink sink(request, bytes.data(), out, total);
+    run_recorder<trace_sink> recorder(sink);
+    request.row->observed(observed_view{bytes.data(), &recorder},
                           static_cast<std::int16_t>(request.count), 0);
-    return observer.events;
+    return sink.events;
 }
 
 }  // namespace ravelbox::lab

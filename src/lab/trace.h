@@ -30,6 +30,12 @@ struct trace_event {
     long long checkpoint = 0;
 };
 
+struct operation;
+
+// An operation as the trace lists it: `page` holds the characters after it
+// (an exchange names them), `checkpoint` the checkpoints done with it.
+trace_event event_of(const operation& op, const std::uint8_t* page, long long checkpoint);
+
 // The operation numbered n as the text trace says it, line end included:
 // "7 compare cell 959 '∟' (28) with cell 1919 ')' (41): not greater".
 std::string text_line(long long n, const trace_event& e);

@@ -2,13 +2,16 @@
 // counts are those of a fresh run of the routine stopped right there.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lab/counting.h"
 #include "lab/held_run.h"
 #include "lab/lab_page.h"
+#include "lab/run_log.h"
 #include "sorts/observed_view.h"
 
 namespace ravelbox::lab {
@@ -248,6 +251,198 @@ TEST(held_run, the_last_operation_highlighted_and_in_words) {
     EXPECT_EQ(run.operation_words(state), "checkpoint 1");
     EXPECT_EQ(run.highlights(0).compared[0], -1);
     EXPECT_EQ(run.operation_words({}), "");
+}
+
+// The hand-made run the player's test reads too (tests/lab/hand_run.txt).
+struct hand_step {
+    operation op;
+    run_highlights marks;
+};
+struct hand_run {
+    page_image start;
+    std::vector<hand_step> steps;
+    std::string bytes;
+};
+
+const char* const kind_names[] = {"read",     "read_cell",      "compare",   "store",
+                                  "exchange", "exchange_cells", "checkpoint"};
+
+op_kind kind_named(const std::string& name) {
+    for (int k = 0; k < 7; ++k)
+        if (name == kind_names[k]) return static_cast<op_kind>(k);
+    ADD_FAILURE() << "no kind " << name;
+    return op_kind::checkpoint;
+}
+
+hand_run read_hand_run() {
+    const std::string file = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/'));
+    std::ifstream in(file + "/hand_run.txt");
+    EXPECT_TRUE(in) << file;
+    hand_run run;
+    run.start.assign(2 * page_cells, 0);
+    for (int i = 0; i < page_cells; ++i) run.start[2 * std::size_t(i) + 1] = 7;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first[0] == '#') continue;
+        int v = 0;
+        if (first == "start") {
+            for (std::size_t cell = 0; words >> v; ++cell)
+                run.start[2 * cell] = static_cast<std::uint8_t>(v);
+        } else if (first == "bytes") {
+            for (std::string hex; words >> hex;)
+                run.bytes += static_cast<char>(std::stoi(hex, nullptr, 16));
+        } else {
+            std::string kind;
+            std::string colon;
+            int f[6];
+            hand_step step;
+            words >> kind >> f[0] >> f[1] >> f[2] >> f[3] >> f[4] >> f[5] >> colon >>
+                step.marks.compared[0] >> step.marks.compared[1] >> step.marks.stored[0] >>
+                step.marks.stored[1];
+            step.op = operation_of(kind_named(kind), f[0], f[1], f[2], f[3],
+                                   static_cast<relation>(f[4]), f[5] != 0);
+            run.steps.push_back(step);
+        }
+    }
+    return run;
+}
+
+void expect_marks(const run_highlights& got, const run_highlights& want, const std::string& where) {
+    EXPECT_EQ(got.compared[0], want.compared[0]) << where;
+    EXPECT_EQ(got.compared[1], want.compared[1]) << where;
+    EXPECT_EQ(got.stored[0], want.stored[0]) << where;
+    EXPECT_EQ(got.stored[1], want.stored[1]) << where;
+}
+
+// The routine changes the page before it tells of the change.
+void make(const operation& op, page_image& page) {
+    const std::size_t a = 2 * std::size_t(op.cell);
+    const std::size_t b = 2 * std::size_t(op.cell_b);
+    if (op.kind == op_kind::store) page[a] = static_cast<std::uint8_t>(op.value);
+    if (op.kind == op_kind::exchange || op.kind == op_kind::exchange_cells)
+        std::swap(page[a], page[b]);
+    if (op.kind == op_kind::exchange_cells) std::swap(page[a + 1], page[b + 1]);
+}
+
+TEST(run_log, the_hand_made_run_packs_into_its_bytes_and_back) {
+    const hand_run run = read_hand_run();
+    ASSERT_EQ(run.steps.size(), 13u);
+    page_image live = run.start;
+    log_writer writer(sort_key::character, live.data(), page_cells);
+    std::string bytes;
+    run_highlights marks;
+    op_kind previous = op_kind::checkpoint;
+    for (const hand_step& step : run.steps) {
+        make(step.op, live);
+        char room[op_bytes::most];
+        op_bytes packed{room};
+        const compare_marks compared = writer.put(step.op, packed);
+        bytes.append(room, static_cast<std::size_t>(packed.size));
+        note_marks(marks, previous, step.op, compared);
+        previous = step.op.kind;
+        expect_marks(marks, step.marks, "packing " + std::string(kind_names[int(previous)]));
+    }
+    EXPECT_EQ(bytes, run.bytes);
+
+    page_image page = run.start;
+    log_cursor cursor;
+    marks = {};
+    previous = op_kind::checkpoint;
+    for (std::size_t n = 0; n < run.steps.size(); ++n) {
+        const std::string where = "operation " + std::to_string(n + 1);
+        const logged_operation got = take_operation(run.bytes, cursor, page, sort_key::character);
+        const operation& want = run.steps[n].op;
+        EXPECT_EQ(got.op.kind, want.kind) << where;
+        EXPECT_EQ(got.op.cell, want.cell) << where;
+        EXPECT_EQ(got.op.cell_b, want.cell_b) << where;
+        EXPECT_EQ(got.op.value, want.value) << where;
+        EXPECT_EQ(got.op.value_b, want.value_b) << where;
+        if (want.kind == op_kind::compare) {
+            EXPECT_EQ(got.op.how, want.how) << where;
+            EXPECT_EQ(got.op.result, want.result) << where;
+        }
+        note_marks(marks, previous, got.op, got.marks);
+        previous = got.op.kind;
+        expect_marks(marks, run.steps[n].marks, where);
+    }
+    EXPECT_EQ(cursor.at, run.bytes.size());
+    EXPECT_TRUE(page == live);
+}
+
+// Heapsort on 200 cells holds a key aside while it sifts: the key is marked
+// where it was read, and each checkpoint's marks go with the operation after it.
+TEST(held_run, marks_follow_the_last_checkpoint) {
+    page_image start;
+    ASSERT_TRUE(load_page({}, start));
+    const held_run run(*find_algorithm("heapsort"), start, 200);
+    struct case_row {
+        long long at;
+        run_highlights marks;
+    };
+    const case_row cases[] = {
+        {0,  {{-1, -1}, {-1, -1}}  },
+        {4,  {{99, 199}, {-1, -1}} }, // the character held aside, read from cell 99
+        {7,  {{99, 199}, {199, -1}}},
+        {8,  {{99, 199}, {199, -1}}}, // checkpoint 2: the pause shows what led to it
+        {9,  {{-1, -1}, {-1, -1}}  },
+        {12, {{197, 198}, {-1, -1}}},
+        {14, {{98, 197}, {-1, -1}} }, // held aside since operation 9
+        {16, {{98, 197}, {98, -1}} },
+    };
+    run_state state;
+    for (const case_row& c : cases) {
+        const std::string where = "operation " + std::to_string(c.at);
+        run.state_at(c.at, state);
+        expect_marks(state.marks, c.marks, where);
+        expect_marks(run.highlights(c.at), c.marks, where);
+    }
+    run.state_at(14, state);
+    EXPECT_EQ(run.operation_words(state),
+              "compare the character held aside '\u25c4' (17) with cell 197 'Y' (89): less");
+}
+
+// Snapshots keep the marks: a position just past one gives what a replay
+// from the start gives.
+TEST(held_run, marks_across_snapshots_are_those_of_a_replay) {
+    const page_image start = first_random_page();
+    const held_run run(*find_algorithm("heapsort"), start);
+    const std::string log = run.log();
+    EXPECT_EQ(log.size(), run.log_bytes());
+    page_image page = start;
+    log_cursor cursor;
+    run_highlights marks;
+    op_kind previous = op_kind::checkpoint;
+    run_state state;
+    const long long last = 3 * held_run::snapshot_interval + 2;
+    for (long long n = 1; n <= last; ++n) {
+        const logged_operation got = take_operation(log, cursor, page, run.row().key);
+        note_marks(marks, previous, got.op, got.marks);
+        previous = got.op.kind;
+        if (n % held_run::snapshot_interval > 2 && n != last) continue;
+        run.state_at(n, state);
+        expect_marks(state.marks, marks, "operation " + std::to_string(n));
+        EXPECT_TRUE(state.page == page) << n;
+    }
+}
+
+// What the held run counts is what count_run counts, on part of a page too,
+// and its log takes a few bytes an operation.
+TEST(held_run, counts_what_count_run_counts) {
+    const page_image page = first_random_page();
+    for (const char* name : {"quicksort", "bubble_sort", "heap_sort", "radix_exchange"}) {
+        const algorithm_row& row = *find_algorithm(name);
+        const held_run held(row, page, 40);
+        const run_counts counted = count_run(row, page, 40);
+        expect_same(held.final_counts(), counted, name);
+        EXPECT_TRUE(held.final_counts().in_order) << name;
+        if (counted.stack > 0) {
+            ASSERT_FALSE(held.stack_rises().empty()) << name;
+            EXPECT_EQ(held.stack_rises().back().second, counted.stack) << name;
+        }
+        EXPECT_LE(held.log_bytes(), static_cast<std::size_t>(4 * counted.events)) << name;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lab/lesson_log.h"
+#include "lab/held_run.h"
 #include "lab/lesson_page.h"
 
 namespace ravelbox::lab {
@@ -32,7 +32,7 @@ TEST(lesson_page, html_text_escapes_what_html_would_read_as_markup) {
 }
 
 // A page made from a file whose name is markup and a script's end.
-lesson_request nasty_request(page_image& page, std::vector<lesson_log>& runs) {
+lesson_request nasty_request(page_image& page) {
     page.assign(2 * page_cells, 0);
     for (int i = 0; i < page_cells; ++i) {
         page[2 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>('z' - i % 26);
@@ -43,8 +43,7 @@ lesson_request nasty_request(page_image& page, std::vector<lesson_log>& runs) {
     r.count = 40;
     r.start = &page;
     r.slow = &slow_motion_table[1];
-    runs.push_back(log_run(*find_algorithm("quicksort"), page, r.count));
-    r.runs = runs;
+    r.runs.emplace_back(*find_algorithm("quicksort"), page, r.count);
     r.table = "routine <b> & table";
     r.plot = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\"><text>x</text></svg>\n";
     return r;
@@ -52,8 +51,7 @@ lesson_request nasty_request(page_image& page, std::vector<lesson_log>& runs) {
 
 TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
     page_image page;
-    std::vector<lesson_log> runs;
-    const std::string html = lesson_html(nasty_request(page, runs));
+    const std::string html = lesson_html(nasty_request(page));
     EXPECT_EQ(html.find("<img"), std::string::npos);
     EXPECT_NE(html.find("&lt;/script&gt;&lt;img"), std::string::npos);
     EXPECT_NE(html.find("\\u003c/script>\\u003cimg"), std::string::npos);
@@ -73,14 +71,15 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
 // only the keys a browser has.
 TEST(lesson_page, the_data_carries_the_views_rules) {
     page_image page;
-    std::vector<lesson_log> runs;
-    lesson_request r = nasty_request(page, runs);
-    r.runs.push_back(log_run(*find_algorithm("heapsort"), page, r.count));
-    r.runs.push_back(log_run(*find_algorithm("your sort"), page, r.count));
+    lesson_request r = nasty_request(page);
+    r.runs.emplace_back(*find_algorithm("heapsort"), page, r.count);
+    r.runs.emplace_back(*find_algorithm("your sort"), page, r.count);
     // On this page quicksort makes fewer of each than heapsort.
-    ASSERT_LT(r.runs[0].counts.events, r.runs[1].counts.events);
-    ASSERT_LT(r.runs[0].counts.comparisons, r.runs[1].counts.comparisons);
-    ASSERT_LT(r.runs[0].counts.checkpoints, r.runs[1].counts.checkpoints);
+    const run_counts& quick = r.runs[0].final_counts();
+    const run_counts& heap = r.runs[1].final_counts();
+    ASSERT_LT(quick.events, heap.events);
+    ASSERT_LT(quick.comparisons, heap.comparisons);
+    ASSERT_LT(quick.checkpoints, heap.checkpoints);
     struct pace_case {
         watch_pace pace;
         const char* name;
@@ -107,30 +106,20 @@ TEST(lesson_page, the_data_carries_the_views_rules) {
     }
 }
 
-TEST(lesson_page, a_lesson_log_counts_what_the_counted_run_counts) {
+// The page carries the held run's own counts and log.
+TEST(lesson_page, a_run_carries_the_held_runs_counts_and_log) {
     page_image page;
-    std::vector<lesson_log> runs;
-    nasty_request(page, runs);
-    for (const char* name : {"quicksort", "bubble_sort", "heap_sort", "radix_exchange"}) {
-        const algorithm_row& row = *find_algorithm(name);
-        const lesson_log held = log_run(row, page, 40);
-        const run_counts counted = count_run(row, page, 40);
-        EXPECT_EQ(held.counts.comparisons, counted.comparisons) << name;
-        EXPECT_EQ(held.counts.reads, counted.reads) << name;
-        EXPECT_EQ(held.counts.stores, counted.stores) << name;
-        EXPECT_EQ(held.counts.exchanges, counted.exchanges) << name;
-        EXPECT_EQ(held.counts.checkpoints, counted.checkpoints) << name;
-        EXPECT_EQ(held.counts.events, counted.events) << name;
-        EXPECT_EQ(held.counts.stack, counted.stack) << name;
-        EXPECT_TRUE(held.counts.in_order) << name;
-        // The most ranges rise to the run's figure.
-        if (counted.stack > 0) {
-            ASSERT_FALSE(held.stack_rises.empty()) << name;
-            EXPECT_EQ(held.stack_rises.back().second, counted.stack) << name;
-        }
-        // A checkpoint costs one byte, and nothing costs more than nine.
-        EXPECT_LE(held.operations.size(), static_cast<std::size_t>(9 * counted.events)) << name;
-    }
+    const lesson_request r = nasty_request(page);
+    const std::string html = lesson_html(r);
+    const held_run& run = r.runs.front();
+    const run_counts& n = run.final_counts();
+    const std::string figures = "\"operations\":" + std::to_string(n.events) +
+                                ",\"checkpoints\":" + std::to_string(n.checkpoints) +
+                                ",\"comparisons\":" + std::to_string(n.comparisons);
+    EXPECT_NE(html.find(figures), std::string::npos) << figures;
+    const std::string bytes = "\"bytes\":" + std::to_string(run.log_bytes()) + ",";
+    EXPECT_NE(html.find(bytes), std::string::npos) << bytes;
+    EXPECT_NE(html.find("\"stack\":" + std::to_string(n.stack)), std::string::npos);
 }
 
 }  // namespace

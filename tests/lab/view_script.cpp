@@ -65,8 +65,7 @@ bool write_lesson(const std::string& file, const lab_options& o, const page_imag
     request.start = &page;
     request.pace = o.pace;
     request.slow = o.slow;
-    for (const algorithm_row* row : o.routines)
-        request.runs.push_back(log_run(*row, page, o.count));
+    for (const algorithm_row* row : o.routines) request.runs.emplace_back(*row, page, o.count);
     output_file out;
     if (!out.open(file)) return false;
     out.write(lesson_html(request));

@@ -1,19 +1,15 @@
 // The player's logic on logs made by hand: the bytes of each kind of
-// operation, the race clock at each pace, the words, clocks and marks.
+// operation (the same run the lab's test packs), the marks, the race clock
+// at each pace, the words and the clocks.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
 const p = require('../player.js');
 const { lab, tempDir, makePage, pageData } = require('./lesson.js');
 
-const ESC = 0x80;
-// Cells 0, 1, 2 hold 'C', 'A', 'B' in attribute 7.
-function startPage() {
-  const page = new Uint8Array(2 * 1920);
-  for (let i = 0; i < 1920; ++i) page[2 * i + 1] = 7;
-  page.set([67, 7, 65, 7, 66, 7]);
-  return page;
-}
+const fs = require('node:fs');
+const path = require('node:path');
+
 const glyphs = Array.from({ length: 256 }, (_, c) => c);
 
 function info(ops, checkpoints, more = {}) {
@@ -21,51 +17,74 @@ function info(ops, checkpoints, more = {}) {
     stack_rises: [], in_order: true, ...more };
 }
 
-// read 0, read 1, compare two keys held aside (C > A), exchange 0 and 1,
-// checkpoint, store 'Z' into cell 1792 (a cell far off), checkpoint, read 2,
-// compare cell 2 with a key given whole.
-const log = Uint8Array.from([
-  p.OP.read, 0,
-  p.OP.read, 1,
-  p.OP.compare | 1 << 3 | 0x40, ESC, 0xff, 0xff, ESC, 0xff, 0xff, 0xff, 0,
-  p.OP.exchange, 0xff, 1,
-  p.OP.checkpoint,
-  p.OP.store, ESC, 0x00, 0x07, 90,
-  p.OP.checkpoint,
-  p.OP.read, ESC, 2, 0,
-  p.OP.compare | 0 << 3, 0, ESC, 0xff, 0xff, 0, ESC, 0x34, 0x12,
-]);
+// The run made by hand that the lab's test packs (tests/lab/hand_run.txt):
+// its start page, its operations with the marks after each, its bytes.
+function handRun() {
+  const text = fs.readFileSync(path.join(__dirname, '../../tests/lab/hand_run.txt'), 'utf8');
+  const run = { start: new Uint8Array(2 * 1920), steps: [], bytes: null };
+  for (let i = 0; i < 1920; ++i) run.start[2 * i + 1] = 7;
+  for (const line of text.split('\n')) {
+    const words = line.trim().split(/\s+/);
+    if (words[0] === '' || words[0].startsWith('#')) continue;
+    if (words[0] === 'start') {
+      words.slice(1).forEach((v, cell) => { run.start[2 * cell] = Number(v); });
+    } else if (words[0] === 'bytes') {
+      run.bytes = Uint8Array.from(words.slice(1).map((h) => parseInt(h, 16)));
+    } else {
+      const [n, kind, a, b, value, valueB, relation, result, , ...marks] = words;
+      run.steps.push({ n: Number(n), kind: p.OP[kind], a: Number(a), b: Number(b),
+        value: Number(value), valueB: Number(valueB), relation: Number(relation),
+        result: result === '1', marks: marks.map(Number) });
+    }
+  }
+  return run;
+}
 
-test('a log decodes into the operations, the pages and the counts the lab wrote', () => {
-  const run = new p.HeldRun(info(9, 2, { comparisons: 2 }), startPage(), log);
+const hand = handRun();
+const handInfo = () => info(hand.steps.length,
+  hand.steps.filter((s) => s.kind === p.OP.checkpoint).length,
+  { comparisons: hand.steps.filter((s) => s.kind === p.OP.compare).length });
+
+test('the hand-made run decodes into the operations and the marks the lab packed', () => {
+  const run = new p.HeldRun(handInfo(), hand.start, hand.bytes);
+  for (const step of hand.steps) {
+    const s = run.stateAt(step.n);
+    const where = 'operation ' + step.n;
+    assert.strictEqual(s.last.kind, step.kind, where);
+    assert.deepStrictEqual([s.last.a, s.last.b].slice(0, step.b === -1 ? 1 : 2),
+      [step.a, step.b].slice(0, step.b === -1 ? 1 : 2), where);
+    if (step.kind === p.OP.compare) {
+      assert.deepStrictEqual([s.last.keyA, s.last.keyB, s.last.relation, s.last.result],
+        [step.value, step.valueB, step.relation, step.result], where);
+    } else if (step.kind === p.OP.store) {
+      assert.strictEqual(s.last.chr, step.value, where);
+    } else if (step.kind === p.OP.read || step.kind === p.OP.read_cell) {
+      assert.strictEqual(s.page[2 * step.a], step.value, where);
+    }
+    assert.deepStrictEqual([...s.compared, ...s.stored], step.marks, where);
+  }
+  // A key held aside is still said to be held aside, wherever it is marked.
   const s3 = run.stateAt(3);
-  assert.strictEqual(s3.last.kind, p.OP.compare);
-  assert.deepStrictEqual([s3.last.a, s3.last.b], [p.HELD_ASIDE, p.HELD_ASIDE]);
-  // Held aside keys: one before the cell read last (1), and that cell.
-  assert.deepStrictEqual([s3.last.keyA, s3.last.keyB], [67, 65]);
+  assert.strictEqual(p.operationWords(glyphs, 3, s3.last, s3.page, 0),
+    '3 compare the character held aside \'C\' (67) with the character held aside \'A\' (65): greater');
   const s5 = run.stateAt(5);
   assert.deepStrictEqual(Array.from(s5.page.slice(0, 6)), [65, 7, 67, 7, 66, 7]);
   assert.deepStrictEqual(s5.counts, [1, 4, 2, 1, 1]);
-  assert.deepStrictEqual(s5.stored, [0, 1]);
-  assert.deepStrictEqual(s5.compared, [p.HELD_ASIDE, p.HELD_ASIDE]);
-  const s7 = run.stateAt(7);
-  assert.strictEqual(s7.page[2 * 1792], 90);
-  assert.deepStrictEqual(s7.stored, [1792, p.HELD_ASIDE]);
-  const end = run.stateAt(9);
-  // The key of cell 2, found at the operand's own cell.
-  assert.strictEqual(end.last.keyA, 66);
-  assert.strictEqual(end.last.keyB, 0x1234);
-  assert.deepStrictEqual(Array.from(run.boundaries), [0, 5, 7, 9]);
-  assert.deepStrictEqual(Array.from(run.comparisonBoundaries), [0, 3, 9, 9]);
+  assert.strictEqual(run.stateAt(6).page[2 * 1792], 90);
+  // Whole cells exchanged: the attributes go too.
+  const s10 = run.stateAt(10);
+  assert.deepStrictEqual([s10.page[0], s10.page[2 * 1900], s10.page[2 * 1900 + 1]], [0, 65, 7]);
+  assert.deepStrictEqual(Array.from(run.boundaries), [0, 5, 11, 13]);
+  assert.deepStrictEqual(Array.from(run.comparisonBoundaries), [0, 3, 8, 9, 13, 13]);
   // Backwards gives what forwards gave.
   assert.deepStrictEqual(run.stateAt(5).page, s5.page);
-  assert.deepStrictEqual(run.stateAt(0).page, startPage());
+  assert.deepStrictEqual(run.stateAt(0).page, hand.start);
 });
 
 test('a run of no operations stays on its start page', () => {
-  const run = new p.HeldRun(info(0, 0), startPage(), new Uint8Array(0));
+  const run = new p.HeldRun(info(0, 0), hand.start, new Uint8Array(0));
   const s = run.stateAt(0);
-  assert.deepStrictEqual(s.page, startPage());
+  assert.deepStrictEqual(s.page, hand.start);
   assert.deepStrictEqual([s.counts, s.stack, s.last], [[0, 0, 0, 0, 0], -1, null]);
   const r = new p.Race([run], 'program');
   assert.strictEqual(r.length, 0);
@@ -75,11 +94,12 @@ test('a run of no operations stays on its start page', () => {
 });
 
 test('a damaged log is refused, not shown', () => {
-  assert.throws(() => new p.HeldRun(info(9, 2, { comparisons: 2 }), startPage(), log.slice(0, log.length - 3)));
-  assert.throws(() => new p.HeldRun(info(9, 3, { comparisons: 2 }), startPage(), log), /damaged/);
-  assert.throws(() => new p.HeldRun(info(9, 2, { comparisons: 3 }), startPage(), log), /damaged/);
+  const ok = handInfo();
+  assert.throws(() => new p.HeldRun(ok, hand.start, hand.bytes.slice(0, hand.bytes.length - 3)));
+  assert.throws(() => new p.HeldRun({ ...ok, checkpoints: 3 }, hand.start, hand.bytes), /damaged/);
+  assert.throws(() => new p.HeldRun({ ...ok, comparisons: 5 }, hand.start, hand.bytes), /damaged/);
   const bad = Uint8Array.from([7]);
-  assert.throws(() => new p.HeldRun(info(1, 0), startPage(), bad), /kind 7/);
+  assert.throws(() => new p.HeldRun(info(1, 0), hand.start, bad), /kind 7/);
 });
 
 test('keys as each routine sees them', () => {
@@ -207,7 +227,7 @@ test('pace comparisons: the clock counts comparisons, set from the focus', () =>
 });
 
 test('operations in the trace text\'s own words', () => {
-  const page = startPage();
+  const page = hand.start;
   const cases = [
     [{ kind: p.OP.read, a: 1 }, '4 read cell 1 \'A\' (65)'],
     [{ kind: p.OP.read_cell, a: 2 }, '4 read whole cell 2 \'B\' (66), attribute 7'],
