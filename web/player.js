@@ -299,9 +299,11 @@ class HeldRun {
 
   // The most ranges held so far; -1 for a routine that keeps none.
   stackAt(done) {
-    if (this.info.stack < 0) return -1;
-    let most = 0;
-    for (const [at, ranges] of this.info.stack_rises) if (at <= done) most = ranges;
+    // As the lab counts it: the rises before the position's last operation,
+    // the run's own figure at its end; -1 (none) before the first.
+    if (done >= this.operations) return this.info.stack;
+    let most = -1;
+    for (const [at, ranges] of this.info.stack_rises) if (at < done) most = ranges;
     return most;
   }
 

@@ -217,9 +217,10 @@ int run_command(const lab_options& o, page_image& page, std::uint32_t state_befo
 struct work_row {
     lab_command command;
     const char* doing;
-    // What the command keeps of each operation of each run, bytes: the
-    // watch's log (ten bytes, a snapshot every 4096) and the lesson page's
-    // packed log with its deflate and text, as measured; 0: it keeps none.
+    // What the command keeps of each operation of each run, bytes: the held
+    // run's packed log with a snapshot every 4096 operations, and for the
+    // lesson page that log again deflated and as text, as measured; 0: it
+    // keeps none.
     double bytes_per_operation;
     double bytes_per_checkpoint;  // and of each checkpoint and comparison
 };
@@ -230,8 +231,8 @@ const work_row works[] = {
     {lab_command::growth,  "counting",                  0,  0},
     {lab_command::trace,   "tracing",                   0,  0},
     {lab_command::record,  "recording",                 0,  0},
-    {lab_command::watch,   "holding the runs of",       11, 8},
-    {lab_command::html,    "logging the lesson page of", 7,  0},
+    {lab_command::watch,   "holding the runs of",       5, 4},
+    {lab_command::html,    "logging the lesson page of", 8, 4},
 };
 // clang-format on
 

@@ -44,7 +44,7 @@ expect_out_of_memory "html over an old page" "logging"
 # and the terminal as the shell had it.
 e2e_window 100 30
 before=$(e2e_stty)
-e2e_type_line "clear; (ulimit -v 450000; exec $(e2e_quote "$lab") watch bubble_sort bubble_sort bubble_sort bubble_sort --shape descending) 2> err; echo \$? > code.tmp; mv code.tmp exit_code"
+e2e_type_line "clear; (ulimit -v 200000; exec $(e2e_quote "$lab") watch bubble_sort bubble_sort bubble_sort bubble_sort --shape descending) 2> err; echo \$? > code.tmp; mv code.tmp exit_code"
 code=$(e2e_wait_exit 60)
 : > out
 expect_out_of_memory "watch" \

@@ -3,8 +3,6 @@
 // ("Space" for " "), or "advance MS" for playing time. After the start and
 // after each line it prints the view's state as one JSON line, which the
 // page's player must give too (web/test/view_script.test.js).
-// `--lesson FILE` first writes the lesson page of the same race, for a
-// pace the lab's command line may not take yet.
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -13,8 +11,6 @@
 
 #include "lab/command_line.h"
 #include "lab/json_text.h"
-#include "lab/lesson_page.h"
-#include "lab/output_file.h"
 #include "lab/watch_model.h"
 
 namespace ravelbox::lab {
@@ -58,48 +54,14 @@ const watch_key_row* key_of(const std::string& name) {
     return nullptr;
 }
 
-bool write_lesson(const std::string& file, const lab_options& o, const page_image& page) {
-    lesson_request request;
-    request.choice = o.choice;
-    request.count = o.count;
-    request.start = &page;
-    request.pace = o.pace;
-    request.slow = o.slow;
-    for (const algorithm_row* row : o.routines) request.runs.emplace_back(*row, page, o.count);
-    output_file out;
-    if (!out.open(file)) return false;
-    out.write(lesson_html(request));
-    return out.commit();
-}
-
 int run(int argc, char** argv) {
-    std::string lesson;
     std::vector<const char*> args{"view_script", "watch"};
-    watch_pace pace = watch_pace::program;
-    bool pace_given = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--lesson" && i + 1 < argc) {
-            lesson = argv[++i];
-        } else if (arg == "--pace" && i + 1 < argc) {
-            const std::string name = argv[++i];
-            pace_given = true;
-            for (const pace_row& row : pace_table)
-                if (name == row.name) pace = row.pace;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
+    args.insert(args.end(), argv + 1, argv + argc);
     lab_options o;
     const std::string wrong = parse_arguments(static_cast<int>(args.size()), args.data(), o);
     page_image page;
     if (!wrong.empty() || !load_page(o.choice, o.count, page)) {
         std::fprintf(stderr, "view_script: %s\n", wrong.empty() ? "no page" : wrong.c_str());
-        return 2;
-    }
-    if (pace_given) o.pace = pace;
-    if (!lesson.empty() && !write_lesson(lesson, o, page)) {
-        std::fprintf(stderr, "view_script: can't write %s\n", lesson.c_str());
         return 2;
     }
     watch_model model({o.routines, o.choice, o.pace, o.slow, o.count}, page);

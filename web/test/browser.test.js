@@ -7,7 +7,8 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const { execFileSync } = require('node:child_process');
-const { lab, tempDir, makePage, pageData, replayTrace, traceLines } = require('./lesson.js');
+const { lab, tempDir, makePage, pageData, replayTrace, traceLines, marksOfTrace } =
+  require('./lesson.js');
 const { missing, launch, openPage } = require('./browser.js');
 
 const lacking = missing() || (lab ? '' : 'RAVELBOX_LAB names no lab');
@@ -84,33 +85,29 @@ function markAttributesOf(data) {
 
 // The whole page after each operation of a routine's trace, from the
 // page's own start (all 1920 cells): characters, attributes, and the marks
-// the player shows: 1 on the cells compared last, which win where both
-// fall, 2 on those stored last.
+// the player shows by their rule (marksOfTrace): 1 on the cells compared
+// last, which win where both fall, 2 on those stored last.
 function replayOperations(routine, start) {
   const page = Uint8Array.from(start);
-  let compared = [];
-  let stored = [];
+  const lines = traceLines(routine, args, 'jsonl');
+  const marked = marksOfTrace(lines);
   const after = [];
   const keep = () => {
+    const [ca, cb, sa, sb] = marked[after.length];
     const marks = new Array(1920).fill(0);
-    for (const c of stored) marks[c] = 2;
-    for (const c of compared) if (c !== null) marks[c] = 1;
+    for (const c of [sa, sb]) if (c >= 0) marks[c] = 2;
+    for (const c of [ca, cb]) if (c >= 0) marks[c] = 1;
     after.push({ page: page.slice(), marks });
   };
   keep();
-  for (const line of traceLines(routine, args, 'jsonl').slice(1)) {
+  for (const line of lines.slice(1)) {
     const e = JSON.parse(line);
-    if (e.op === 'compare') compared = e.cells;
-    if (e.op === 'store') {
-      page[2 * e.cell] = e.char;
-      stored = [e.cell];
-    }
+    if (e.op === 'store') page[2 * e.cell] = e.char;
     if (e.op === 'exchange' || e.op === 'exchange_cells') {
       const [a, b] = e.cells;
       for (let k = 0; k < (e.op === 'exchange' ? 1 : 2); ++k) {
         [page[2 * a + k], page[2 * b + k]] = [page[2 * b + k], page[2 * a + k]];
       }
-      stored = e.cells;
     }
     keep();
   }

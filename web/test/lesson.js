@@ -83,4 +83,28 @@ function replayTrace(routine, args) {
   return { header, at, end: { chars, counts, operations: n } };
 }
 
-module.exports = { lab, tempDir, makePage, pageData, traceLines, replayTrace };
+// The marks by their rule, worked out here from the JSON trace alone: the
+// last comparison's cells (a key held aside on the cell its character was
+// last read from since the checkpoint before) and the last store's or
+// exchange's, since the checkpoint before each operation.
+function marksOfTrace(lines) {
+  const marks = [[-1, -1, -1, -1]];
+  let compared = [-1, -1];
+  let stored = [-1, -1];
+  let readAt = new Map();
+  let afterCheckpoint = false;
+  for (const line of lines) {
+    const e = JSON.parse(line);
+    if (e.n === undefined) continue;
+    if (afterCheckpoint) [compared, stored, readAt] = [[-1, -1], [-1, -1], new Map()];
+    afterCheckpoint = e.op === 'checkpoint';
+    if (e.op === 'read' || e.op === 'read_cell') readAt.set(e.char, e.cell);
+    else if (e.op === 'compare') compared = e.cells.map((c, i) => c ?? readAt.get(e.keys[i] & 0xff) ?? -1);
+    else if (e.op === 'store') stored = [e.cell, -1];
+    else if (e.op.startsWith('exchange')) stored = e.cells;
+    marks.push([...compared, ...stored]);
+  }
+  return marks;
+}
+
+module.exports = { lab, tempDir, makePage, pageData, traceLines, replayTrace, marksOfTrace };

@@ -9,7 +9,8 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const p = require('../player.js');
-const { lab, tempDir, makePage, pageData, traceLines, replayTrace } = require('./lesson.js');
+const { lab, tempDir, makePage, pageData, traceLines, replayTrace, marksOfTrace } =
+  require('./lesson.js');
 
 const skip = lab ? false : 'RAVELBOX_LAB names no lab';
 
@@ -130,30 +131,6 @@ test('a log longer than the deflate window: bubble sort on the whole page', { sk
   const key = (c) => (c << 24) >> 24;
   assert.deepStrictEqual(chars(end.page), chars(start).sort((a, b) => key(a) - key(b)));
 });
-
-// The marks by their rule, worked out here from the JSON trace alone: the
-// last comparison's cells (a key held aside on the cell its character was
-// last read from since the checkpoint before) and the last store's or
-// exchange's, since the checkpoint before each operation.
-function marksOfTrace(lines) {
-  const marks = [[-1, -1, -1, -1]];
-  let compared = [-1, -1];
-  let stored = [-1, -1];
-  let readAt = new Map();
-  let afterCheckpoint = false;
-  for (const line of lines) {
-    const e = JSON.parse(line);
-    if (e.n === undefined) continue;
-    if (afterCheckpoint) [compared, stored, readAt] = [[-1, -1], [-1, -1], new Map()];
-    afterCheckpoint = e.op === 'checkpoint';
-    if (e.op === 'read' || e.op === 'read_cell') readAt.set(e.char, e.cell);
-    else if (e.op === 'compare') compared = e.cells.map((c, i) => c ?? readAt.get(e.keys[i] & 0xff) ?? -1);
-    else if (e.op === 'store') stored = [e.cell, -1];
-    else if (e.op.startsWith('exchange')) stored = e.cells;
-    marks.push([...compared, ...stored]);
-  }
-  return marks;
-}
 
 test('the marks at each operation are those the trace gives by their rule', { skip }, async () => {
   const args = ['--count', '200'];

@@ -6,7 +6,6 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
-const path = require('node:path');
 const p = require('../player.js');
 const { lab, tempDir, makePage, pageData } = require('./lesson.js');
 
@@ -51,21 +50,6 @@ function stateOf(view) {
   };
 }
 
-// A state's panels split into what the two readers of a run agree on and
-// what the recording's change is still to make one (the marks, and the
-// most ranges before the first operation).
-const stackPart = / stack \S+$/;
-function split(state) {
-  const agreed = { ...state, panels: [] };
-  const pending = [];
-  for (const panel of state.panels) {
-    const { marks, ...rest } = panel;
-    agreed.panels.push({ ...rest, counts: rest.counts.replace(stackPart, '') });
-    pending.push({ marks, stack: rest.counts.match(stackPart)[0] });
-  }
-  return { agreed, pending };
-}
-
 async function lessonView(file) {
   const data = pageData(file);
   const start = p.decodeBase64(data.start);
@@ -89,45 +73,25 @@ const races = [
       'nearly-sorted', '--pace', 'operations', '--slow', '8']],
 ];
 
-// The lesson page of a race: the lab's own where it takes the arguments,
-// else the driver's (a pace the lab's command line does not take yet).
-function lessonPage(args) {
-  const dir = tempDir();
-  try {
-    return makePage(dir, 'race.html', args);
-  } catch (e) {
-    const file = path.join(dir, 'driver.html');
-    execFileSync(driver, ['--lesson', file, ...args], { input: '', stdio: ['pipe', 'ignore', 'inherit'] });
-    return file;
-  }
-}
-
-// Both sides after every key of the script, as [what, agreed, pending].
+// Both sides after every key of the script, as [what, page, watch].
 async function bothSides(args) {
-  const view = await lessonView(lessonPage(args));
+  const view = await lessonView(makePage(tempDir(), 'race.html', args));
   const lines = execFileSync(driver, args, { input: script.join('\n') + '\n', encoding: 'utf8' })
-    .split('\n').filter((l) => l.length > 0).map((l) => split(JSON.parse(l)));
+    .split('\n').filter((l) => l.length > 0).map((l) => JSON.parse(l));
   assert.strictEqual(lines.length, script.length + 1);
-  const steps = [['at the start', split(stateOf(view)), lines[0]]];
+  const steps = [['at the start', stateOf(view), lines[0]]];
   script.forEach((key, n) => {
     if (key.startsWith('advance ')) view.advance(Number(key.slice(8)));
     else view.act(view.actionOf(key === 'Space' ? ' ' : key));
-    steps.push(['after key ' + (n + 1) + ', ' + key, split(stateOf(view)), lines[n + 1]]);
+    steps.push(['after key ' + (n + 1) + ', ' + key, stateOf(view), lines[n + 1]]);
   });
   return steps;
 }
 
 for (const [what, args] of races) {
-  const why = skip;
-  test('the watch and the page after every key: ' + what, { skip: why }, async () => {
+  test('the watch and the page after every key: ' + what, { skip }, async () => {
     for (const [when, page, watch] of await bothSides(args)) {
-      assert.deepStrictEqual(page.agreed, watch.agreed, when);
+      assert.deepStrictEqual(page, watch, when);
     }
   });
-  test('the same marks and most ranges after every key: ' + what,
-    { skip: why, todo: 'until the one marking rule is merged' }, async () => {
-      for (const [when, page, watch] of await bothSides(args)) {
-        assert.deepStrictEqual(page.pending, watch.pending, when);
-      }
-    });
 }
