@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "lab/counting.h"
-#include "lab/watch.h"
-#include "lab/watch_layout.h"
+#include "lab/run/counting.h"
+#include "lab/view/watch.h"
+#include "lab/view/watch_layout.h"
 #include "pc/devices/display_doorbell.h"
 #include "process_sample.h"
 #include "support/pty_child.h"

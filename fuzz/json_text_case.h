@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "lab/json_text.h"
+#include "lab/formats/json_text.h"
 
 namespace ravelbox::fuzz {
 

@@ -8,6 +8,12 @@ floors of its own, as an emulator keeps the hardware apart from the BIOS:
 pc/services (BIOS, console, screen library, files, heap) reach pc/devices
 (video memory, vector table, type-ahead buffer, timer, doorbell, the machine
 seam) as a program would, and the devices know nothing of the services.
+The lab has floors of its own, in the order its data flows: lab/formats
+(JSON text, the output file, progress, deflate) at the bottom; lab/run (the
+lab's page, one recording of a run, the held run and its log, an
+operation's words); lab/view (the lesson view's model and the watch);
+lab/outputs (compare, growth's plot, trace, record, the lesson page); and
+lab itself (the command line) on top.
 pc/ itself keeps the pieces both floors share and that use nothing: code
 page 437, the UTF-8 decoder, the version. Each folder may use only the
 folders listed for it here; "pc" above the PC stands for all three.
@@ -17,10 +23,16 @@ import re
 import sys
 
 PC = {"pc", "pc/devices", "pc/services"}
+# What every floor of the lab may use beneath the lab.
+LAB_BELOW = {"runner", "ui", "title", "page", "sorts", "terminal"} | PC
 
 MAY_USE = {
     "app": {"ui", "runner", "title", "page", "sorts", "terminal"} | PC,
-    "lab": {"runner", "ui", "title", "page", "sorts", "terminal"} | PC,
+    "lab": {"lab/outputs", "lab/view", "lab/run", "lab/formats"} | LAB_BELOW,
+    "lab/outputs": {"lab/view", "lab/run", "lab/formats"} | LAB_BELOW,
+    "lab/view": {"lab/run", "lab/formats"} | LAB_BELOW,
+    "lab/run": {"lab/formats"} | LAB_BELOW,
+    "lab/formats": LAB_BELOW,
     "runner": {"ui", "page", "sorts"} | PC,
     "ui": {"page", "sorts"} | PC,
     "title": {"sorts"} | PC,
@@ -36,8 +48,8 @@ MAY_USE = {
 
 def layer_of(parts):
     """The layer of a path inside src/ (a file's folders, or an include's)."""
-    if parts[0] == "pc" and len(parts) > 2:
-        return "pc/" + parts[1]
+    if parts[0] in ("pc", "lab") and len(parts) > 2:
+        return parts[0] + "/" + parts[1]
     return parts[0]
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')

@@ -1,6 +1,6 @@
 // The lesson page's player. It plays what the lab recorded, never a routine
 // of its own: each run is the lab's own packed log of operations (see
-// src/lab/run_log.cpp for the bytes), applied to the start page, with a copy
+// src/lab/run/run_log.cpp for the bytes), applied to the start page, with a copy
 // of the page, the counts and the marks every SNAPSHOT operations so that a
 // seek anywhere replays at most that many. In Node the same file gives its logic
 // to the tests.
@@ -323,7 +323,7 @@ class HeldRun {
 // The race clock: `tick` in the pace's units (checkpoints, operations or
 // comparisons) and `sub` operations past it, for a step by operation; each
 // run's position follows from it alone. The lab's view model keeps the same
-// rule (src/lab/watch_model.cpp: position_at, clock_of and the steps); the
+// rule (src/lab/view/watch_model.cpp: position_at, clock_of and the steps); the
 // scripted-keys test holds the two together.
 class Race {
   constructor(runs, pace) {

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "lab/json_text.h"
-#include "lab/watch_layout.h"
+#include "lab/formats/json_text.h"
+#include "lab/view/watch_layout.h"
 #include "page/page_choices.h"
 #include "pc/devices/display_doorbell.h"
 #include "ui/file_prompt.h"

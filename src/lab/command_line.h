@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "lab/compare.h"
-#include "lab/lab_page.h"
-#include "lab/plot.h"
-#include "lab/trace.h"
-#include "lab/watch.h"
+#include "lab/outputs/compare.h"
+#include "lab/outputs/plot.h"
+#include "lab/outputs/trace.h"
+#include "lab/run/lab_page.h"
+#include "lab/view/watch.h"
 #include "page/page_choices.h"
 #include "sorts/algorithm_table.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/compare.h"
+#include "lab/outputs/compare.h"
 
 namespace ravelbox::lab {
 namespace {

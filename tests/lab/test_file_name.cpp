@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lab/lab_page.h"
+#include "lab/run/lab_page.h"
 #include "pc/cp437.h"
 
 namespace ravelbox::lab {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "lab/counting.h"
-#include "lab/held_run.h"
-#include "lab/lab_page.h"
-#include "lab/run_log.h"
+#include "lab/run/counting.h"
+#include "lab/run/held_run.h"
+#include "lab/run/lab_page.h"
+#include "lab/run/run_log.h"
 #include "sorts/observed_view.h"
 
 namespace ravelbox::lab {

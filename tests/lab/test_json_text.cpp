@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lab/json_text.h"
+#include "lab/formats/json_text.h"
 
 namespace ravelbox::lab {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "lab/compare.h"
-#include "lab/counting.h"
-#include "lab/lab_page.h"
-#include "lab/output_file.h"
-#include "lab/plot.h"
-#include "lab/trace.h"
+#include "lab/formats/output_file.h"
+#include "lab/outputs/compare.h"
+#include "lab/outputs/plot.h"
+#include "lab/outputs/trace.h"
+#include "lab/run/counting.h"
+#include "lab/run/lab_page.h"
 #include "support/temp_folder.h"
 
 namespace ravelbox::lab {

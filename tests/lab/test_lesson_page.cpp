@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "lab/held_run.h"
-#include "lab/lesson_page.h"
+#include "lab/outputs/lesson_page.h"
+#include "lab/run/held_run.h"
 
 namespace ravelbox::lab {
 namespace {

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "lab/output_file.h"
+#include "lab/formats/output_file.h"
 #include "support/temp_folder.h"
 
 namespace ravelbox::lab {

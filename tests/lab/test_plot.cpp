@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lab/command_line.h"
-#include "lab/plot.h"
+#include "lab/outputs/plot.h"
 
 namespace ravelbox::lab {
 namespace {

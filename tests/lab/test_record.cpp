@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lab/counting.h"
-#include "lab/record.h"
+#include "lab/outputs/record.h"
+#include "lab/run/counting.h"
 #include "page/pseudo_random.h"
 #include "pc/services/screen_lib.h"
 #include "runner/perform_sort.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "lab/compare.h"
-#include "lab/counting.h"
-#include "lab/trace.h"
+#include "lab/outputs/compare.h"
+#include "lab/outputs/trace.h"
+#include "lab/run/counting.h"
 #include "pc/cp437.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "lab/watch.h"
-#include "lab/watch_layout.h"
+#include "lab/view/watch.h"
+#include "lab/view/watch_layout.h"
 
 namespace ravelbox::lab {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "lab/watch_layout.h"
+#include "lab/view/watch_layout.h"
 
 namespace ravelbox::lab {
 namespace {

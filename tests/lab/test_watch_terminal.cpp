@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "lab/watch.h"
+#include "lab/view/watch.h"
 #include "pc/devices/display_doorbell.h"
 #include "support/pty_child.h"
 #include "terminal/terminal_mode.h"

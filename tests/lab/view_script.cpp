@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lab/command_line.h"
-#include "lab/json_text.h"
-#include "lab/watch_model.h"
+#include "lab/formats/json_text.h"
+#include "lab/view/watch_model.h"
 
 namespace ravelbox::lab {
 namespace {

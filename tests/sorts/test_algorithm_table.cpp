@@ -17,7 +17,7 @@
 
 #include "app/command_line.h"
 #include "lab/command_line.h"
-#include "lab/counting.h"
+#include "lab/run/counting.h"
 #include "sorts/algorithm_table.h"
 #include "sorts/page_view.h"
 #include "support/pc_fixture.h"

@@ -1,10 +1,10 @@
-#include "lab/record.h"
+#include "lab/outputs/record.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "lab/json_text.h"
+#include "lab/formats/json_text.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
 #include "pc/devices/devices.h"

@@ -1,8 +1,8 @@
 // The lesson view's model: one to four routines' runs, held whole
-// (lab/held_run.h), one race clock they all follow, and how the keys move
+// (lab/run/held_run.h), one race clock they all follow, and how the keys move
 // it. Every rule of the view is here, as tables and small functions: the
-// watch (lab/watch.cpp) draws this model on a terminal, and the lesson page
-// receives the same tables as data (lab/lesson_page.cpp) for its player.
+// watch (lab/view/watch.cpp) draws this model on a terminal, and the lesson page
+// receives the same tables as data (lab/outputs/lesson_page.cpp) for its player.
 #pragma once
 
 #include <chrono>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lab/held_run.h"
-#include "lab/lab_page.h"
+#include "lab/run/held_run.h"
+#include "lab/run/lab_page.h"
 #include "page/page_choices.h"
 #include "pc/devices/keyboard.h"
 #include "terminal/frame_encoder.h"

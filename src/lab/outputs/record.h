@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "lab/lab_page.h"
-#include "lab/output_file.h"
-#include "lab/progress.h"
+#include "lab/formats/output_file.h"
+#include "lab/formats/progress.h"
+#include "lab/run/lab_page.h"
 #include "pc/devices/machine.h"
 #include "sorts/algorithm_table.h"
 #include "terminal/frame_encoder.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "lab/lab_page.h"
+#include "lab/run/lab_page.h"
 #include "sorts/algorithm_table.h"
 #include "sorts/observed_view.h"
 

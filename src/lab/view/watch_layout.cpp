@@ -1,4 +1,4 @@
-#include "lab/watch_layout.h"
+#include "lab/view/watch_layout.h"
 
 namespace ravelbox::lab {
 

@@ -1,12 +1,12 @@
-#include "lab/lesson_page.h"
+#include "lab/outputs/lesson_page.h"
 
 #include <cstdio>
 #include <iterator>
 
-#include "lab/deflate.h"
-#include "lab/json_text.h"
-#include "lab/key_words.h"
-#include "lab/web_assets.h"
+#include "lab/formats/deflate.h"
+#include "lab/formats/json_text.h"
+#include "lab/formats/key_words.h"
+#include "lab/outputs/web_assets.h"
 #include "terminal/cp437.h"
 #include "terminal/palette.h"
 

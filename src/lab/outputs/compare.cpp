@@ -1,12 +1,12 @@
-#include "lab/compare.h"
+#include "lab/outputs/compare.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "lab/json_text.h"
-#include "lab/key_words.h"
+#include "lab/formats/json_text.h"
+#include "lab/formats/key_words.h"
 #include "pc/cp437.h"
 
 namespace ravelbox::lab {

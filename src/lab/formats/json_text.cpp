@@ -1,4 +1,4 @@
-#include "lab/json_text.h"
+#include "lab/formats/json_text.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "lab/output_file.h"
+#include "lab/formats/output_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "lab/json_text.h"
+#include "lab/formats/json_text.h"
 
 namespace ravelbox::lab {
 

@@ -1,4 +1,4 @@
-#include "lab/plot.h"
+#include "lab/outputs/plot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "lab/json_text.h"
+#include "lab/formats/json_text.h"
 #include "pc/cp437.h"
 
 namespace ravelbox::lab {

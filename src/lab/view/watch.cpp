@@ -1,4 +1,4 @@
-#include "lab/watch.h"
+#include "lab/view/watch.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "lab/counting.h"
-#include "lab/lab_page.h"
+#include "lab/run/counting.h"
+#include "lab/run/lab_page.h"
 
 namespace ravelbox::lab {
 

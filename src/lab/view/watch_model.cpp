@@ -1,10 +1,10 @@
-#include "lab/watch_model.h"
+#include "lab/view/watch_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "lab/watch_layout.h"
+#include "lab/view/watch_layout.h"
 #include "pc/cp437.h"
 #include "pc/utf8.h"
 #include "terminal/display_device.h"

@@ -1,4 +1,4 @@
-#include "lab/progress.h"
+#include "lab/formats/progress.h"
 
 #include <unistd.h>
 

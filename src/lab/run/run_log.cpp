@@ -1,4 +1,4 @@
-#include "lab/run_log.h"
+#include "lab/run/run_log.h"
 
 namespace ravelbox::lab {
 

@@ -1,4 +1,4 @@
-#include "lab/held_run.h"
+#include "lab/run/held_run.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lab/counting.h"
-#include "lab/lab_page.h"
+#include "lab/run/counting.h"
+#include "lab/run/lab_page.h"
 #include "page/page_choices.h"
 #include "sorts/algorithm_table.h"
 

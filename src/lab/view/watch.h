@@ -1,12 +1,12 @@
 // `ravelbox-lab watch`: one to four routines run live on the user's terminal,
 // side by side, through the program's own terminal layer (its terminal
 // session and every way out of it, the frame encoder, the key decoder, the
-// frame pacer). The model (lab/watch_model.h) holds the runs and the keys'
+// frame pacer). The model (lab/view/watch_model.h) holds the runs and the keys'
 // rules; this draws it.
 #pragma once
 
-#include "lab/lab_page.h"
-#include "lab/watch_model.h"
+#include "lab/run/lab_page.h"
+#include "lab/view/watch_model.h"
 
 namespace ravelbox::lab {
 

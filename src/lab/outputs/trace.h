@@ -6,42 +6,15 @@
 
 #include <string>
 
-#include "lab/lab_page.h"
-#include "lab/output_file.h"
+#include "lab/formats/output_file.h"
+#include "lab/run/lab_page.h"
+#include "lab/run/operation_words.h"
 #include "sorts/algorithm_table.h"
 #include "sorts/observed_view.h"
 
 namespace ravelbox::lab {
 
 enum class trace_format { json_lines, csv, text };
-
-// One operation; its shape says which fields it has.
-enum class trace_shape { cell, cell_and_attribute, pair, comparison, checkpoint };
-
-struct trace_event {
-    const char* op;  // as JSON and CSV name it: "read", "compare", "exchange_cells", ...
-    trace_shape kind;
-    int cell = held_aside;
-    long long value = 0;  // a character, or the first key compared
-    int cell_b = held_aside;
-    long long value_b = 0;  // the attribute, the second character or key
-    relation how = relation::less;
-    bool result = false;
-    long long checkpoint = 0;
-};
-
-struct operation;
-
-// An operation as the trace lists it: `page` holds the characters after it
-// (an exchange names them), `checkpoint` the checkpoints done with it.
-trace_event event_of(const operation& op, const std::uint8_t* page, long long checkpoint);
-
-// The operation numbered n as the text trace says it, line end included:
-// "7 compare cell 959 '∟' (28) with cell 1919 ')' (41): not greater".
-std::string text_line(long long n, const trace_event& e);
-
-// A page attribute in the colour menu's words: "black on white".
-std::string attribute_words(std::uint8_t attribute);
 
 // The bytes a trace of `events` operations takes at the least, to tell
 // before it starts whether it is too long for a terminal.

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lab/compare.h"
-#include "lab/held_run.h"
-#include "lab/lab_page.h"
-#include "lab/watch.h"
+#include "lab/outputs/compare.h"
+#include "lab/run/held_run.h"
+#include "lab/run/lab_page.h"
+#include "lab/view/watch.h"
 #include "page/page_choices.h"
 
 namespace ravelbox::lab {

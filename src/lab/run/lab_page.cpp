@@ -1,4 +1,4 @@
-#include "lab/lab_page.h"
+#include "lab/run/lab_page.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "lab/progress.h"
+#include "lab/formats/progress.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
 #include "pc/cp437.h"

@@ -1,4 +1,4 @@
-#include "lab/counting.h"
+#include "lab/run/counting.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "lab/deflate.h"
+#include "lab/formats/deflate.h"
 
 #include <algorithm>
 #include <cstdint>

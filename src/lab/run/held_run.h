@@ -1,6 +1,6 @@
 // A routine's whole run on the observed page, held so that it can be played,
 // stepped and sought both ways. The run is made once, through the registry;
-// what is kept is its packed log (lab/run_log.h, about two bytes an
+// what is kept is its packed log (lab/run/run_log.h, about two bytes an
 // operation, the very bytes the lesson page carries) and, every
 // snapshot_interval operations, the decoder's place, the counts, the marks
 // and the page at that point. The page, the counts and the marks at any
@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "lab/counting.h"
-#include "lab/lab_page.h"
-#include "lab/run_log.h"
-#include "lab/trace.h"
+#include "lab/run/counting.h"
+#include "lab/run/lab_page.h"
+#include "lab/run/operation_words.h"
+#include "lab/run/run_log.h"
 #include "sorts/algorithm_table.h"
 
 namespace ravelbox::lab {
