@@ -44,15 +44,46 @@ const RELATION_WORDS = [
 ];
 
 function decodeBase64(text) {
-  const binary = atob(text);
+  let binary;
+  try {
+    binary = atob(text);
+  } catch (e) {
+    throw new Error('its data is not base64');
+  }
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
   return bytes;
 }
 
-async function inflateRaw(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+// The log inflated, read no further than `most` bytes: a damaged page can
+// neither fill the memory nor keep the tab busy.
+async function inflateRaw(bytes, most = Infinity) {
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'))
+    .getReader();
+  const parts = [];
+  let length = 0;
+  for (;;) {
+    let step;
+    try {
+      step = await reader.read();
+    } catch (e) {
+      throw new Error('its log does not inflate');
+    }
+    if (step.done) break;
+    length += step.value.length;
+    if (length > most) {
+      await reader.cancel().catch(() => {});
+      throw new Error('its log is longer than it says');
+    }
+    parts.push(step.value);
+  }
+  const out = new Uint8Array(length);
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
 }
 
 // The key a routine ordering by `key` sees in cell `cell` of `page`
@@ -222,6 +253,14 @@ function noteOp(state, op) {
 // count at each checkpoint.
 class HeldRun {
   constructor(info, start, bytes) {
+    // Each operation takes a byte at the least, and is a checkpoint or a
+    // comparison at the most once: counts that say otherwise are damage,
+    // found before anything is allocated for them.
+    const count = (n) => Number.isSafeInteger(n) && n >= 0;
+    if (!count(info.operations) || !count(info.checkpoints) || !count(info.comparisons) ||
+        info.operations > bytes.length || info.checkpoints + info.comparisons > info.operations) {
+      throw new Error('a damaged run: the counts of ' + info.name + ' do not fit its log');
+    }
     this.info = info;
     this.key = info.key;
     this.bytes = bytes;
@@ -597,11 +636,97 @@ const BUTTONS = [
   ['faster', 'faster', '+', 'faster (+)'],
 ];
 
+// The page's data checked whole before anything is drawn or allocated for
+// it: a damaged page says so in one sentence and shows nothing half made.
+const MOST_RUNS = 4;
+const MOST_LOG_BYTES = 1 << 30;  // far above the log of any run of one page
+const KEYS_OF_A_CELL = ['bits_6_to_0', 'cell', 'character', 'none'];
+const PACES = ['program', 'operations', 'comparisons'];
+
+function checkData(data) {
+  const fail = (what) => { throw new Error(what); };
+  const count = (n, most = Number.MAX_SAFE_INTEGER) => Number.isSafeInteger(n) && n >= 0 && n <= most;
+  const strings = (list, n) => Array.isArray(list) && (n === undefined || list.length === n) &&
+    list.every((x) => typeof x === 'string');
+  if (typeof data !== 'object' || data === null) fail('its data is not an object');
+  if (typeof data.start !== 'string') fail('its start page is missing');
+  if (!Array.isArray(data.glyphs) || data.glyphs.length !== 256 ||
+      !data.glyphs.every((g) => count(g, 0x10ffff))) fail('its glyphs are not 256 code points');
+  if (!strings(data.palette, 16) || !data.palette.every((c) => /^#[0-9a-f]{6}$/i.test(c))) {
+    fail('its palette is not 16 colours');
+  }
+  if (!PACES.includes(data.pace)) fail('its pace is not one the player knows');
+  if (typeof data.pause_ms !== 'number' || !(data.pause_ms >= 0 && data.pause_ms <= 1e6)) {
+    fail('its pause is not a number of milliseconds');
+  }
+  if (!Array.isArray(data.runs) || data.runs.length < 1 || data.runs.length > MOST_RUNS) {
+    fail('it holds no runs, or more than ' + MOST_RUNS);
+  }
+  data.runs.forEach((run, i) => {
+    const what = 'run ' + (i + 1);
+    if (typeof run !== 'object' || run === null) fail(what + ' is not an object');
+    if (typeof run.name !== 'string' || typeof run.data !== 'string') fail(what + ' has no name or log');
+    if (!KEYS_OF_A_CELL.includes(run.key)) fail(what + ' has no key the player knows');
+    if (!count(run.bytes, MOST_LOG_BYTES)) fail(what + ' says no length of its log');
+    if (!count(run.operations, run.bytes) || !count(run.checkpoints) || !count(run.comparisons) ||
+        run.checkpoints + run.comparisons > run.operations) {
+      fail('the counts of ' + what + ' do not fit its log');
+    }
+    if (!Number.isSafeInteger(run.stack) || run.stack < -1 || !Array.isArray(run.stack_rises) ||
+        !run.stack_rises.every((r) => Array.isArray(r) && r.length === 2 && count(r[0]) &&
+          count(r[1]))) {
+      fail('the ranges of ' + what + ' are not counts');
+    }
+    if (typeof run.in_order !== 'boolean') fail(what + ' does not say whether it is in order');
+  });
+  const view = data.view;
+  if (typeof view !== 'object' || view === null) fail('its view is missing');
+  const n = data.runs.length;
+  if (!Array.isArray(view.keys) || !view.keys.every((k) => k && typeof k.key === 'string' &&
+      typeof k.action === 'string')) fail('its keys are missing');
+  if (!Array.isArray(view.counts) || !view.counts.every((c) => strings(c, 2))) {
+    fail('its labels of the counts are missing');
+  }
+  if (!strings(view.status, 3) || !strings(view.speeds) || view.speeds.length === 0 ||
+      !Number.isSafeInteger(view.slowest) || typeof view.unit !== 'string' ||
+      typeof view.pace_help !== 'string' || !strings(view.results, n) ||
+      !Array.isArray(view.places) || view.places.length !== n) {
+    fail('its view is not whole');
+  }
+  if (typeof view.marks !== 'object' || view.marks === null || !count(view.marks.compared, 255) ||
+      !count(view.marks.stored, 255)) fail('its marks are not attributes');
+}
+
+function startPageOf(data) {
+  const start = decodeBase64(data.start);
+  if (start.length !== 2 * CELLS) throw new Error('its start page is not ' + 2 * CELLS + ' bytes');
+  return start;
+}
+
+// The page's runs read from its data: the start page and each run's log
+// indexed. Any damage ends in one sentence, "This lesson page is damaged: ...".
+async function loadLesson(data) {
+  try {
+    checkData(data);
+    const start = startPageOf(data);
+    const runs = [];
+    for (const info of data.runs) {
+      const bytes = await inflateRaw(decodeBase64(info.data), info.bytes);
+      if (bytes.length !== info.bytes) throw new Error('the log of ' + info.name + ' is cut short');
+      runs.push(new HeldRun(info, start, bytes));
+    }
+    return { start, runs };
+  } catch (e) {
+    throw new Error('This lesson page is damaged: ' + String(e && e.message).replace(/^a damaged run: /, '') +
+      '.');
+  }
+}
+
 if (typeof module !== 'undefined') {
   module.exports = {
     SNAPSHOT, OP, HELD_ASIDE, ESCAPE, HELD_UNMARKED, HELD_MARKED, COMPARISONS, READS, STORES,
     EXCHANGES, CHECKPOINTS, BUTTONS, decodeBase64, inflateRaw, keyInCell, applyOp, cursorAt,
-    HeldRun, Race, LessonView, marksOf, operationWords, clockText,
+    HeldRun, Race, LessonView, marksOf, operationWords, clockText, checkData, loadLesson,
   };
 }
 
@@ -990,11 +1115,7 @@ if (typeof document !== 'undefined') {
     }
 
     async load() {
-      const runs = [];
-      for (const info of this.data.runs) {
-        const bytes = await inflateRaw(decodeBase64(info.data));
-        runs.push(new HeldRun(info, this.start, bytes));
-      }
+      const { runs } = await loadLesson(this.data);
       this.panels.forEach((p, i) => { p.run = runs[i]; });
       this.lesson = new LessonView(this.data, runs);
       this.slider.max = String(this.lesson.race.length);
@@ -1053,20 +1174,33 @@ if (typeof document !== 'undefined') {
     }
   }
 
+  // A damaged page shows its one sentence in place of the player.
+  const refuse = (sentence) => {
+    document.getElementById('player').textContent = sentence;
+    document.body.dataset.damaged = 'true';
+  };
+
   const start = () => {
-    const data = JSON.parse(document.getElementById('lesson-data').textContent);
-    if (data.version !== 1) {
-      document.getElementById('player').textContent =
-        'This page holds runs of data version ' + data.version + ', which this player cannot read.';
-      return;
+    let data;
+    try {
+      data = JSON.parse(document.getElementById('lesson-data').textContent);
+    } catch (e) {
+      return refuse('This lesson page is damaged: its data is not JSON.');
+    }
+    if (data && data.version !== 1) {
+      return refuse('This page holds runs of data version ' + data.version +
+        ', which this player cannot read.');
+    }
+    try {
+      checkData(data);
+      startPageOf(data);
+    } catch (e) {
+      return refuse('This lesson page is damaged: ' + e.message + '.');
     }
     const player = new Player(data);
     player.drawStart();
     document.body.dataset.firstFrame = String(performance.now());
-    player.load().catch((e) => {
-      player.status.textContent = 'this page could not read its runs: ' + e.message;
-      throw e;
-    });
+    player.load().catch((e) => refuse(e.message));
   };
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
   else start();

@@ -46,7 +46,8 @@ async function launch() {
 }
 
 // A tab on `file` with the network refused; `faults` gathers what went wrong.
-async function openPage(browser, file, viewport = { width: 1600, height: 1000 }) {
+async function openPage(browser, file, viewport = { width: 1600, height: 1000 },
+  ready = 'body[data-ready="true"]') {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   const faults = [];
@@ -60,7 +61,7 @@ async function openPage(browser, file, viewport = { width: 1600, height: 1000 })
   page.on('console', (m) => { if (m.type() === 'error') faults.push('console error: ' + m.text()); });
   page.on('pageerror', (e) => faults.push('page error: ' + e.message));
   await page.goto('file://' + file);
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  await page.waitForSelector(ready, { timeout: 30000 });
   return { page, faults };
 }
 

@@ -6,6 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
+const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { lab, tempDir, makePage, pageData, replayTrace, traceLines, marksOfTrace } =
   require('./lesson.js');
@@ -526,6 +527,38 @@ test('a stepped panel reads as its page, with marks; only changed cells are draw
     assert.deepStrictEqual(await spied(page),
       { cells: [0, 0], counts: [0, 0], canvas: 0, frames: 0 });
     assert.deepStrictEqual(faults, []);
+  } finally {
+    await close();
+  }
+});
+
+// A damaged page says so in one sentence in place of the player, with no
+// fault in the page and nothing of the player left on it.
+test('a damaged page says what is wrong in one sentence', { skip }, async () => {
+  const dir = tempDir();
+  const whole = fs.readFileSync(makePage(dir, 'whole.html', ['quicksort', '--count', '100']), 'utf8');
+  const data = /(<script type="application\/json" id="lesson-data">)([\s\S]*?)(<\/script>)/;
+  const cases = [
+    ['not JSON', (json) => json.slice(0, json.length / 2), 'its data is not JSON'],
+    ['a log cut short', (json) => json.replace(/"data":"([^"]*)"/, (_, d) => '"data":"' + d.slice(0, 40) + '"'),
+      ''],
+    ['no glyphs', (json) => json.replace(/"glyphs":\[[^\]]*\]/, '"glyphs":[]'), 'its glyphs are not 256 code points'],
+    ['a count out of range', (json) => json.replace(/"checkpoints":\d+/, '"checkpoints":1000000000'),
+      'do not fit its log'],
+  ];
+  const { browser, close } = await launch();
+  try {
+    for (const [what, damage, says] of cases) {
+      const file = path.join(dir, 'damaged.html');
+      fs.writeFileSync(file, whole.replace(data, (_, a, json, b) => a + damage(json) + b));
+      const { page, faults } = await openPage(browser, file, undefined, 'body[data-damaged="true"]');
+      const text = await page.$eval('#player', (m) => m.textContent);
+      assert.match(text, /^This lesson page is damaged: [^\n]+\.$/, what);
+      assert.ok(text.includes(says), what + ': ' + text);
+      assert.strictEqual(await page.$$eval('#player canvas, #player button', (e) => e.length), 0, what);
+      assert.deepStrictEqual(faults, [], what);
+      await page.close();
+    }
   } finally {
     await close();
   }

@@ -418,10 +418,10 @@ std::string growth_table(const std::vector<routine_figures>& figures, const page
     std::sort(counts.begin(), counts.end());
     std::vector<std::size_t> widths;
     for (int count : counts) {
-        std::size_t width = std::to_string(count).size();
+        std::size_t wide = std::to_string(count).size();
         for (const routine_figures& f : figures)
-            if (f.count == count) width = std::max(width, measure_text(f, measure).size());
-        widths.push_back(width + 1);
+            if (f.count == count) wide = std::max(wide, measure_text(f, measure).size());
+        widths.push_back(wide + 1);
     }
     const measure_row* m = &measures[0];
     for (const measure_row& r : measures)
