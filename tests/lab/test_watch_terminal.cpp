@@ -173,6 +173,41 @@ bool reads_keys_meanwhile(const pty_terminal& terminal) {
     return true;
 }
 
+// A session as a restless user makes it: the terminal resized from one
+// cell to far beyond any fixed bound and back, keys between, then q. The
+// watch draws a notice or its panels each time, and leaves the terminal as
+// it was (the sanitizer builds run this too).
+TEST(watch_terminal, a_storm_of_resizes_and_keys_ends_as_it_began) {
+    watch_child watch;
+    ASSERT_TRUE(watch.started);
+    const unsigned short sizes[][2] = {
+        {1,    1  },
+        {80,   24 },
+        {80,   28 },
+        {300,  100},
+        {40,   200},
+        {1000, 300},
+        {79,   28 },
+        {161,  55 },
+        {2,    300},
+        {100,  30 }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& size : sizes) {
+            resize(watch.terminal, size[0], size[1]);
+            watch.terminal.type(round == 1 ? "." : "+");
+        }
+    }
+    resize(watch.terminal, 100, 30);
+    watch.terminal.type("?");
+    EXPECT_TRUE(watch.shows("the checkpoint before")) << "the watch no longer reads its keys";
+    watch.terminal.type("q");
+    const child_end end = watch.end(10s);
+    ASSERT_TRUE(end.ended);
+    expect_exit_zero(end);
+    watch.expect_restored();
+}
+
 struct way_out {
     const char* name;
     const char* keys;   // typed, or
