@@ -476,7 +476,7 @@ class LessonView {
     this.view = data.view;
     this.runs = runs;
     this.race = new Race(runs, data.pace);
-    this.pauseMs = Math.max(1, data.pause_ms);  // a checkpoint of no pause still shows
+    this.pauseMs = this.view.unit_ms;  // the lab's: a checkpoint of no pause still shows
     this.playing = false;
     this.speed = 0;
     this.carry = 0;
@@ -529,7 +529,7 @@ class LessonView {
     if (moves[action]) moves[action]();
   }
 
-  // Real time played: the clock runs at pause_ms a unit at x1; the part of
+  // Real time played: the clock runs at unit_ms a unit at x1; the part of
   // a tick is carried to the next frame. True when the clock moved.
   advance(ms) {
     if (!this.playing || this.finished()) return false;
@@ -656,9 +656,6 @@ function checkData(data) {
     fail('its palette is not 16 colours');
   }
   if (!PACES.includes(data.pace)) fail('its pace is not one the player knows');
-  if (typeof data.pause_ms !== 'number' || !(data.pause_ms >= 0 && data.pause_ms <= 1e6)) {
-    fail('its pause is not a number of milliseconds');
-  }
   if (!Array.isArray(data.runs) || data.runs.length < 1 || data.runs.length > MOST_RUNS) {
     fail('it holds no runs, or more than ' + MOST_RUNS);
   }
@@ -689,6 +686,7 @@ function checkData(data) {
   }
   if (!strings(view.status, 3) || !strings(view.speeds) || view.speeds.length === 0 ||
       !Number.isSafeInteger(view.slowest) || typeof view.unit !== 'string' ||
+      !count(view.unit_ms, 1e6) || view.unit_ms < 1 ||
       typeof view.pace_help !== 'string' || !strings(view.results, n) ||
       !Array.isArray(view.places) || view.places.length !== n) {
     fail('its view is not whole');

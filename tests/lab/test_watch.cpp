@@ -235,7 +235,7 @@ TEST(watch, the_panels_draw_their_titles_counts_and_last_operation) {
     model.run(1).state_at(model.position(1), state);
     for (int cell = 0; cell < page_cells; ++cell)
         ASSERT_EQ(grid.at(1 + cell / 80, 81 + cell % 80).character, state.page[2 * cell]);
-    for (const cell_mark& m : model.marks(1))
+    for (const cell_mark& m : marks_of(state.marks))
         EXPECT_EQ(grid.at(1 + m.cell / 80, 81 + m.cell % 80).attribute,
                   m.kind == mark_kind::compared ? 0x2F : 0x4F);
     // Too narrow for two: one at a time, which says so; the help line and

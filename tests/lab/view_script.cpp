@@ -38,7 +38,7 @@ std::string state_line(const watch_model& model) {
                 ",\"result\":" + json_string(model.result_text(k, state)) +
                 ",\"time\":" + json_string(clock_text(model.time_ms(k))) +
                 ",\"words\":" + json_string(model.words(k, state)) + ",\"marks\":[";
-        const std::vector<cell_mark> marks = model.marks(k);
+        const std::vector<cell_mark> marks = marks_of(state.marks);
         for (std::size_t i = 0; i < marks.size(); ++i)
             json += (i == 0 ? "[" : ",[") + std::to_string(marks[i].cell) +
                     (marks[i].kind == mark_kind::compared ? ",\"compared\"]" : ",\"stored\"]");

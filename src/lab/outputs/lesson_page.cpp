@@ -62,6 +62,7 @@ void string_list(std::string& json, const char* const* words, std::size_t n) {
 // its keys, words, colours, speeds and places from here.
 std::string view_json(const lesson_request& r) {
     std::string json = "{\"unit\":" + json_string(pace_of(r.pace).unit) +
+                       ",\"unit_ms\":" + std::to_string(unit_ms(*r.slow)) +
                        ",\"pace_help\":" + json_string(pace_help(r.pace, *r.slow)) + ",\"keys\":[";
     bool first = true;
     for (const watch_key_row& k : watch_keys) {

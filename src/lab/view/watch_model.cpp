@@ -54,10 +54,13 @@ const pace_row& pace_of(watch_pace pace) {
     return pace_table[static_cast<int>(pace)];
 }
 
-// A checkpoint of no pause still shows: one ms at the least.
+int unit_ms(const slow_motion_row& slow) {
+    return std::max<int>(slow.factor, 1);
+}
+
 std::string pace_help(watch_pace pace, const slow_motion_row& slow) {
     return std::string("pace ") + pace_of(pace).name + ": " + pace_of(pace).unit + ", each " +
-           std::to_string(std::max<int>(slow.factor, 1)) + " ms at x1";
+           std::to_string(unit_ms(slow)) + " ms at x1";
 }
 
 const watch_key_row* find_watch_key(key_word key) {
@@ -223,14 +226,12 @@ view_status watch_model::status() const {
     return playing_ ? view_status::playing : view_status::paused;
 }
 
-// A checkpoint of no pause still shows: one ms at the least.
 long long watch_model::clock_ms() const {
-    return clock_.tick * std::max<long long>(request_.slow->factor, 1);
+    return clock_.tick * unit_ms(*request_.slow);
 }
 
 long long watch_model::time_ms(int k) const {
-    return std::min(clock_.tick, finish_tick(run(k), pace())) *
-           std::max<long long>(request_.slow->factor, 1);
+    return std::min(clock_.tick, finish_tick(run(k), pace())) * unit_ms(*request_.slow);
 }
 
 std::string watch_model::status_text() const {
@@ -264,10 +265,6 @@ std::string watch_model::result_text(int k, const run_state& state) const {
 std::string watch_model::words(int k, const run_state& state) const {
     if (playing_ || state.operation <= 0) return {};
     return std::to_string(state.operation) + " " + run(k).operation_words(state);
-}
-
-std::vector<cell_mark> watch_model::marks(int k) const {
-    return marks_of(run(k).highlights(position(k)));
 }
 
 void watch_model::set_clock(race_clock clock) {
@@ -313,8 +310,7 @@ void watch_model::advance(std::chrono::nanoseconds real) {
 // carried to the next frame.
 void watch_model::advance_ms(double real_ms) {
     if (!playing_ || all_done()) return;
-    const double pause = static_cast<double>(std::max<int>(request_.slow->factor, 1));
-    carry_ += real_ms * speed_factor(speed_) / pause;
+    carry_ += real_ms * speed_factor(speed_) / unit_ms(*request_.slow);
     const double whole = std::floor(carry_);
     if (whole < 1) return;
     carry_ -= whole;
@@ -407,7 +403,7 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
     for (int cell = 0; cell < page_cells; ++cell)
         grid.at(row + 1 + cell / panel_columns, column + cell % panel_columns) = {
             state.page[2 * cell], state.page[2 * cell + 1]};
-    for (const cell_mark& m : marks(k))
+    for (const cell_mark& m : marks_of(state.marks))
         grid.at(row + 1 + m.cell / panel_columns, column + m.cell % panel_columns).attribute =
             m.kind == mark_kind::compared ? compared_attribute : stored_attribute;
 

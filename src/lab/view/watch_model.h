@@ -34,6 +34,9 @@ extern const pace_row pace_table[3];
 const pace_row& pace_of(watch_pace pace);
 
 // What the pace means, for the keys' help: "pace program: checkpoints, each 1 ms at x1".
+// How long a unit of the clock lasts at x1, in ms: the label's pause, and
+// one ms at the least, so that a checkpoint of no pause still shows.
+int unit_ms(const slow_motion_row& slow);
 std::string pace_help(watch_pace pace, const slow_motion_row& slow);
 
 struct watch_request {
@@ -157,14 +160,13 @@ class watch_model {
 
     // What the views say: the status with the pace and clock; a panel's
     // counts; its result once over ("" before); its last operation in
-    // words, while not playing; its marks.
+    // words, while not playing (its marks: marks_of(state.marks)).
     std::string status_text() const;
     // Where the clock stands in the race: "5 of 6071 checkpoints".
     std::string position_text() const;
     std::string counts_text(int k, const run_state& state) const;
     std::string result_text(int k, const run_state& state) const;
     std::string words(int k, const run_state& state) const;
-    std::vector<cell_mark> marks(int k) const;
 
     // False for quit.
     bool act(watch_action action);
