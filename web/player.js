@@ -223,7 +223,6 @@ function newState(page) {
   return {
     page,
     counts: [0, 0, 0, 0, 0],
-    done: 0,
     last: null,  // the operation done last
     compared: [HELD_ASIDE, HELD_ASIDE],
     stored: [HELD_ASIDE, HELD_ASIDE],
@@ -249,16 +248,33 @@ function noteOp(state, op) {
   }
 }
 
+// Each operation takes a byte of the log at the least, and is a checkpoint
+// or a comparison at the most once: counts that say otherwise are damage.
+function countsFit(info, logBytes) {
+  const count = (n) => Number.isSafeInteger(n) && n >= 0;
+  return count(info.operations) && count(info.checkpoints) && count(info.comparisons) &&
+    info.operations <= logBytes && info.checkpoints + info.comparisons <= info.operations;
+}
+
+// The last k of 0 to most with bounds[k] <= done: the units (checkpoints or
+// comparisons) done after `done` operations.
+function boundsAt(bounds, most, done) {
+  let low = 0;
+  let high = most;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (bounds[mid] <= done) low = mid;
+    else high = mid - 1;
+  }
+  return low;
+}
+
 // One routine's run: its log decoded once into snapshots and the operation
 // count at each checkpoint.
 class HeldRun {
   constructor(info, start, bytes) {
-    // Each operation takes a byte at the least, and is a checkpoint or a
-    // comparison at the most once: counts that say otherwise are damage,
-    // found before anything is allocated for them.
-    const count = (n) => Number.isSafeInteger(n) && n >= 0;
-    if (!count(info.operations) || !count(info.checkpoints) || !count(info.comparisons) ||
-        info.operations > bytes.length || info.checkpoints + info.comparisons > info.operations) {
+    // Found before anything is allocated for them.
+    if (!countsFit(info, bytes.length)) {
       throw new Error('a damaged run: the counts of ' + info.name + ' do not fit its log');
     }
     this.info = info;
@@ -294,7 +310,7 @@ class HeldRun {
       else if (op.kind === OP.compare) this.comparisonBoundaries[++c] = n + 1;
     }
     if (cursor.at !== this.bytes.length || k !== this.checkpoints || c !== this.comparisons)
-      throw new Error('a damaged run: ' + this.info.name);
+      throw new Error('a damaged run: the log of ' + this.info.name + ' does not match its counts');
     this.boundaries[this.checkpoints + 1] = this.operations;
     this.comparisonBoundaries[this.comparisons + 1] = this.operations;
   }
@@ -331,7 +347,6 @@ class HeldRun {
     for (let n = from; n < done; ++n) {
       noteOp(state, applyOp(this.bytes, cursor, state.page, state.counts, this.key));
     }
-    state.done = done;
     state.stack = this.stackAt(done);
     return state;
   }
@@ -348,14 +363,7 @@ class HeldRun {
 
   // The checkpoint done last after `done` operations.
   checkpointOf(done) {
-    let low = 0;
-    let high = this.checkpoints;
-    while (low < high) {
-      const mid = (low + high + 1) >> 1;
-      if (this.boundaries[mid] <= done) low = mid;
-      else high = mid - 1;
-    }
-    return low;
+    return boundsAt(this.boundaries, this.checkpoints, done);
   }
 }
 
@@ -390,14 +398,7 @@ class Race {
   unitsAt(run, done) {
     if (this.pace === 'operations') return Math.max(0, Math.min(done, run.operations));
     const bounds = this.pace === 'program' ? run.boundaries : run.comparisonBoundaries;
-    let low = 0;
-    let high = this.units(run);
-    while (low < high) {
-      const mid = (low + high + 1) >> 1;
-      if (bounds[mid] <= done) low = mid;
-      else high = mid - 1;
-    }
-    return low;
+    return boundsAt(bounds, this.units(run), done);
   }
 
   // The tick at which a run is over; a run of none of the pace's units
@@ -665,10 +666,7 @@ function checkData(data) {
     if (typeof run.name !== 'string' || typeof run.data !== 'string') fail(what + ' has no name or log');
     if (!KEYS_OF_A_CELL.includes(run.key)) fail(what + ' has no key the player knows');
     if (!count(run.bytes, MOST_LOG_BYTES)) fail(what + ' says no length of its log');
-    if (!count(run.operations, run.bytes) || !count(run.checkpoints) || !count(run.comparisons) ||
-        run.checkpoints + run.comparisons > run.operations) {
-      fail('the counts of ' + what + ' do not fit its log');
-    }
+    if (!countsFit(run, run.bytes)) fail('the counts of ' + what + ' do not fit its log');
     if (!Number.isSafeInteger(run.stack) || run.stack < -1 || !Array.isArray(run.stack_rises) ||
         !run.stack_rises.every((r) => Array.isArray(r) && r.length === 2 && count(r[0]) &&
           count(r[1]))) {
@@ -687,8 +685,7 @@ function checkData(data) {
   if (!strings(view.status, 3) || !strings(view.speeds) || view.speeds.length === 0 ||
       !Number.isSafeInteger(view.slowest) || typeof view.unit !== 'string' ||
       !count(view.unit_ms, 1e6) || view.unit_ms < 1 ||
-      typeof view.pace_help !== 'string' || !strings(view.results, n) ||
-      !Array.isArray(view.places) || view.places.length !== n) {
+      typeof view.pace_help !== 'string' || !strings(view.results, n)) {
     fail('its view is not whole');
   }
   if (typeof view.marks !== 'object' || view.marks === null || !count(view.marks.compared, 255) ||
@@ -722,9 +719,9 @@ async function loadLesson(data) {
 
 if (typeof module !== 'undefined') {
   module.exports = {
-    SNAPSHOT, OP, HELD_ASIDE, ESCAPE, HELD_UNMARKED, HELD_MARKED, COMPARISONS, READS, STORES,
-    EXCHANGES, CHECKPOINTS, BUTTONS, decodeBase64, inflateRaw, keyInCell, applyOp, cursorAt,
-    HeldRun, Race, LessonView, marksOf, operationWords, clockText, checkData, loadLesson,
+    SNAPSHOT, OP, HELD_ASIDE, COMPARISONS, READS, STORES, EXCHANGES, CHECKPOINTS, BUTTONS,
+    decodeBase64, inflateRaw, keyInCell, HeldRun, Race, LessonView, marksOf, operationWords,
+    clockText, loadLesson,
   };
 }
 
@@ -741,10 +738,9 @@ if (typeof document !== 'undefined') {
   const FONT = '"DejaVu Sans Mono", "Liberation Mono", "Courier New", monospace';
 
   // The attribute a highlighted cell is drawn in, by its mark: 1 compared,
-  // 2 stored; the lab's view says which, else the colours of old.
+  // 2 stored, as the lab's view says.
   function markAttribute(data, mark) {
-    const marks = (data.view && data.view.marks) || {};
-    return mark === 1 ? marks.compared ?? 0x2f : marks.stored ?? 0x4f;
+    return mark === 1 ? data.view.marks.compared : data.view.marks.stored;
   }
 
   // The font's cell at 100px: its advance and the height of its box, from
@@ -906,26 +902,26 @@ if (typeof document !== 'undefined') {
     else e.removeAttribute('aria-busy');
   }
 
-  // One run's panel: its page and its counts on canvases, drawn cell by
-  // cell, only where a cell's look changed; beside them the same as text
-  // for a screen reader (and a test), written when the player stands still.
+  // Written only when it changes: DOM work costs the browser a restyle.
   const setText = (node, property, text) => {
     if (node[property] !== text) node[property] = text;
   };
 
+  // One run's panel: its page and its counts on canvases, drawn cell by
+  // cell, only where a cell's look changed; beside them the same as text
+  // for a screen reader (and a test), written when the player stands still.
   class Panel {
-    constructor(run, data, parent) {
-      this.run = run;
+    constructor(name, data, parent) {
       this.data = data;
       this.root = element('section', 'panel');
-      this.root.appendChild(element('h2', 'name', run.info.name));
+      this.root.appendChild(element('h2', 'name', name));
       this.screen = element('div', 'screen');
       this.grid = new CellCanvas(pageLook(data), { alpha: false });
       this.screen.appendChild(this.grid.canvas);
       // Out of sight, read by a screen reader and a test.
       this.text = element('pre', 'page-text hidden-text');
       this.text.setAttribute('role', 'region');
-      this.text.setAttribute('aria-label', run.info.name + ': the page, ' + ROWS + ' rows of ' +
+      this.text.setAttribute('aria-label', name + ': the page, ' + ROWS + ' rows of ' +
         COLUMNS + ' characters');
       this.screen.appendChild(this.text);
       this.root.appendChild(this.screen);
@@ -970,12 +966,11 @@ if (typeof document !== 'undefined') {
       this.drawCounts(countsText);
       if (!playing) {
         this.write(page, marks);
-        if (this.countsText.textContent !== countsText) this.countsText.textContent = countsText;
+        setText(this.countsText, 'textContent', countsText);
       }
       setBusy(this.text, playing);
       setBusy(this.countsText, playing);
-      const said = words || '\u00a0';
-      if (this.words.textContent !== said) this.words.textContent = said;
+      setText(this.words, 'textContent', words || '\u00a0');
       this.root.classList.toggle('focused', focused);
     }
 
@@ -1058,19 +1053,19 @@ if (typeof document !== 'undefined') {
       this.controls.appendChild(this.status);
       main.appendChild(this.controls);
       const view = this.data.view;
-      const helps = view.keys.map((k) => k.help).filter((h) => h);
+      const helps = view.keys.map((k) => k.help).filter((h) => h).map((h) => h.replace(/ +/, ' '));
       const legend = element('div', 'legend');
       legend.appendChild(element('span', 'c hc', 'compared'));
       legend.appendChild(element('span', 'c hs', 'stored'));
-      legend.appendChild(element('span', 'keys', helps.map((h) => h.replace(/ +/, ' ')).join(' \u00b7 ')));
+      legend.appendChild(element('span', 'keys', helps.join(' \u00b7 ')));
       main.appendChild(legend);
       this.help = element('div', 'help');
       this.help.hidden = true;
-      this.help.textContent = 'Keys: ' + helps.map((h) => h.replace(/ +/, ' ')).join('; ') +
+      this.help.textContent = 'Keys: ' + helps.join('; ') +
         '. The ' + view.pace_help + ' (slow motion ' + this.data.slow + ').';
       main.appendChild(this.help);
       this.panels = this.data.runs.map((info) =>
-        new Panel({ info }, this.data, this.panelsBox));
+        new Panel(info.name, this.data, this.panelsBox));
       this.style();
       this.fit();
       window.addEventListener('resize', () => this.fit());
@@ -1114,7 +1109,6 @@ if (typeof document !== 'undefined') {
 
     async load() {
       const { runs } = await loadLesson(this.data);
-      this.panels.forEach((p, i) => { p.run = runs[i]; });
       this.lesson = new LessonView(this.data, runs);
       this.slider.max = String(this.lesson.race.length);
       document.body.dataset.ready = 'true';
@@ -1165,7 +1159,6 @@ if (typeof document !== 'undefined') {
         p.draw(shown.state, marks, countsText, shown.words,
           this.data.runs.length > 1 && i === lesson.focus, lesson.playing);
       });
-      // Written only when they change: a frame's DOM work costs the browser a restyle.
       setText(this.slider, 'value', String(lesson.race.tick));
       setText(this.status, 'textContent', lesson.statusText() + '  ' + lesson.positionText());
       setText(this.controls.querySelector('.b-play'), 'textContent', lesson.playing ? '||' : '\u25b6');

@@ -260,7 +260,7 @@ std::string routine_names(const std::vector<const algorithm_row*>& rows) {
     return text;
 }
 
-// ": 43.8 million operations need about 656 MB", from counted runs, which
+// ": 43.8 million operations need about N MB", from counted runs, which
 // hold nothing; empty where the command keeps no log.
 std::string memory_figure(const lab_options& o, const work_row& work, const page_image& page) {
     if (work.bytes_per_operation == 0 || page.empty()) return {};

@@ -80,8 +80,7 @@ async function tickOf(page) {
 
 // The mark attributes a page draws in, by mark.
 function markAttributesOf(data) {
-  const marks = data.view?.marks ?? {};
-  return [0, marks.compared ?? 0x2f, marks.stored ?? 0x4f];
+  return [0, data.view.marks.compared, data.view.marks.stored];
 }
 
 // The whole page after each operation of a routine's trace, from the

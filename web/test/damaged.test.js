@@ -43,7 +43,7 @@ const damages = [
     run[field] = ODD_VALUES[pick(ODD_VALUES.length)];
   }],
   ['a field missing', (d, pick) => {
-    const top = ['start', 'glyphs', 'palette', 'runs', 'view', 'pace', 'pause_ms'];
+    const top = ['start', 'glyphs', 'palette', 'runs', 'view', 'pace'];
     if (pick(2) === 0) delete d[top[pick(top.length)]];
     else {
       const run = d.runs[pick(d.runs.length)];
@@ -52,7 +52,7 @@ const damages = [
     }
   }],
   ['a field of the wrong type', (d, pick) => {
-    const fields = ['start', 'glyphs', 'palette', 'runs', 'view', 'pace', 'pause_ms'];
+    const fields = ['start', 'glyphs', 'palette', 'runs', 'view', 'pace'];
     d[fields[pick(fields.length)]] = ODD_VALUES[pick(ODD_VALUES.length)];
   }],
   ['the start page cut short', (d, pick) => {

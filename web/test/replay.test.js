@@ -17,13 +17,10 @@ const skip = lab ? false : 'RAVELBOX_LAB names no lab';
 const routines = lab ? JSON.parse(execFileSync(lab, ['compare', '--count', '20', '--format', 'json'],
   { encoding: 'utf8' })).routines.map((r) => r.code_name) : [];
 
+// The lab's page read by the player's own loader, its checks included.
 async function heldRuns(file) {
   const data = pageData(file);
-  const start = p.decodeBase64(data.start);
-  const runs = [];
-  for (const info of data.runs) {
-    runs.push(new p.HeldRun(info, start, await p.inflateRaw(p.decodeBase64(info.data))));
-  }
+  const { runs } = await p.loadLesson(data);
   return { data, runs };
 }
 

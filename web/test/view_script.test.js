@@ -52,12 +52,7 @@ function stateOf(view) {
 
 async function lessonView(file) {
   const data = pageData(file);
-  const start = p.decodeBase64(data.start);
-  const runs = [];
-  for (const info of data.runs) {
-    runs.push(new p.HeldRun(info, start, await p.inflateRaw(p.decodeBase64(info.data))));
-  }
-  return new p.LessonView(data, runs);
+  return new p.LessonView(data, (await p.loadLesson(data)).runs);
 }
 
 const races = [
