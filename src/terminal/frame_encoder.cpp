@@ -295,11 +295,9 @@ template <class Rows>
 void encode_surface(const surface& s, const cursor_request& cursor, colour_mode mode,
                     std::string& out) {
     terminal_state& front = s.state;
-    Rows rows = no_rows<Rows>(s.rows);
-    if (front.cells_known)
-        rows = changed_rows<Rows>(s);
-    else
-        rows.set();
+    // Made once: a grid's row set is taken from the heap.
+    Rows rows = front.cells_known ? changed_rows<Rows>(s) : no_rows<Rows>(s.rows);
+    if (!front.cells_known) rows.set();
     const bool cells_changed = rows.any();
     if (!cells_changed && cursor_matches(front, cursor)) return;
 

@@ -323,7 +323,7 @@ int timed_key_decoder::wait_ms(clock::time_point now) const {
 }
 
 void timed_key_decoder::expire(clock::time_point now, std::vector<key_event>& out) {
-    if (decoder_.pending() && wait_ms(now) == 0) decoder_.timeout(out);
+    if (wait_ms(now) == 0) decoder_.timeout(out);
 }
 
 }  // namespace ravelbox

@@ -107,7 +107,6 @@ class timed_key_decoder {
     int wait_ms(clock::time_point now) const;
     // The decoder's timeout, if the wait has passed since the last byte.
     void expire(clock::time_point now, std::vector<key_event>& out);
-    bool pending() const { return decoder_.pending(); }
 
   private:
     key_decoder decoder_;

@@ -134,7 +134,6 @@ void watch_loop::act_on(const key_event& e) {
     }
     if (e.action != key_action::key) return;
     if (const watch_key_row* k = find_watch_key(e.key); k && !model_.act(k->action)) status_ = 0;
-    if (model_.playing()) last_tick_ = std::min(last_tick_, clock::now());
 }
 
 void watch_loop::take_signals() {
