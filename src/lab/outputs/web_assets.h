@@ -1,5 +1,6 @@
-// The lesson page's player, web/player.js and web/player.css, built into the
-// lab (CMake writes their text into a source file of the build).
+// The lesson page's player, built into the lab (CMake writes the text of
+// web/player.css and of its scripts into a source file of the build): the
+// scripts joined so that each is a script element of its own in the page.
 #pragma once
 
 namespace ravelbox::lab {
