@@ -252,7 +252,133 @@ TEST(watch, the_panels_draw_their_titles_counts_and_last_operation) {
     // Too small for one panel: the notice, and no panel.
     grid.resize(79, 40);
     model.draw(grid);
-    EXPECT_EQ(row_text(grid, 0).find("Please make the terminal at least 80x28"), 0u);
+    EXPECT_EQ(row_text(grid, 0).find("Please make the terminal at least 80x25"), 0u);
+}
+
+bool shows(cell_grid& grid, const std::string& text) {
+    for (int row = 0; row < grid.rows; ++row)
+        if (row_text(grid, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Where only the program's 80x25 is left, each panel is the page and one
+// line under it, in the status line's place; the focused one's line says
+// the status and where the keys are.
+TEST(watch, the_compact_panels_draw_the_page_and_one_line) {
+    watch_model model(race(watch_pace::program, "2"), first_page());
+    for (int k = 0; k < 5; ++k) model.act(watch_action::checkpoint_on);
+    cell_grid grid;
+    grid.resize(161, 25);
+    model.draw(grid);
+    run_state quick;
+    run_state heap;
+    model.run(0).state_at(model.position(0), quick);
+    model.run(1).state_at(model.position(1), heap);
+    const std::string line = row_text(grid, 24);
+    EXPECT_EQ(line.find("quicksort  0:00:00.005  c " + std::to_string(quick.counts.comparisons) +
+                        " r " + std::to_string(quick.counts.reads)),
+              0u);
+    EXPECT_NE(line.substr(0, 80).find(" k 5 st "), std::string::npos);
+    EXPECT_NE(line.substr(0, 80).find("paused  ? keys"), std::string::npos);
+    EXPECT_EQ(line.find("heapsort  0:00:00.005  c " + std::to_string(heap.counts.comparisons)),
+              81u);
+    EXPECT_EQ(line.substr(81).find(" st "), std::string::npos) << "heapsort keeps no stack";
+    EXPECT_EQ(line.substr(81).find("? keys"), std::string::npos) << "only the focus says it";
+    for (int cell = 0; cell < page_cells; ++cell) {
+        ASSERT_EQ(grid.at(cell / 80, cell % 80).character, quick.page[2 * cell]);
+        ASSERT_EQ(grid.at(cell / 80, 81 + cell % 80).character, heap.page[2 * cell]);
+    }
+    for (const cell_mark& m : marks_of(heap.marks))
+        EXPECT_EQ(grid.at(m.cell / 80, 81 + m.cell % 80).attribute,
+                  m.kind == mark_kind::compared ? 0x2F : 0x4F);
+    // One at 80x25: it says which of how many, and Tab shows the next.
+    grid.resize(80, 25);
+    model.draw(grid);
+    EXPECT_EQ(row_text(grid, 24).find("quicksort 1/2  0:00:00.005"), 0u);
+    model.act(watch_action::focus);
+    model.draw(grid);
+    EXPECT_EQ(row_text(grid, 24).find("heapsort 2/2  0:00:00.005"), 0u);
+    EXPECT_EQ(grid.at(0, 0).character, heap.page[0]);
+}
+
+// On ? at 80x25 the box holds every key, and what the compact line leaves
+// out: the status and the clock's place, the focused panel's title and
+// last operation, the short labels in full and the marks' colours. The
+// compact line stays under it.
+TEST(watch, the_keys_at_80x25_tell_what_the_compact_line_leaves_out) {
+    watch_model model(race(watch_pace::program, "2"), first_page());
+    for (int k = 0; k < 5; ++k) model.act(watch_action::checkpoint_on);
+    model.act(watch_action::focus);
+    model.act(watch_action::keys);
+    cell_grid grid;
+    grid.resize(80, 25);
+    model.draw(grid);
+    for (const watch_key_row& k : watch_keys)
+        if (k.help != nullptr) {
+            EXPECT_TRUE(shows(grid, k.help)) << k.help;
+        }
+    run_state heap;
+    model.run(1).state_at(model.position(1), heap);
+    for (const std::string& text :
+         {std::string("paused  pace: program, x1  0:00:00.005"),
+          std::string("5 of 6071 checkpoints"), std::string("heapsort, random page 1"),
+          std::to_string(model.position(1)) + " checkpoint 5",
+          std::string("c comparisons, r reads, s stores, x exchanges, k checkpoints, st stack"),
+          std::string(" compared "), std::string(" stored ")})
+        EXPECT_TRUE(shows(grid, text)) << text;
+    EXPECT_EQ(row_text(grid, 24).find("heapsort 2/2"), 0u);
+    // Finished, the title gives the result.
+    model.act(watch_action::end);
+    model.draw(grid);
+    EXPECT_TRUE(shows(grid, "heapsort, random page 1  in order, 1st by checkpoints"));
+    EXPECT_TRUE(shows(grid, "finished  pace: program"));
+}
+
+// The compact line keeps the clock and every count whole within its 80
+// columns, for four panels and the counts of the longest run on a full page
+// (bubble sort on the descending page, as compare counts it), the longest
+// name too, whose name gives way. The width is a column short of 80, since
+// a run that long at --slow 32 has a clock a digit longer than this one's.
+TEST(watch, the_compact_line_keeps_its_counts_whole_within_80_columns) {
+    struct line_case {
+        const char* routine;
+        run_counts counts;
+        const char* name_shown;
+    };
+    // clang-format off
+    const line_case cases[] = {
+        {"quicksort",             {22923,   36209,   12142,   6071,    6071,    0, 20},  "quicksort 1/4"},
+        {"bubble sort",           {3646100, 7295580, 3647580, 1823790, 1823790, 0, -1}, "bubble sort 1/4"},
+        {"median-of-3 quicksort", {3646100, 7295580, 3647580, 1823790, 1823790, 0, 381}, "medi 1/4"},
+    };
+    // clang-format on
+    for (const line_case& c : cases) {
+        watch_request r;
+        r.routines = {find_algorithm(c.routine), find_algorithm("heapsort"),
+                      find_algorithm("heapsort"), find_algorithm("heapsort")};
+        r.slow = find_slow_motion("32");
+        r.count = 100;
+        watch_model model(r, first_page());
+        model.act(watch_action::end);
+        run_state state;
+        state.counts = c.counts;
+        const std::string line = model.compact_text(0, state, true, 79);
+        SCOPED_TRACE(line);
+        EXPECT_LE(line.size(), 79u);
+        EXPECT_EQ(
+            line.find(std::string(c.name_shown) + "  " + clock_text(model.time_ms(0)) + "  c " +
+                      std::to_string(c.counts.comparisons) + " r " +
+                      std::to_string(c.counts.reads) + " s " + std::to_string(c.counts.stores) +
+                      " x " + std::to_string(c.counts.exchanges) + " k " +
+                      std::to_string(c.counts.checkpoints)),
+            0u);
+        if (c.counts.stack >= 0) {
+            const std::string stack = " st " + std::to_string(c.counts.stack);
+            EXPECT_EQ(line.substr(line.size() - stack.size()), stack);
+        } else {
+            EXPECT_EQ(line.find(" st "), std::string::npos);
+        }
+    }
 }
 
 // Every action has one row that tells it; a browser key names one row;

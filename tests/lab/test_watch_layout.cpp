@@ -1,5 +1,6 @@
 // The watch's panels on terminals of every kind of size: never cut, never
-// overlapping, one at a time where not all fit, a notice where none does.
+// overlapping, full where they fit and compact where only those fit, as
+// many as fit with the focused one among them, a notice where none does.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,78 +10,119 @@
 namespace ravelbox::lab {
 namespace {
 
+constexpr panel_form full = panel_form::full;
+constexpr panel_form compact = panel_form::compact;
+
 struct layout_case {
     int columns;
     int rows;
     int panels;
+    int focus;
     bool too_small;
-    bool one_at_a_time;
-    std::vector<panel_place> places;
+    panel_form form;
+    std::vector<panel_place> places;  // row, column, panel
+    int help_row;
 };
 
 // clang-format off
 const layout_case layout_cases[] = {
-    {80,  28, 1, false, false, {{0, 0}}},
-    {79,  28, 1, true,  false, {}},
-    {80,  27, 1, true,  false, {}},
-    {80,  25, 2, true,  false, {}},
-    {161, 28, 2, false, false, {{0, 0}, {0, 81}}},
-    {160, 28, 2, false, true,  {{0, 0}}},   // a column short of two side by side
-    {80,  55, 2, false, false, {{0, 0}, {27, 0}}},
-    {80,  54, 2, false, true,  {{0, 0}}},
-    {200, 60, 2, false, false, {{0, 0}, {0, 81}}},
-    {242, 28, 3, false, false, {{0, 0}, {0, 81}, {0, 162}}},
-    {161, 55, 3, false, false, {{0, 0}, {0, 81}, {27, 0}}},
-    {161, 55, 4, false, false, {{0, 0}, {0, 81}, {27, 0}, {27, 81}}},
-    {323, 28, 4, false, false, {{0, 0}, {0, 81}, {0, 162}, {0, 243}}},
-    {322, 28, 4, false, true,  {{0, 0}}},
-    {80, 109, 4, false, false, {{0, 0}, {27, 0}, {54, 0}, {81, 0}}},
+    // One panel: the program's own 80x25 holds the compact one; the full one
+    // from 80x28 on.
+    {80,  24, 1, 0, true,  full,    {},                                     -1},
+    {79,  25, 1, 0, true,  full,    {},                                     -1},
+    {80,  25, 1, 0, false, compact, {{0, 0, 0}},                            -1},
+    {80,  27, 1, 0, false, compact, {{0, 0, 0}},                            26},  // a row to spare: the help line
+    {80,  28, 1, 0, false, full,    {{0, 0, 0}},                            27},
+    // Two: compact side by side a column apart, or stacked; full where they fit.
+    {161, 25, 2, 0, false, compact, {{0, 0, 0}, {0, 81, 1}},                -1},
+    {160, 25, 2, 1, false, compact, {{0, 0, 1}},                            -1},  // a column short: the focus alone
+    {161, 28, 2, 0, false, full,    {{0, 0, 0}, {0, 81, 1}},                27},
+    {160, 28, 2, 0, false, full,    {{0, 0, 0}},                            27},  // one either way: the full one
+    {160, 28, 2, 1, false, full,    {{0, 0, 1}},                            27},
+    {80,  50, 2, 0, false, compact, {{0, 0, 0}, {25, 0, 1}},                -1},
+    {80,  54, 2, 0, false, compact, {{0, 0, 0}, {25, 0, 1}},                53},
+    {80,  55, 2, 0, false, full,    {{0, 0, 0}, {27, 0, 1}},                54},
+    {200, 60, 2, 0, false, full,    {{0, 0, 0}, {0, 81, 1}},                59},
+    // Three and four: as many as fit, the focus's group shown, in order.
+    {242, 28, 3, 0, false, full,    {{0, 0, 0}, {0, 81, 1}, {0, 162, 2}},   27},
+    {161, 55, 3, 0, false, full,    {{0, 0, 0}, {0, 81, 1}, {27, 0, 2}},    54},
+    {161, 55, 4, 0, false, full,    {{0, 0, 0}, {0, 81, 1}, {27, 0, 2}, {27, 81, 3}}, 54},
+    {170, 32, 4, 0, false, full,    {{0, 0, 0}, {0, 81, 1}},                31},
+    {170, 32, 4, 1, false, full,    {{0, 0, 0}, {0, 81, 1}},                31},
+    {170, 32, 4, 2, false, full,    {{0, 0, 2}, {0, 81, 3}},                31},
+    {170, 32, 4, 3, false, full,    {{0, 0, 2}, {0, 81, 3}},                31},
+    {170, 32, 3, 2, false, full,    {{0, 0, 1}, {0, 81, 2}},                31},  // the last group filled up
+    {322, 25, 4, 0, false, compact, {{0, 0, 0}, {0, 81, 1}, {0, 162, 2}},   -1},
+    {322, 25, 4, 3, false, compact, {{0, 0, 1}, {0, 81, 2}, {0, 162, 3}},   -1},
+    {323, 25, 4, 0, false, compact, {{0, 0, 0}, {0, 81, 1}, {0, 162, 2}, {0, 243, 3}}, -1},
+    {161, 50, 4, 0, false, compact, {{0, 0, 0}, {0, 81, 1}, {25, 0, 2}, {25, 81, 3}}, -1},
+    {323, 28, 4, 0, false, full,    {{0, 0, 0}, {0, 81, 1}, {0, 162, 2}, {0, 243, 3}}, 27},
+    {322, 28, 4, 3, false, full,    {{0, 0, 1}, {0, 81, 2}, {0, 162, 3}},   27},
+    {80, 100, 4, 0, false, compact, {{0, 0, 0}, {25, 0, 1}, {50, 0, 2}, {75, 0, 3}}, -1},
+    {80, 109, 4, 0, false, full,    {{0, 0, 0}, {27, 0, 1}, {54, 0, 2}, {81, 0, 3}}, 108},
 };
 // clang-format on
 
 TEST(watch_layout, the_panels_stand_where_the_table_says) {
     for (const layout_case& c : layout_cases) {
-        const watch_layout l = lay_out(c.columns, c.rows, c.panels);
+        const watch_layout l = lay_out(c.columns, c.rows, c.panels, c.focus);
         const std::string where = std::to_string(c.columns) + "x" + std::to_string(c.rows) + ", " +
-                                  std::to_string(c.panels) + " panels";
+                                  std::to_string(c.panels) + " panels, focus " +
+                                  std::to_string(c.focus);
         EXPECT_EQ(l.too_small, c.too_small) << where;
-        EXPECT_EQ(l.one_at_a_time, c.one_at_a_time) << where;
         ASSERT_EQ(l.places.size(), c.places.size()) << where;
-        for (std::size_t k = 0; k < c.places.size(); ++k) {
-            EXPECT_EQ(l.places[k].row, c.places[k].row) << where << ", panel " << k;
-            EXPECT_EQ(l.places[k].column, c.places[k].column) << where << ", panel " << k;
+        if (c.too_small) {
+            EXPECT_EQ(l.need_columns, 80) << where;
+            EXPECT_EQ(l.need_rows, 25) << where;
+            continue;
         }
-        if (!l.too_small) {
-            EXPECT_EQ(l.help_row, c.rows - 1) << where;
+        EXPECT_EQ(l.form, c.form) << where;
+        EXPECT_EQ(l.some_hidden, static_cast<int>(c.places.size()) < c.panels) << where;
+        EXPECT_EQ(l.help_row, c.help_row) << where;
+        for (std::size_t k = 0; k < c.places.size(); ++k) {
+            EXPECT_EQ(l.places[k].row, c.places[k].row) << where << ", place " << k;
+            EXPECT_EQ(l.places[k].column, c.places[k].column) << where << ", place " << k;
+            EXPECT_EQ(l.places[k].panel, c.places[k].panel) << where << ", place " << k;
         }
     }
 }
 
-// Every size up to a large terminal: whatever is shown lies inside it,
-// above the help line, and no two panels share a cell.
-TEST(watch_layout, no_size_cuts_or_overlaps_a_panel) {
+bool apart(panel_place p, panel_place q, const panel_form_row& f) {
+    return p.column + f.columns <= q.column || q.column + f.columns <= p.column ||
+           p.row + f.rows <= q.row || q.row + f.rows <= p.row;
+}
+
+// Every size up to a large terminal and every focus: whatever is shown lies
+// inside it, above the help line, no two panels share a cell, the focus is
+// among them, in the panels' order.
+TEST(watch_layout, no_size_cuts_or_overlaps_a_panel_or_hides_the_focus) {
     for (int panels = 1; panels <= most_panels; ++panels)
-        for (int columns = 1; columns <= 340; columns += 3)
-            for (int rows = 1; rows <= 120; rows += 2) {
-                const watch_layout l = lay_out(columns, rows, panels);
-                for (std::size_t a = 0; a < l.places.size(); ++a) {
-                    const panel_place p = l.places[a];
-                    ASSERT_LE(p.column + panel_columns, columns);
-                    ASSERT_LE(p.row + panel_rows, l.help_row);
-                    for (std::size_t b = a + 1; b < l.places.size(); ++b) {
-                        const panel_place q = l.places[b];
-                        const bool apart = p.column + panel_columns <= q.column ||
-                                           q.column + panel_columns <= p.column ||
-                                           p.row + panel_rows <= q.row ||
-                                           q.row + panel_rows <= p.row;
-                        ASSERT_TRUE(apart) << columns << "x" << rows;
+        for (int focus = 0; focus < panels; ++focus)
+            for (int columns = 1; columns <= 340; columns += 3)
+                for (int rows = 1; rows <= 120; rows += 2) {
+                    const watch_layout l = lay_out(columns, rows, panels, focus);
+                    const panel_form_row& f = form_of(l.form);
+                    const int bottom = l.help_row >= 0 ? l.help_row : rows;
+                    bool focus_shown = false;
+                    for (std::size_t a = 0; a < l.places.size(); ++a) {
+                        const panel_place p = l.places[a];
+                        ASSERT_LE(p.column + f.columns, columns);
+                        ASSERT_LE(p.row + f.rows, bottom);
+                        if (a > 0) {
+                            ASSERT_EQ(p.panel, l.places[a - 1].panel + 1);
+                        }
+                        focus_shown = focus_shown || p.panel == focus;
+                        for (std::size_t b = a + 1; b < l.places.size(); ++b)
+                            ASSERT_TRUE(apart(p, l.places[b], f)) << columns << "x" << rows;
+                    }
+                    ASSERT_EQ(l.too_small, columns < 80 || rows < 25) << columns << "x" << rows;
+                    if (l.too_small) continue;
+                    EXPECT_TRUE(focus_shown) << columns << "x" << rows << ", focus " << focus;
+                    EXPECT_EQ(l.some_hidden, static_cast<int>(l.places.size()) < panels);
+                    if (f.help_line) {
+                        EXPECT_EQ(l.help_row, rows - 1);
                     }
                 }
-                EXPECT_EQ(l.too_small, l.places.empty());
-                if (!l.one_at_a_time && !l.too_small) {
-                    EXPECT_EQ(l.places.size(), static_cast<std::size_t>(panels));
-                }
-            }
 }
 
 }  // namespace

@@ -183,6 +183,8 @@ TEST(watch_terminal, a_storm_of_resizes_and_keys_ends_as_it_began) {
     const unsigned short sizes[][2] = {
         {1,    1  },
         {80,   24 },
+        {80,   25 },
+        {161,  25 },
         {80,   28 },
         {300,  100},
         {40,   200},

@@ -1,36 +1,62 @@
 #include "lab/view/watch_layout.h"
 
+#include <algorithm>
+
 namespace ravelbox::lab {
+
+// clang-format off
+const panel_form_row panel_forms[2] = {
+    {panel_form::full,    panel_columns, panel_rows, 1, true },
+    {panel_form::compact, panel_columns, page_rows + 1, 0, false},
+};
+// clang-format on
 
 namespace {
 
 // Side by side panels are a column apart, so that two pages do not run into one another.
 constexpr int gap = 1;
 
-int width_of(int across) {
-    return across * panel_columns + (across - 1) * gap;
+int across_max(const panel_form_row& f, int columns) {
+    return (columns + gap) / (f.columns + gap);
+}
+
+int down_max(const panel_form_row& f, int rows) {
+    return (rows - (f.help_line ? 1 : 0)) / f.rows;
+}
+
+int fitting(const panel_form_row& f, int columns, int rows, int panels) {
+    return std::clamp(across_max(f, columns) * std::max(down_max(f, rows), 0), 0, panels);
 }
 
 }  // namespace
 
-watch_layout lay_out(int columns, int rows, int panels) {
+const panel_form_row& form_of(panel_form form) {
+    return panel_forms[static_cast<int>(form)];
+}
+
+watch_layout lay_out(int columns, int rows, int panels, int focus) {
     watch_layout layout;
-    layout.help_row = rows - 1;
-    if (columns < layout.need_columns || rows < layout.need_rows || panels < 1) {
+    const panel_form_row* best = nullptr;
+    int shown = 0;
+    for (const panel_form_row& f : panel_forms)
+        if (const int n = fitting(f, columns, rows, panels); n > shown) best = &f, shown = n;
+    if (best == nullptr) {
         layout.too_small = true;
         return layout;
     }
-    // The most panels side by side first, so that a wide terminal races them
-    // on one line; then fewer across and more rows.
-    for (int across = panels; across >= 1; --across) {
-        const int down = (panels + across - 1) / across;
-        if (width_of(across) > columns || down * panel_rows + 1 > rows) continue;
-        for (int k = 0; k < panels; ++k)
-            layout.places.push_back({k / across * panel_rows, k % across * (panel_columns + gap)});
-        return layout;
-    }
-    layout.one_at_a_time = true;
-    layout.places.push_back({0, 0});
+    // The most side by side first, so that a wide terminal races them on one
+    // line; the focus's group of `shown` in the panels' order, the last group
+    // filled up from the one before.
+    const int across = std::min(shown, across_max(*best, columns));
+    const int down = (shown + across - 1) / across;
+    const int at = std::clamp(focus, 0, panels - 1);
+    const int first = std::min(at - at % shown, panels - shown);
+    for (int i = 0; i < shown; ++i)
+        layout.places.push_back(
+            {i / across * best->rows, i % across * (best->columns + gap), first + i});
+    layout.form = best->form;
+    layout.some_hidden = shown < panels;
+    if (best->help_line || down * best->rows < rows) layout.help_row = rows - 1;
     return layout;
 }
 

@@ -38,12 +38,12 @@ const watch_key_row watch_keys[16] = {
 };
 
 const count_label_row count_labels[6] = {
-    {"comparisons", "cmp"   },
-    {"reads",       "reads" },
-    {"stores",      "stores"},
-    {"exchanges",   "exch"  },
-    {"checkpoints", "ck"    },
-    {"stack",       "stack" },
+    {"comparisons", "cmp",    "c" },
+    {"reads",       "reads",  "r" },
+    {"stores",      "stores", "s" },
+    {"exchanges",   "exch",   "x" },
+    {"checkpoints", "ck",     "k" },
+    {"stack",       "stack",  "st"},
 };
 // clang-format on
 
@@ -199,6 +199,29 @@ void fill_row(cell_grid& grid, int row, int column, int end, std::uint8_t attrib
     for (int c = column; c < end; ++c) grid.at(row, c) = {' ', attribute};
 }
 
+// The page's cells in their colours, the marks over them.
+void put_page(cell_grid& grid, const run_state& state, int row, int column) {
+    for (int cell = 0; cell < page_cells; ++cell)
+        grid.at(row + cell / panel_columns, column + cell % panel_columns) = {
+            state.page[2 * cell], state.page[2 * cell + 1]};
+    for (const cell_mark& m : marks_of(state.marks))
+        grid.at(row + m.cell / panel_columns, column + m.cell % panel_columns).attribute =
+            m.kind == mark_kind::compared ? compared_attribute : stored_attribute;
+}
+
+// The legend of the marks' colours, a column apart from what stands before.
+int put_legend(cell_grid& grid, int row, int column, int end) {
+    column = put_text(grid, row, column + 1, end, " compared ", compared_attribute);
+    return put_text(grid, row, column + 1, end, " stored ", stored_attribute);
+}
+
+std::string panel_name(const watch_request& request, const algorithm_row& row) {
+    std::string name = std::string(row.name) + ", " + source_text(request.choice);
+    if (request.choice.filter != text_filter::none)
+        name += ", " + std::string(filter_name(request.choice.filter));
+    return name;
+}
+
 double speed_factor(int speed) {
     return speed >= 0 ? double(1 << speed) : 1.0 / double(1 << -speed);
 }
@@ -254,6 +277,26 @@ std::string watch_model::counts_text(int k, const run_state& state) const {
     for (int i = 0; i < 6; ++i)
         text += std::string(i == 0 ? "" : " ") + count_labels[i].label + " " + values[i];
     return text;
+}
+
+// The counts whole, since they are what the panel is for: the routine's
+// name gives way first. A routine without a stack leaves its count out.
+std::string watch_model::compact_text(int k, const run_state& state, bool tagged, int width) const {
+    const run_counts& n = state.counts;
+    const long long values[6] = {n.comparisons, n.reads,       n.stores,
+                                 n.exchanges,   n.checkpoints, n.stack};
+    std::string rest = "  " + clock_text(time_ms(k)) + " ";
+    for (int i = 0; i < 6; ++i)
+        if (values[i] >= 0)
+            rest +=
+                std::string(" ") + count_labels[i].short_label + " " + std::to_string(values[i]);
+    const std::string tag =
+        tagged ? " " + std::to_string(k + 1) + "/" + std::to_string(panels()) : "";
+    std::string name = run(k).row().name;
+    const auto room = static_cast<std::size_t>(std::max(width, 0));
+    const std::size_t taken = tag.size() + rest.size();
+    if (name.size() + taken > room) name.resize(taken < room ? room - taken : 0);
+    return (name + tag + rest).substr(0, room);
 }
 
 std::string watch_model::result_text(int k, const run_state& state) const {
@@ -390,9 +433,7 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
 
     const std::uint8_t title = focused ? focus_attribute : title_attribute;
     fill_row(grid, row, column, end, title);
-    std::string name = std::string(run(k).row().name) + ", " + source_text(request_.choice);
-    if (request_.choice.filter != text_filter::none)
-        name += ", " + std::string(filter_name(request_.choice.filter));
+    std::string name = panel_name(request_, run(k).row());
     if (one_of_several)
         name += " (" + std::to_string(k + 1) + " of " + std::to_string(panels()) + ")";
     put_text(grid, row, column + 1, end, name, title);
@@ -400,12 +441,7 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
     if (state.done) right = result_text(k, state) + "  " + right;
     put_text(grid, row, end - 1 - static_cast<int>(right.size()), end, right, title);
 
-    for (int cell = 0; cell < page_cells; ++cell)
-        grid.at(row + 1 + cell / panel_columns, column + cell % panel_columns) = {
-            state.page[2 * cell], state.page[2 * cell + 1]};
-    for (const cell_mark& m : marks_of(state.marks))
-        grid.at(row + 1 + m.cell / panel_columns, column + m.cell % panel_columns).attribute =
-            m.kind == mark_kind::compared ? compared_attribute : stored_attribute;
+    put_page(grid, state, row + form_of(panel_form::full).page_row, column);
 
     fill_row(grid, row + 25, column, end, counts_attribute);
     put_text(grid, row + 25, column, end, counts_text(k, state), counts_attribute);
@@ -413,39 +449,87 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
     put_text(grid, row + 26, column, end, words(k, state), words_attribute);
 }
 
+// The page as the program shows it, and in its status line's place one line:
+// the name, the time, the counts; the focused panel's ends, where it has
+// room, with the status when not playing and the way to the keys.
+void watch_model::draw_compact_panel(cell_grid& grid, int k, int row, int column, bool focused,
+                                     bool one_of_several) const {
+    const int end = column + panel_columns;
+    run_state state;
+    run(k).state_at(position(k), state);
+    put_page(grid, state, row + form_of(panel_form::compact).page_row, column);
+
+    const int line = row + page_rows;
+    const std::uint8_t title = focused ? focus_attribute : title_attribute;
+    fill_row(grid, line, column, end, title);
+    const int used = put_text(grid, line, column, end,
+                              compact_text(k, state, one_of_several, panel_columns), title);
+    if (!focused) return;
+    std::string hint = "? keys";
+    if (status() != view_status::playing)
+        hint = std::string(status_words[static_cast<int>(status())]) + "  " + hint;
+    const int from = end - 1 - static_cast<int>(hint.size());
+    if (from >= used + 2) put_text(grid, line, from, end, hint, title);
+}
+
 // The status, the pace and the clock, the legend, within 80 columns at any
 // speed; the clock's place in the race where the terminal is wider.
 void watch_model::draw_help(cell_grid& grid, int row) const {
     fill_row(grid, row, 0, grid.columns, help_attribute);
     int column = put_text(grid, row, 0, grid.columns, status_text() + "  ? keys ", help_attribute);
-    column = put_text(grid, row, column + 1, grid.columns, " compared ", compared_attribute);
-    column = put_text(grid, row, column + 1, grid.columns, " stored ", stored_attribute);
+    column = put_legend(grid, row, column, grid.columns);
     const std::string where = position_text();
     if (column + 2 + static_cast<int>(where.size()) <= grid.columns)
         put_text(grid, row, grid.columns - 1 - static_cast<int>(where.size()), grid.columns, where,
                  help_attribute);
 }
 
-// The keys and what they do, in a box over the panels.
-void watch_model::draw_keys(cell_grid& grid) const {
-    constexpr int width = 46;
-    int row = 1;
+// Below the keys, for the compact panels: the help line's status and place,
+// the focused panel's title and last operation, the counts' short labels.
+std::vector<std::string> watch_model::details_lines() const {
+    run_state state;
+    run(focus_).state_at(position(focus_), state);
+    std::string title = panel_name(request_, run(focus_).row());
+    if (state.done) title += "  " + result_text(focus_, state);
+    std::vector<std::string> lines = {"", status_text(), position_text(), title};
+    if (std::string w = words(focus_, state); !w.empty()) lines.push_back(std::move(w));
+    std::string labels;
+    for (const count_label_row& c : count_labels)
+        labels += std::string(labels.empty() ? "" : ", ") + c.short_label + " " + c.name;
+    lines.push_back(std::move(labels));
+    return lines;
+}
+
+// The keys and what they do, in a box over the panels, as wide as its
+// longest line; from the top row where it is too tall for the row under it.
+// The terminal's last row stays.
+void watch_model::draw_keys(cell_grid& grid, bool details) const {
+    std::vector<std::string> lines;
+    for (const watch_key_row& k : watch_keys)
+        if (k.help != nullptr) lines.emplace_back(k.help);
+    lines.push_back(pace_help(pace(), *request_.slow));
+    if (details)
+        for (std::string& line : details_lines()) lines.push_back(std::move(line));
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    const int width = std::min(grid.columns, std::max(46, static_cast<int>(longest) + 4));
     const int column = std::max(0, (grid.columns - width) / 2);
     const int end = std::min(grid.columns, column + width);
-    for (const watch_key_row& k : watch_keys) {
-        if (k.help == nullptr || row >= grid.rows - 1) continue;
+    const int tall = static_cast<int>(lines.size()) + (details ? 1 : 0);
+    int row = tall + 1 < grid.rows ? 1 : 0;
+    for (const std::string& line : lines) {
+        if (row >= grid.rows - 1) return;
         fill_row(grid, row, column, end, keys_attribute);
-        put_text(grid, row++, column + 2, end, k.help, keys_attribute);
+        put_text(grid, row++, column + 2, end, line, keys_attribute);
     }
-    if (row < grid.rows - 1) {
-        fill_row(grid, row, column, end, keys_attribute);
-        put_text(grid, row, column + 2, end, pace_help(pace(), *request_.slow), keys_attribute);
-    }
+    if (!details || row >= grid.rows - 1) return;
+    fill_row(grid, row, column, end, keys_attribute);
+    put_legend(grid, row, column + 1, end);
 }
 
 void watch_model::draw(cell_grid& grid) const {
     std::fill(grid.cells.begin(), grid.cells.end(), text_cell{' ', 0x00});
-    const watch_layout layout = lay_out(grid.columns, grid.rows, panels());
+    const watch_layout layout = lay_out(grid.columns, grid.rows, panels(), focus_);
     if (layout.too_small) {
         const std::vector<std::string> lines =
             small_terminal_notice(grid.columns, grid.rows, layout.need_columns, layout.need_rows);
@@ -453,13 +537,16 @@ void watch_model::draw(cell_grid& grid) const {
             put_text(grid, i, 0, grid.columns, lines[static_cast<std::size_t>(i)], 0x07);
         return;
     }
-    for (int k = 0; k < static_cast<int>(layout.places.size()); ++k) {
-        const int shown = layout.one_at_a_time ? focus_ : k;
-        draw_panel(grid, shown, layout.places[k].row, layout.places[k].column, shown == focus_,
-                   layout.one_at_a_time);
+    const bool compact = layout.form == panel_form::compact;
+    for (const panel_place& p : layout.places) {
+        if (compact)
+            draw_compact_panel(grid, p.panel, p.row, p.column, p.panel == focus_,
+                               layout.some_hidden);
+        else
+            draw_panel(grid, p.panel, p.row, p.column, p.panel == focus_, layout.some_hidden);
     }
-    draw_help(grid, layout.help_row);
-    if (keys_shown_) draw_keys(grid);
+    if (layout.help_row >= 0) draw_help(grid, layout.help_row);
+    if (keys_shown_) draw_keys(grid, compact);
 }
 
 }  // namespace ravelbox::lab

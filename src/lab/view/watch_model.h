@@ -80,8 +80,9 @@ const watch_key_row* find_watch_key(key_word key);
 
 // The labels of the counts under a panel, in the order it shows them.
 struct count_label_row {
-    const char* name;   // the count's name in the page's data
-    const char* label;  // the view's word for it
+    const char* name;         // the count's name in the page's data
+    const char* label;        // the view's word for it
+    const char* short_label;  // the compact panel's, told in full on ?
 };
 extern const count_label_row count_labels[6];
 
@@ -167,6 +168,11 @@ class watch_model {
     std::string counts_text(int k, const run_state& state) const;
     std::string result_text(int k, const run_state& state) const;
     std::string words(int k, const run_state& state) const;
+    // The compact panel's line, within `width`: the name (cut where the rest
+    // would not fit), the run's time and the counts in short, "quicksort
+    // 0:00:01.253  c 1234 r 2345 s 345 x 120 k 77 st 9"; `tagged`: "2/4"
+    // after the name, the others a Tab away.
+    std::string compact_text(int k, const run_state& state, bool tagged, int width) const;
 
     // False for quit.
     bool act(watch_action action);
@@ -186,11 +192,16 @@ class watch_model {
     void set_clock(race_clock clock);
     void step_checkpoint(bool on);
     void step_operation(bool on);
-    // one_of_several: shown alone, the others a Tab away.
+    // one_of_several: fewer shown than asked for, the others a Tab away.
     void draw_panel(cell_grid& grid, int k, int row, int column, bool focused,
                     bool one_of_several) const;
+    void draw_compact_panel(cell_grid& grid, int k, int row, int column, bool focused,
+                            bool one_of_several) const;
     void draw_help(cell_grid& grid, int row) const;
-    void draw_keys(cell_grid& grid) const;
+    // details: what the compact panels leave out, the status and the focused
+    // panel's title and last operation, under the keys.
+    void draw_keys(cell_grid& grid, bool details) const;
+    std::vector<std::string> details_lines() const;
 
     watch_request request_;
     std::vector<panel> panels_;
