@@ -6,27 +6,7 @@ E2E_BIN=$1
 . "$(dirname "$0")/lib.sh"
 e2e_init lab-watch
 lab=$E2E_BIN
-here=$(dirname "$0")
-
-# The panel's page (rows 2 to 25 of the screen, from column `from`) against
-# the trace replayed to checkpoint k.
-expect_page() {
-    local routine=$1 from=$2 k=$3 what=$4
-    "$lab" trace "$routine" | python3 "$here/watch_page.py" "$k" > "$E2E_DIR/want" ||
-        e2e_fail "no trace of $routine"
-    e2e_screen | sed -n 2,25p | python3 -c "
-import sys
-for line in sys.stdin.read().split('\n')[:24]:
-    print(line[$from:$from + 80].ljust(80))" > "$E2E_DIR/got"
-    python3 -c "
-import sys
-want = [l.ljust(80) for l in open('$E2E_DIR/want').read().split('\n')[:24]]
-got = open('$E2E_DIR/got').read().split('\n')[:24]
-sys.exit(0 if want == got else 1)" || {
-        diff "$E2E_DIR/want" "$E2E_DIR/got" | head -6 >&2
-        e2e_fail "$routine: $what"
-    }
-}
+. "$(dirname "$0")/watch_lib.sh"
 
 # The counts line of a panel, and compare's figures as that line says them.
 counts_line() { e2e_screen | sed -n 26p | cut -c"$1"-; }
@@ -49,21 +29,21 @@ e2e_keys Home
 for _ in 1 2 3 4 5; do e2e_keys Right; done
 e2e_wait_text "ck 5/6071"
 e2e_wait_text "ck 5/2879"
-expect_page quicksort 0 5 "Right five times is not its 5th checkpoint"
-expect_page heapsort 81 5 "Right five times is not its 5th checkpoint"
+expect_page quicksort 2 0 5 "Right five times is not its 5th checkpoint"
+expect_page heapsort 2 81 5 "Right five times is not its 5th checkpoint"
 e2e_wait_text "checkpoint 5"  # the focused panel says its last operation
 
 e2e_keys Left Left
 e2e_wait_text "ck 3/6071"
 e2e_wait_text "ck 3/2879"
-expect_page quicksort 0 3 "Left twice is not its 3rd checkpoint"
-expect_page heapsort 81 3 "Left twice is not its 3rd checkpoint"
+expect_page quicksort 2 0 3 "Left twice is not its 3rd checkpoint"
+expect_page heapsort 2 81 3 "Left twice is not its 3rd checkpoint"
 
 e2e_keys End
 e2e_wait_text "in order, 2nd"
 e2e_wait_text "in order, 1st"
-expect_page quicksort 0 -1 "End is not the finished page"
-expect_page heapsort 81 -1 "End is not the finished page"
+expect_page quicksort 2 0 -1 "End is not the finished page"
+expect_page heapsort 2 81 -1 "End is not the finished page"
 [ "$(counts_line 1 | cut -c1-80 | sed 's/ *$//')" = "$(compare_counts quicksort)" ] ||
     e2e_fail "quicksort's counts at the end: $(counts_line 1) vs $(compare_counts quicksort)"
 [ "$(counts_line 82 | sed 's/ *$//')" = "$(compare_counts heapsort)" ] ||
@@ -78,7 +58,7 @@ e2e_wait_text "2 of 2"
 e2e_wait_text "heapsort, random page 1"
 # Too small for one: the size notice.
 e2e_resize 70 20
-e2e_wait_text "Please make the terminal at least 80x28 (it is 70x20)."
+e2e_wait_text "Please make the terminal at least 80x25 (it is 70x20)."
 e2e_resize 161 28
 e2e_wait_text "quicksort, random page 1"
 
