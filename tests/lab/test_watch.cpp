@@ -283,6 +283,7 @@ TEST(watch, the_compact_panels_draw_the_page_and_one_line) {
     EXPECT_EQ(line.find("heapsort  0:00:00.005  c " + std::to_string(heap.counts.comparisons)),
               81u);
     EXPECT_EQ(line.substr(81).find(" st "), std::string::npos) << "heapsort keeps no stack";
+    EXPECT_NE(line.substr(81).find(" x 0 k 5"), std::string::npos) << "a count of none is told";
     EXPECT_EQ(line.substr(81).find("? keys"), std::string::npos) << "only the focus says it";
     for (int cell = 0; cell < page_cells; ++cell) {
         ASSERT_EQ(grid.at(cell / 80, cell % 80).character, quick.page[2 * cell]);
@@ -299,6 +300,14 @@ TEST(watch, the_compact_panels_draw_the_page_and_one_line) {
     model.draw(grid);
     EXPECT_EQ(row_text(grid, 24).find("heapsort 2/2  0:00:00.005"), 0u);
     EXPECT_EQ(grid.at(0, 0).character, heap.page[0]);
+    // A line with no room for the status keeps its counts whole.
+    model.act(watch_action::end);
+    model.act(watch_action::focus);
+    model.draw(grid);
+    model.run(0).state_at(model.position(0), quick);
+    const std::string text = model.compact_text(0, quick, true, 80);
+    EXPECT_EQ(row_text(grid, 24).substr(0, text.size()), text);
+    EXPECT_EQ(row_text(grid, 24).find("finished"), std::string::npos);
 }
 
 // On ? at 80x25 the box holds every key, and what the compact line leaves
