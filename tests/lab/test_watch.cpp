@@ -261,15 +261,25 @@ bool shows(cell_grid& grid, const std::string& text) {
     return false;
 }
 
+// Quicksort and heapsort at the program's pace, stepped to their 5th
+// checkpoint, drawn on a terminal of a given size.
+struct compact_watch : ::testing::Test {
+    watch_model model{race(watch_pace::program, "2"), first_page()};
+    cell_grid grid;
+    compact_watch() {
+        for (int k = 0; k < 5; ++k) model.act(watch_action::checkpoint_on);
+    }
+    void draw(int columns, int rows) {
+        grid.resize(columns, rows);
+        model.draw(grid);
+    }
+};
+
 // Where only the program's 80x25 is left, each panel is the page and one
 // line under it, in the status line's place; the focused one's line says
 // the status and where the keys are.
-TEST(watch, the_compact_panels_draw_the_page_and_one_line) {
-    watch_model model(race(watch_pace::program, "2"), first_page());
-    for (int k = 0; k < 5; ++k) model.act(watch_action::checkpoint_on);
-    cell_grid grid;
-    grid.resize(161, 25);
-    model.draw(grid);
+TEST_F(compact_watch, the_panels_draw_the_page_and_one_line) {
+    draw(161, 25);
     run_state quick;
     run_state heap;
     model.run(0).state_at(model.position(0), quick);
@@ -293,17 +303,16 @@ TEST(watch, the_compact_panels_draw_the_page_and_one_line) {
         EXPECT_EQ(grid.at(m.cell / 80, 81 + m.cell % 80).attribute,
                   m.kind == mark_kind::compared ? 0x2F : 0x4F);
     // One at 80x25: it says which of how many, and Tab shows the next.
-    grid.resize(80, 25);
-    model.draw(grid);
+    draw(80, 25);
     EXPECT_EQ(row_text(grid, 24).find("quicksort 1/2  0:00:00.005"), 0u);
     model.act(watch_action::focus);
-    model.draw(grid);
+    draw(80, 25);
     EXPECT_EQ(row_text(grid, 24).find("heapsort 2/2  0:00:00.005"), 0u);
     EXPECT_EQ(grid.at(0, 0).character, heap.page[0]);
     // A line with no room for the status keeps its counts whole.
     model.act(watch_action::end);
     model.act(watch_action::focus);
-    model.draw(grid);
+    draw(80, 25);
     model.run(0).state_at(model.position(0), quick);
     const std::string text = model.compact_text(0, quick, true, 80);
     EXPECT_EQ(row_text(grid, 24).substr(0, text.size()), text);
@@ -314,20 +323,14 @@ TEST(watch, the_compact_panels_draw_the_page_and_one_line) {
 // out: the status and the clock's place, the focused panel's title and
 // last operation, the short labels in full and the marks' colours. The
 // compact line stays under it.
-TEST(watch, the_keys_at_80x25_tell_what_the_compact_line_leaves_out) {
-    watch_model model(race(watch_pace::program, "2"), first_page());
-    for (int k = 0; k < 5; ++k) model.act(watch_action::checkpoint_on);
+TEST_F(compact_watch, the_keys_at_80x25_tell_what_the_line_leaves_out) {
     model.act(watch_action::focus);
     model.act(watch_action::keys);
-    cell_grid grid;
-    grid.resize(80, 25);
-    model.draw(grid);
+    draw(80, 25);
     for (const watch_key_row& k : watch_keys)
         if (k.help != nullptr) {
             EXPECT_TRUE(shows(grid, k.help)) << k.help;
         }
-    run_state heap;
-    model.run(1).state_at(model.position(1), heap);
     for (const std::string& text :
          {std::string("paused  pace: program, x1  0:00:00.005"),
           std::string("5 of 6071 checkpoints"), std::string("heapsort, random page 1"),
@@ -338,7 +341,7 @@ TEST(watch, the_keys_at_80x25_tell_what_the_compact_line_leaves_out) {
     EXPECT_EQ(row_text(grid, 24).find("heapsort 2/2"), 0u);
     // Finished, the title gives the result.
     model.act(watch_action::end);
-    model.draw(grid);
+    draw(80, 25);
     EXPECT_TRUE(shows(grid, "heapsort, random page 1  in order, 1st by checkpoints"));
     EXPECT_TRUE(shows(grid, "finished  pace: program"));
 }
