@@ -18,7 +18,7 @@ const pace_row pace_table[3] = {
     {watch_pace::comparisons, "comparisons", "comparisons"},
 };
 
-const watch_key_row watch_keys[16] = {
+const watch_key_row watch_keys[20] = {
     {' ',                           " ",          watch_action::play_pause,      "play_pause",      "Space  pause, play on; at the end, replay"},
     {extended_key(scan::right),     "ArrowRight", watch_action::checkpoint_on,   "checkpoint_on",   "Right  the next checkpoint"},
     {extended_key(scan::left),      "ArrowLeft",  watch_action::checkpoint_back, "checkpoint_back", "Left   the checkpoint before"},
@@ -33,8 +33,17 @@ const watch_key_row watch_keys[16] = {
     {extended_key(scan::page_down), "PageDown",   watch_action::tenth_on,        "tenth_on",        "PgDn   a tenth of the race on"},
     {'\t',                          "Tab",        watch_action::focus,           "focus",           "Tab    the next panel"},
     {'?',                           "?",          watch_action::keys,            "keys",            "?      these keys"},
+    {'p',                           "p",          watch_action::predict,         "predict",         "p      predict the next move; again: stop"},
+    {extended_key(scan::up),        "ArrowUp",    watch_action::cursor_up,       "cursor_up",       "Up     predict: the cursor a row up"},
+    {extended_key(scan::down),      "ArrowDown",  watch_action::cursor_down,     "cursor_down",     "Down   predict: the cursor a row down"},
+    {'\r',                          "Enter",      watch_action::pick,            "pick",            "Enter  predict: pick the cell at the cursor"},
     {'q',                           nullptr,      watch_action::quit,            "quit",            "q Esc Ctrl-C  leave"},
     {0x1B,                          nullptr,      watch_action::quit,            "quit",            nullptr},
+};
+
+const predict_key_row predict_keys[2] = {
+    {watch_action::checkpoint_on,   watch_action::cursor_right, "cursor_right", "Left Right  predict: the cursor, no step"},
+    {watch_action::checkpoint_back, watch_action::cursor_left,  "cursor_left",  nullptr},
 };
 
 const count_label_row count_labels[6] = {
@@ -199,6 +208,20 @@ void fill_row(cell_grid& grid, int row, int column, int end, std::uint8_t attrib
     for (int c = column; c < end; ++c) grid.at(row, c) = {' ', attribute};
 }
 
+// A cursor key's move over the page, in cells.
+int cursor_step(watch_action action) {
+    switch (action) {
+        case watch_action::cursor_up:
+            return -panel_columns;
+        case watch_action::cursor_down:
+            return panel_columns;
+        case watch_action::cursor_left:
+            return -1;
+        default:
+            return 1;
+    }
+}
+
 double speed_factor(int speed) {
     return speed >= 0 ? double(1 << speed) : 1.0 / double(1 << -speed);
 }
@@ -319,7 +342,58 @@ void watch_model::advance_ms(double real_ms) {
     if (all_done()) playing_ = false, carry_ = 0;
 }
 
+std::vector<predict_cell_mark> watch_model::predict_marks(int k) const {
+    if (!predict_.on || k != focus_) return {};
+    return predict_.marks();
+}
+
+void watch_model::pick_cell(int cell) {
+    if (!predict_.on || !predict_.pick(cell, next_move_of_focus())) return;
+    set_clock(clock_of(run(focus_), pace(), predict_.move.after));
+}
+
+// In predict mode the arrows move the cursor and Enter picks; outside it
+// those keys do nothing. A question is asked of a paused view: predicting
+// pauses, and a play leaves it; any other step asks again where it lands.
+// The cursor starts on the focused panel's first mark, near what moves.
+bool watch_model::predict_act(watch_action action) {
+    for (const predict_key_row& k : predict_keys)
+        if (predict_.on && action == k.outside) action = k.inside;
+    switch (action) {
+        case watch_action::predict: {
+            predict_.on = !predict_.on;
+            predict_.clear();
+            playing_ = false, carry_ = 0;
+            const std::vector<cell_mark> marks = marks_of(run(focus_).highlights(position(focus_)));
+            if (!marks.empty()) predict_.cursor = marks.front().cell;
+            return true;
+        }
+        case watch_action::cursor_left:
+        case watch_action::cursor_right:
+        case watch_action::cursor_up:
+        case watch_action::cursor_down:
+            if (predict_.on) predict_.move_cursor(cursor_step(action));
+            return true;
+        case watch_action::pick:
+            pick_cell(predict_.cursor);
+            return true;
+        case watch_action::play_pause:
+            predict_.on = false;
+            predict_.clear();
+            return false;
+        case watch_action::faster:
+        case watch_action::slower:
+        case watch_action::keys:
+        case watch_action::quit:
+            return false;
+        default:
+            predict_.clear();
+            return false;
+    }
+}
+
 bool watch_model::act(watch_action action) {
+    if (predict_act(action)) return true;
     const long long tenth = std::max((length_ + 9) / 10, 1LL);
     // A step pauses: what it shows stays to be looked at.
     const auto step = [this](race_clock to) {
@@ -373,6 +447,8 @@ bool watch_model::act(watch_action action) {
             break;
         case watch_action::quit:
             return false;
+        default:
+            break;  // predicting's, taken above
     }
     return true;
 }
@@ -406,6 +482,9 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
     for (const cell_mark& m : marks_of(state.marks))
         grid.at(row + 1 + m.cell / panel_columns, column + m.cell % panel_columns).attribute =
             m.kind == mark_kind::compared ? compared_attribute : stored_attribute;
+    for (const predict_cell_mark& m : predict_marks(k))
+        grid.at(row + 1 + m.cell / panel_columns, column + m.cell % panel_columns).attribute =
+            predict_attribute(m.mark);
 
     fill_row(grid, row + 25, column, end, counts_attribute);
     put_text(grid, row + 25, column, end, counts_text(k, state), counts_attribute);
@@ -417,6 +496,10 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
 // speed; the clock's place in the race where the terminal is wider.
 void watch_model::draw_help(cell_grid& grid, int row) const {
     fill_row(grid, row, 0, grid.columns, help_attribute);
+    if (predict_.on) {
+        put_text(grid, row, 0, grid.columns, predict_line(), help_attribute);
+        return;
+    }
     int column = put_text(grid, row, 0, grid.columns, status_text() + "  ? keys ", help_attribute);
     column = put_text(grid, row, column + 1, grid.columns, " compared ", compared_attribute);
     column = put_text(grid, row, column + 1, grid.columns, " stored ", stored_attribute);
@@ -432,15 +515,22 @@ void watch_model::draw_keys(cell_grid& grid) const {
     int row = 1;
     const int column = std::max(0, (grid.columns - width) / 2);
     const int end = std::min(grid.columns, column + width);
-    for (const watch_key_row& k : watch_keys) {
-        if (k.help == nullptr || row >= grid.rows - 1) continue;
+    // A line of the box, false where there is no room for it.
+    const auto line = [&](const std::string& text) {
+        if (row >= grid.rows - 1) return false;
         fill_row(grid, row, column, end, keys_attribute);
-        put_text(grid, row++, column + 2, end, k.help, keys_attribute);
-    }
-    if (row < grid.rows - 1) {
-        fill_row(grid, row, column, end, keys_attribute);
-        put_text(grid, row, column + 2, end, pace_help(pace(), *request_.slow), keys_attribute);
-    }
+        put_text(grid, row++, column + 2, end, text, keys_attribute);
+        return true;
+    };
+    for (const watch_key_row& k : watch_keys)
+        if (k.help != nullptr) line(k.help);
+    for (const predict_key_row& k : predict_keys)
+        if (k.help != nullptr) line(k.help);
+    line(pace_help(pace(), *request_.slow));
+    if (!line("")) return;
+    int at = column + 1;  // the colours of predicting, each in its own
+    for (const predict_colour_row& c : predict_colours)
+        at = put_text(grid, row - 1, at + 1, end, std::string(" ") + c.legend + " ", c.attribute);
 }
 
 void watch_model::draw(cell_grid& grid) const {
