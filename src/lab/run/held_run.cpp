@@ -156,15 +156,12 @@ void held_run::state_at(long long operation, run_state& out) const {
 }
 
 // Decoded from the snapshot before the position: a move is seldom far.
-held_run::found_operation held_run::next_of(long long operation,
-                                            std::span<const op_kind> kinds) const {
+held_run::found_operation held_run::next_of(long long operation, bool (*is)(op_kind)) const {
     operation = std::clamp(operation, 0LL, operations_);
     found_operation found;
     page_image page;
     replay(operation, operations_, page, [&](long long done, const logged_operation& logged) {
-        if (done < operation ||
-            std::find(kinds.begin(), kinds.end(), logged.op.kind) == kinds.end())
-            return true;
+        if (done < operation || !is(logged.op.kind)) return true;
         found = {done + 1, logged.op};
         return false;
     });

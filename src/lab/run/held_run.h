@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,13 +67,13 @@ class held_run {
     // run), and the operation made last.
     void state_at(long long operation, run_state& out) const;
 
-    // The first operation of one of `kinds` made after a position, and the
-    // position just after it (0 where none is left).
+    // The first operation made after a position that is one of those `is`
+    // answers true for, and the position just after it (0 where none is left).
     struct found_operation {
         long long after = 0;
         lab::operation op{op_kind::checkpoint};
     };
-    found_operation next_of(long long operation, std::span<const op_kind> kinds) const;
+    found_operation next_of(long long operation, bool (*is)(op_kind)) const;
 
     // The marks at a position, as state_at gives them in `marks`.
     run_highlights highlights(long long operation) const;

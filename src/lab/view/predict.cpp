@@ -6,7 +6,19 @@
 
 namespace ravelbox::lab {
 
-const op_kind move_kinds[3] = {op_kind::store, op_kind::exchange, op_kind::exchange_cells};
+// clang-format off
+const move_kind_row move_kinds[3] = {
+    {op_kind::store,          "store"         },
+    {op_kind::exchange,       "exchange"      },
+    {op_kind::exchange_cells, "exchange_cells"},
+};
+// clang-format on
+
+bool is_move(op_kind kind) {
+    for (const move_kind_row& m : move_kinds)
+        if (m.kind == kind) return true;
+    return false;
+}
 
 // Clear of the run's own marks (green, red) and of one another.
 // clang-format off
@@ -32,7 +44,7 @@ const predict_words_row predict_words[9] = {
 // clang-format on
 
 run_move next_move(const held_run& run, long long position) {
-    const held_run::found_operation found = run.next_of(position, move_kinds);
+    const held_run::found_operation found = run.next_of(position, is_move);
     run_move move;
     if (found.after == 0) return move;
     move.after = found.after;

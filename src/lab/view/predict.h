@@ -14,8 +14,14 @@
 
 namespace ravelbox::lab {
 
-// What counts as a move: the operations that change the page.
-extern const op_kind move_kinds[3];
+// What counts as a move: the operations that change the page, by the
+// names the trace gives them.
+struct move_kind_row {
+    op_kind kind;
+    const char* name;
+};
+extern const move_kind_row move_kinds[3];
+bool is_move(op_kind kind);
 
 // The next move after a position; `after` is the position just after it,
 // 0 where the run has no move left.
