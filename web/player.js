@@ -1087,6 +1087,8 @@ if (typeof document !== 'undefined') {
       const legend = element('div', 'legend');
       legend.appendChild(element('span', 'c hc', 'compared'));
       legend.appendChild(element('span', 'c hs', 'stored'));
+      // Predicting's colours, named as the lab names them.
+      for (const m of predicting.MARKS) legend.appendChild(element('span', 'c hp-' + m, view.predict.legends[m]));
       legend.appendChild(element('span', 'keys', helps.join(' \u00b7 ')));
       main.appendChild(legend);
       this.help = element('div', 'help');
@@ -1105,8 +1107,11 @@ if (typeof document !== 'undefined') {
 
     // The legend's swatches in the colours of the cells they name.
     style() {
-      const rules = [['.hc', 1], ['.hs', 2]].map(([name, mark]) => {
-        const a = markAttribute(this.data, mark);
+      const attributes = [markAttribute(this.data, 1), markAttribute(this.data, 2),
+        ...predictAttributes(this.data)];
+      const names = ['.hc', '.hs', ...predicting.MARKS.map((m) => '.hp-' + m)];
+      const rules = names.map((name, i) => {
+        const a = attributes[i];
         return '.legend ' + name + '{color:' + this.data.palette[a & 15] + ';background:' +
           this.data.palette[a >> 4 & 7] + '}';
       });

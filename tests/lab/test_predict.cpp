@@ -213,6 +213,11 @@ TEST(predict, the_keys_in_and_out_of_predict_mode) {
     model.act(watch_action::predict);
     for (int k = 0; k < 30; ++k) model.act(watch_action::cursor_down);
     EXPECT_EQ(model.predicting().cursor / 80, 23);
+    for (int k = 0; k < 100; ++k) model.act(watch_action::checkpoint_on);
+    EXPECT_EQ(model.predicting().cursor, page_cells - 1);
+    for (int k = 0; k < 30; ++k) model.act(watch_action::cursor_up);
+    for (int k = 0; k < 100; ++k) model.act(watch_action::checkpoint_back);
+    EXPECT_EQ(model.predicting().cursor, 0);
 }
 
 // The view's one line, within 80 columns at its longest: the farthest
@@ -264,6 +269,15 @@ TEST(predict, the_watch_draws_the_cursor_the_marks_and_the_line) {
     std::string help;
     for (int c = 0; c < 80; ++c) help += static_cast<char>(grid.at(27, c).character);
     EXPECT_EQ(help.rfind(model.predict_line(), 0), 0u) << help;
+    // The keys' box tells predicting's keys and shows its colours whole.
+    model.act(watch_action::keys);
+    model.draw(grid);
+    std::string box;
+    for (int r = 0; r < 28; ++r)
+        for (int c = 0; c < 80; ++c) box += static_cast<char>(grid.at(r, c).character);
+    EXPECT_NE(box.find("Left Right  predict: the cursor, no step"), std::string::npos);
+    for (const predict_colour_row& c : predict_colours)
+        EXPECT_NE(box.find(std::string(" ") + c.legend + " "), std::string::npos) << c.legend;
 }
 
 }  // namespace

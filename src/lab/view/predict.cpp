@@ -27,7 +27,7 @@ const predict_colour_row predict_colours[5] = {
     {predict_mark::picked, "picked", 0x5F, "picked"},  // bright white on magenta
     {predict_mark::right,  "right",  0x3F, "right" },  // bright white on cyan
     {predict_mark::wrong,  "wrong",  0x6F, "wrong" },  // bright white on brown
-    {predict_mark::truth,  "truth",  0x1E, "was"   },  // yellow on blue
+    {predict_mark::truth,  "truth",  0x1E, "the move"},  // yellow on blue
 };
 
 const predict_words_row predict_words[9] = {
