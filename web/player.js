@@ -6,6 +6,8 @@
 // to the tests.
 'use strict';
 
+const predicting = typeof require === 'function' ? require('./predict.js') : ravelboxPredict;
+
 const SNAPSHOT = 4096;
 const CELLS = 1920;
 const COLUMNS = 80;
@@ -351,6 +353,22 @@ class HeldRun {
     return state;
   }
 
+  // The first operation after `done` that `is` answers true for, and the
+  // operations done just after it; null where none is left.
+  nextOf(done, is) {
+    done = Math.max(0, Math.min(this.operations, done));
+    if (done >= this.operations) return null;
+    const s = this.snapshots[Math.floor(done / SNAPSHOT)];
+    const page = s.page.slice();
+    const counts = s.counts.slice();
+    const cursor = { ...s.cursor };
+    for (let n = Math.floor(done / SNAPSHOT) * SNAPSHOT; n < this.operations; ++n) {
+      const op = applyOp(this.bytes, cursor, page, counts, this.key);
+      if (n >= done && is(op.kind)) return { after: n + 1, op };
+    }
+    return null;
+  }
+
   // The most ranges held so far; -1 for a routine that keeps none.
   stackAt(done) {
     // As the lab counts it: the rises before the position's last operation,
@@ -483,6 +501,7 @@ class LessonView {
     this.carry = 0;
     this.focus = 0;
     this.helpShown = false;
+    this.predict = new predicting.Predict(this.view.predict, OP, marksOf);
   }
 
   // The action of a browser key, or undefined.
@@ -496,6 +515,7 @@ class LessonView {
   finished() { return this.race.tick >= this.race.length; }
 
   act(action) {
+    if (this.predict.act(this, action)) return;
     const race = this.race;
     const tenth = Math.max(1, Math.ceil(race.length / 10));
     const step = (tick) => {
@@ -690,6 +710,12 @@ function checkData(data) {
   }
   if (typeof view.marks !== 'object' || view.marks === null || !count(view.marks.compared, 255) ||
       !count(view.marks.stored, 255)) fail('its marks are not attributes');
+  const predict = view.predict;
+  if (typeof predict !== 'object' || predict === null || typeof predict.words !== 'object' ||
+      !Array.isArray(predict.moves) || !Array.isArray(predict.keys) ||
+      !predicting.MARKS.every((m) => count(predict.colours && predict.colours[m], 255))) {
+    fail('its words of predicting are missing');
+  }
 }
 
 function startPageOf(data) {
@@ -742,6 +768,8 @@ if (typeof document !== 'undefined') {
   function markAttribute(data, mark) {
     return mark === 1 ? data.view.marks.compared : data.view.marks.stored;
   }
+  // Predicting's marks after them, 3 on, in predicting.MARKS' order.
+  const predictAttributes = (data) => predicting.MARKS.map((m) => data.view.predict.colours[m]);
 
   // The font's cell at 100px: its advance and the height of its box, from
   // the top of the highest glyph to the bottom of the lowest, so that a cell
@@ -934,7 +962,8 @@ if (typeof document !== 'undefined') {
       parent.appendChild(this.root);
       this.countsGrid = new CellCanvas(textLook(getComputedStyle(this.counts).color));
       this.counts.prepend(this.countsGrid.canvas);
-      this.marked = [0, markAttribute(data, 1), markAttribute(data, 2)];
+      this.marked = [0, markAttribute(data, 1), markAttribute(data, 2),
+        ...predictAttributes(data)];
       this.looks = new Int32Array(CELLS);
       this.countsLooks = new Int32Array(0);
       this.size = 0;
@@ -1053,10 +1082,13 @@ if (typeof document !== 'undefined') {
       this.controls.appendChild(this.status);
       main.appendChild(this.controls);
       const view = this.data.view;
-      const helps = view.keys.map((k) => k.help).filter((h) => h).map((h) => h.replace(/ +/, ' '));
+      const helps = view.keys.concat(view.predict.keys).map((k) => k.help).filter((h) => h)
+        .map((h) => h.replace(/ +/, ' '));
       const legend = element('div', 'legend');
       legend.appendChild(element('span', 'c hc', 'compared'));
       legend.appendChild(element('span', 'c hs', 'stored'));
+      // Predicting's colours, named as the lab names them.
+      for (const m of predicting.MARKS) legend.appendChild(element('span', 'c hp-' + m, view.predict.legends[m]));
       legend.appendChild(element('span', 'keys', helps.join(' \u00b7 ')));
       main.appendChild(legend);
       this.help = element('div', 'help');
@@ -1066,6 +1098,7 @@ if (typeof document !== 'undefined') {
       main.appendChild(this.help);
       this.panels = this.data.runs.map((info) =>
         new Panel(info.name, this.data, this.panelsBox));
+      this.panels.forEach((p, i) => p.grid.canvas.addEventListener('click', (e) => this.click(i, e)));
       this.style();
       this.fit();
       window.addEventListener('resize', () => this.fit());
@@ -1074,8 +1107,11 @@ if (typeof document !== 'undefined') {
 
     // The legend's swatches in the colours of the cells they name.
     style() {
-      const rules = [['.hc', 1], ['.hs', 2]].map(([name, mark]) => {
-        const a = markAttribute(this.data, mark);
+      const attributes = [markAttribute(this.data, 1), markAttribute(this.data, 2),
+        ...predictAttributes(this.data)];
+      const names = ['.hc', '.hs', ...predicting.MARKS.map((m) => '.hp-' + m)];
+      const rules = names.map((name, i) => {
+        const a = attributes[i];
         return '.legend ' + name + '{color:' + this.data.palette[a & 15] + ';background:' +
           this.data.palette[a >> 4 & 7] + '}';
       });
@@ -1123,6 +1159,18 @@ if (typeof document !== 'undefined') {
       this.draw();
     }
 
+    // A click or a tap on the focused panel's page picks its cell in predict mode.
+    click(i, e) {
+      const lesson = this.lesson;
+      if (!lesson || !lesson.predict.on || i !== lesson.focus) return;
+      const cell = predicting.cellAt(e.currentTarget.getBoundingClientRect(), e.clientX, e.clientY,
+        COLUMNS, ROWS);
+      if (cell < 0) return;
+      lesson.predict.cursor = cell;
+      lesson.predict.pickCell(lesson, cell);
+      this.draw();
+    }
+
     key(e) {
       if (e.ctrlKey || e.altKey || e.metaKey || !this.lesson) return;
       const action = this.lesson.actionOf(e.key);
@@ -1154,9 +1202,14 @@ if (typeof document !== 'undefined') {
         const shown = lesson.panel(i);
         marks.fill(0);
         for (const [cell, kind] of shown.marks) marks[cell] = kind === 'compared' ? 1 : 2;
+        for (const [cell, mark] of lesson.predict.marks(lesson, i)) {
+          marks[cell] = 3 + predicting.MARKS.indexOf(mark);
+        }
+        // The question and the grade in the focused panel's words.
+        const asked = lesson.predict.on && i === lesson.focus ? lesson.predict.line(lesson) : '';
         // Two lines: the counts, then the run's result and time.
         const countsText = shown.counts + '\n' + (shown.result ? shown.result + '  ' : '') + shown.time;
-        p.draw(shown.state, marks, countsText, shown.words,
+        p.draw(shown.state, marks, countsText, asked || shown.words,
           this.data.runs.length > 1 && i === lesson.focus, lesson.playing);
       });
       setText(this.slider, 'value', String(lesson.race.tick));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lab/outputs/lesson_page.h"
+#include "lab/outputs/web_assets.h"
 #include "lab/run/held_run.h"
 
 namespace ravelbox::lab {
@@ -56,12 +57,15 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
     EXPECT_NE(html.find("&lt;/script&gt;&lt;img"), std::string::npos);
     EXPECT_NE(html.find("\\u003c/script>\\u003cimg"), std::string::npos);
     EXPECT_NE(html.find("routine &lt;b&gt; &amp; table"), std::string::npos);
-    // Scripts: the player and the data, and no more.
-    std::size_t scripts = 0;
-    for (std::size_t at = html.find("<script"); at != std::string::npos;
-         at = html.find("<script", at + 1))
-        ++scripts;
-    EXPECT_EQ(scripts, 2u);
+    // Scripts: the data and each of the player's, and no more.
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos;
+             at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(html, "<script"), 2 + count(web_player_script, "<script"));
     EXPECT_EQ(html.find("://"), std::string::npos);
     EXPECT_NE(html.find("<svg width=\"10\">"), std::string::npos);
 }
@@ -104,6 +108,18 @@ TEST(lesson_page, the_data_carries_the_views_rules) {
                   std::string::npos);
         EXPECT_EQ(html.find("\"action\":\"quit\""), std::string::npos);  // the watch's only
     }
+    // Predicting's words, colours, moves and keys, as the model has them.
+    const std::string html = lesson_html(r);
+    EXPECT_NE(html.find("\"predict\":{\"words\":{\"score\":\"{right} of {asked}\""),
+              std::string::npos);
+    EXPECT_NE(html.find("\"colours\":{\"cursor\":112,\"picked\":95,\"right\":63,\"wrong\":111,"
+                        "\"truth\":30}"),
+              std::string::npos);
+    EXPECT_NE(html.find("\"moves\":[\"store\",\"exchange\",\"exchange_cells\"]"),
+              std::string::npos);
+    EXPECT_NE(html.find("{\"outside\":\"checkpoint_on\",\"inside\":\"cursor_right\""),
+              std::string::npos);
+    EXPECT_NE(html.find("{\"key\":\"Enter\",\"action\":\"pick\""), std::string::npos);
 }
 
 // The page carries the held run's own counts and log.

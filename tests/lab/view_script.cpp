@@ -42,9 +42,15 @@ std::string state_line(const watch_model& model) {
         for (std::size_t i = 0; i < marks.size(); ++i)
             json += (i == 0 ? "[" : ",[") + std::to_string(marks[i].cell) +
                     (marks[i].kind == mark_kind::compared ? ",\"compared\"]" : ",\"stored\"]");
+        json += "],\"predict_marks\":[";
+        const std::vector<predict_cell_mark> guesses = model.predict_marks(k);
+        for (std::size_t i = 0; i < guesses.size(); ++i)
+            json += (i == 0 ? "[" : ",[") + std::to_string(guesses[i].cell) + "," +
+                    json_string(predict_colours[static_cast<int>(guesses[i].mark)].name) + "]";
         json += "]}";
     }
-    return json + "]}";
+    json += "],\"predict\":" + json_string(model.predicting().on ? model.predict_line() : "");
+    return json + "}";
 }
 
 const watch_key_row* key_of(const std::string& name) {

@@ -562,3 +562,80 @@ test('a damaged page says what is wrong in one sentence', { skip }, async () => 
     await close();
   }
 });
+
+// Predicting in the page: p asks; two clicks on cells that do not move
+// answer wrong, and the true move is played and shown; the arrows and Enter
+// answer the next one right. What the page says and marks is read from the
+// focused panel's words and its text's marks; the marks' colours from the
+// canvas.
+test('predicting: a wrong answer by clicks, a right one by keys', { skip }, async () => {
+  const file = makePage(tempDir(), 'predict.html', ['quicksort', ...args]);
+  const data = pageData(file);
+  const moves = traceLines('quicksort', args, 'jsonl').slice(1).map((l) => JSON.parse(l))
+    .filter((e) => data.view.predict.moves.includes(e.op));
+  const [first, second] = moves;
+  const code = (mark) => 3 + ['cursor', 'picked', 'right', 'wrong', 'truth'].indexOf(mark);
+  const { browser, close } = await launch();
+  try {
+    const { page, faults } = await openPage(browser, file);
+    const words = () => page.$eval('.panel .words', (w) => w.textContent);
+    const marks = () => page.$eval('.page-text', (t) => Array.from(t.dataset.marks, Number));
+    const waitWords = (pattern) => page.waitForFunction((source) =>
+      new RegExp(source).test(document.querySelector('.panel .words').textContent), {},
+    pattern.source);
+    await page.keyboard.press('p');
+    await waitWords(/^0 of 0 {2}Which cells move next\? Enter 2 cells \(exchange\) or 1 twice/);
+
+    const box = await page.$eval('.screen canvas', (c) => {
+      const r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    const at = (cell) => [box.left + (cell % 80 + 0.5) * box.width / 80,
+      box.top + (Math.floor(cell / 80) + 0.5) * box.height / 24];
+    const [x, y] = [200, 201].filter((c) => !first.cells.includes(c));
+    await page.mouse.click(...at(x));
+    await waitWords(/^0 of 0 {2}Cell 200 picked/);
+    await page.mouse.click(...at(y));
+    await waitWords(new RegExp('^0 of 1  Wrong: it was exchange ' + first.cells.join(' and ') + '\\.'));
+    let m = await marks();
+    for (const c of first.cells) assert.strictEqual(m[c], code('truth'), 'cell ' + c);
+    assert.strictEqual(m[x], code('wrong'));
+    assert.strictEqual(m[y], code('cursor'));
+    // The true move played: its cells exchanged on the page.
+    const glyph = (c) => page.$eval('.page-text', (t, i) =>
+      Array.from(t.textContent.replace(/\n/g, ''))[i], c);
+    assert.strictEqual(await glyph(first.cells[0]), String.fromCodePoint(data.glyphs[first.chars[0]]));
+    // The truth's colour on the canvas: the cell's corner is its background.
+    const background = await page.$eval('.screen canvas', (c, cell) => {
+      const w = c.width / 80;
+      const h = c.height / 24;
+      const px = c.getContext('2d').getImageData(Math.floor(cell % 80 * w) + 1,
+        Math.floor(Math.floor(cell / 80) * h) + 1, 1, 1).data;
+      return '#' + Array.from(px.slice(0, 3), (v) => v.toString(16).padStart(2, '0')).join('');
+    }, first.cells[1]);
+    assert.strictEqual(background, data.palette[data.view.predict.colours.truth >> 4 & 7]);
+
+    // The next move by keys: from cell y to each of its cells, Enter on each.
+    let cursor = y;
+    for (const cell of second.cells) {
+      const rows = Math.floor(cell / 80) - Math.floor(cursor / 80);
+      for (let k = 0; k < Math.abs(rows); ++k) await page.keyboard.press(rows > 0 ? 'ArrowDown' : 'ArrowUp');
+      cursor += rows * 80;
+      for (; cursor < cell; ++cursor) await page.keyboard.press('ArrowRight');
+      for (; cursor > cell; --cursor) await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('Enter');
+    }
+    await waitWords(new RegExp('^1 of 2  Right: exchange ' + second.cells.join(' and ') + '\\. Next\\?'));
+    m = await marks();
+    assert.strictEqual(m[second.cells[0]], code('right'));
+    assert.strictEqual(m[second.cells[1]], code('cursor'));
+    // p again: no marks of predicting, the run's own words back.
+    await page.keyboard.press('p');
+    await page.waitForFunction(() =>
+      /^[012]+$/.test(document.querySelector('.page-text').dataset.marks));
+    assert.match(await words(), /exchange whole cells/);
+    assert.deepStrictEqual(faults, []);
+  } finally {
+    await close();
+  }
+});

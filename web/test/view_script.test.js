@@ -44,11 +44,23 @@ function stateOf(view) {
       const s = view.panel(i);
       return {
         done: s.done, page: fnv(s.state.page), counts: s.counts, result: s.result, time: s.time,
-        words: s.words, marks: s.marks,
+        words: s.words, marks: s.marks, predict_marks: view.predict.marks(view, i),
       };
     }),
+    predict: view.predict.on ? view.predict.line(view) : '',
   };
 }
+
+// Predicting: in and out, the cursor each way and off the page's edge, a
+// wrong answer, a right one (the cursor walked onto the cells the watch's
+// first move names is the script's own: see predictScript), a store's
+// answer, steps and a play that end a question, Tab to the next routine.
+const predictKeys = [
+  'ArrowRight', 'p', 'ArrowUp', 'ArrowLeft', 'ArrowDown', 'ArrowRight', 'ArrowRight', 'Enter',
+  'ArrowDown', 'Enter', 'Enter', 'Enter', 'ArrowLeft', 'Enter', 'ArrowRight', 'Enter', '.',
+  'Enter', 'Tab', 'Enter', 'Enter', 'ArrowRight', 'Enter', 'Enter', 'p', 'ArrowDown', 'Enter',
+  'p', 'End', 'Enter', 'Enter', 'Home', 'Enter', 'Space', 'Enter', 'p', 'Enter', 'Enter', 'p',
+];
 
 async function lessonView(file) {
   const data = pageData(file);
@@ -69,7 +81,7 @@ const races = [
 ];
 
 // Both sides after every key of the script, as [what, page, watch].
-async function bothSides(args) {
+async function bothSides(args, script) {
   const view = await lessonView(makePage(tempDir(), 'race.html', args));
   const lines = execFileSync(driver, args, { input: script.join('\n') + '\n', encoding: 'utf8' })
     .split('\n').filter((l) => l.length > 0).map((l) => JSON.parse(l));
@@ -85,8 +97,52 @@ async function bothSides(args) {
 
 for (const [what, args] of races) {
   test('the watch and the page after every key: ' + what, { skip }, async () => {
-    for (const [when, page, watch] of await bothSides(args)) {
+    for (const [when, page, watch] of await bothSides(args, script)) {
       assert.deepStrictEqual(page, watch, when);
     }
   });
 }
+
+// The script's right answers: the cursor walked to the next move's cells
+// by the arrows, found from the page's side and then checked on both.
+function toCell(from, cell) {
+  const keys = [];
+  const rows = Math.floor(cell / 80) - Math.floor(from / 80);
+  for (let k = 0; k < Math.abs(rows); ++k) keys.push(rows > 0 ? 'ArrowDown' : 'ArrowUp');
+  const at = from + rows * 80;
+  for (let k = 0; k < Math.abs(cell - at); ++k) keys.push(cell > at ? 'ArrowRight' : 'ArrowLeft');
+  return keys;
+}
+
+async function rightAnswers(args) {
+  const view = await lessonView(makePage(tempDir(), 'predict.html', args));
+  const keys = [...predictKeys];
+  for (const k of keys) view.act(view.actionOf(k === 'Space' ? ' ' : k));
+  // Then predicting again: two right answers by the keys, the first with
+  // its cells the other way round.
+  const more = ['p'];
+  view.act('predict');
+  for (let n = 0; n < 2; ++n) {
+    const move = view.predict.next(view);
+    const cells = n === 0 ? [move.cells[1], move.cells[0]] : move.cells;
+    for (const [i, cell] of cells.entries()) {
+      const walk = toCell(view.predict.cursor, cell);
+      for (const k of walk) view.act(view.actionOf(k));
+      more.push(...walk, 'Enter');
+      view.act('pick');
+      assert.strictEqual(i === 0 || view.predict.right, true);
+    }
+  }
+  return keys.concat(more);
+}
+
+test('the watch and the page after every key of predicting, a right and a wrong answer',
+  { skip }, async () => {
+    for (const [what, args] of races.slice(0, 3)) {
+      const keys = await rightAnswers(args);
+      const steps = await bothSides(args, keys);
+      for (const [when, page, watch] of steps) assert.deepStrictEqual(page, watch, what + ', ' + when);
+      const last = steps[steps.length - 1][1];
+      assert.match(last.predict, /Right: /, what);
+    }
+  });

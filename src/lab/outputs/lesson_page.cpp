@@ -7,6 +7,7 @@
 #include "lab/formats/json_text.h"
 #include "lab/formats/key_words.h"
 #include "lab/outputs/web_assets.h"
+#include "lab/view/watch_layout.h"
 #include "terminal/cp437.h"
 #include "terminal/palette.h"
 
@@ -58,6 +59,37 @@ void string_list(std::string& json, const char* const* words, std::size_t n) {
     json += ']';
 }
 
+// Predicting's words, colours, keys and moves, from the model's tables.
+std::string predict_json() {
+    std::string json = "{\"words\":{";
+    for (const predict_words_row& w : predict_words)
+        json += (&w == predict_words ? "" : ",") + json_string(w.name) + ":" + json_string(w.words);
+    json += "},\"colours\":{";
+    for (const predict_colour_row& c : predict_colours)
+        json += (&c == predict_colours ? "" : ",") + json_string(c.name) + ":" +
+                std::to_string(c.attribute);
+    json += "},\"legends\":{";
+    for (const predict_colour_row& c : predict_colours)
+        json +=
+            (&c == predict_colours ? "" : ",") + json_string(c.name) + ":" + json_string(c.legend);
+    json += "},\"moves\":[";
+    for (const move_kind_row& m : move_kinds)
+        json += (&m == move_kinds ? "" : ",") + json_string(m.name);
+    json += "],\"keys\":[";
+    for (const predict_key_row& k : predict_keys) {
+        const char* outside = nullptr;
+        for (const watch_key_row& w : watch_keys)
+            if (w.action == k.outside) outside = w.action_name;
+        json += std::string(&k == predict_keys ? "{" : ",{") +
+                "\"outside\":" + json_string(outside) +
+                ",\"inside\":" + json_string(k.inside_name) +
+                ",\"help\":" + (k.help ? json_string(k.help) : std::string("null")) + "}";
+    }
+    json += "],\"page_columns\":" + std::to_string(panel_columns) +
+            ",\"page_cells\":" + std::to_string(page_cells);
+    return json + "}";
+}
+
 // The view's rules, from the tables the watch draws by: the player takes
 // its keys, words, colours, speeds and places from here.
 std::string view_json(const lesson_request& r) {
@@ -100,7 +132,7 @@ std::string view_json(const lesson_request& r) {
         json += (i == 0 ? "" : ",") +
                 json_string(
                     result_text(keyed[i], r.runs[i].final_counts().in_order, places[i], r.pace));
-    return json + "]}";
+    return json + "],\"predict\":" + predict_json() + "}";
 }
 
 std::string lesson_json(const lesson_request& r) {

@@ -123,29 +123,49 @@ int held_run::stack_at(long long operation) const {
     return after == stack_rises_.begin() ? -1 : std::prev(after)->second;
 }
 
+template <class Visit>
+void held_run::replay(long long from, long long until, page_image& page, Visit visit) const {
+    const snapshot& s = snapshots_[static_cast<std::size_t>(from / snapshot_interval)];
+    page = s.page;
+    std::size_t piece = s.piece;
+    log_cursor cursor = s.cursor;
+    for (long long done = from / snapshot_interval * snapshot_interval; done < until; ++done) {
+        if (cursor.at == pieces_[piece].used) ++piece, cursor.at = 0;
+        const std::string_view bytes(pieces_[piece].bytes.get(), pieces_[piece].used);
+        if (!visit(done, take_operation(bytes, cursor, page, row_->key))) return;
+    }
+}
+
 void held_run::state_at(long long operation, run_state& out) const {
     operation = std::clamp(operation, 0LL, operations_);
     const snapshot& s = snapshots_[static_cast<std::size_t>(operation / snapshot_interval)];
     run_counter counter{s.counts};
-    out.page = s.page;
     out.marks = s.marks;
     out.last = s.last;
-    std::size_t piece = s.piece;
-    log_cursor cursor = s.cursor;
-    for (long long done = operation / snapshot_interval * snapshot_interval; done < operation;
-         ++done) {
-        if (cursor.at == pieces_[piece].used) ++piece, cursor.at = 0;
-        const std::string_view bytes(pieces_[piece].bytes.get(), pieces_[piece].used);
-        const logged_operation logged = take_operation(bytes, cursor, out.page, row_->key);
+    replay(operation, operation, out.page, [&](long long, const logged_operation& logged) {
         counter.count(logged.op);
         note_marks(out.marks, out.last.kind, logged.op, logged.marks);
         out.last = logged.op;
-    }
+        return true;
+    });
     out.counts = counter.counts;
     out.counts.stack = stack_at(operation);
     out.operation = operation;
     out.done = operation == operations_;
     out.counts.in_order = out.done && in_order(row_->key, out.page.data(), count_);
+}
+
+// Decoded from the snapshot before the position: a move is seldom far.
+held_run::found_operation held_run::next_of(long long operation, bool (*is)(op_kind)) const {
+    operation = std::clamp(operation, 0LL, operations_);
+    found_operation found;
+    page_image page;
+    replay(operation, operations_, page, [&](long long done, const logged_operation& logged) {
+        if (done < operation || !is(logged.op.kind)) return true;
+        found = {done + 1, logged.op};
+        return false;
+    });
+    return found;
 }
 
 run_highlights held_run::highlights(long long operation) const {

@@ -67,6 +67,14 @@ class held_run {
     // run), and the operation made last.
     void state_at(long long operation, run_state& out) const;
 
+    // The first operation made after a position that is one of those `is`
+    // answers true for, and the position just after it (0 where none is left).
+    struct found_operation {
+        long long after = 0;
+        lab::operation op{op_kind::checkpoint};
+    };
+    found_operation next_of(long long operation, bool (*is)(op_kind)) const;
+
     // The marks at a position, as state_at gives them in `marks`.
     run_highlights highlights(long long operation) const;
 
@@ -104,6 +112,11 @@ class held_run {
     class writer;
 
     int stack_at(long long operation) const;
+    // The log decoded onto `page` from the snapshot before `from`, each
+    // operation up to `until` handed to `visit` with the operations done
+    // before it, until it answers false.
+    template <class Visit>
+    void replay(long long from, long long until, page_image& page, Visit visit) const;
 
     const algorithm_row* row_;
     int count_;

@@ -18,7 +18,7 @@ const pace_row pace_table[3] = {
     {watch_pace::comparisons, "comparisons", "comparisons"},
 };
 
-const watch_key_row watch_keys[16] = {
+const watch_key_row watch_keys[20] = {
     {' ',                           " ",          watch_action::play_pause,      "play_pause",      "Space  pause, play on; at the end, replay"},
     {extended_key(scan::right),     "ArrowRight", watch_action::checkpoint_on,   "checkpoint_on",   "Right  the next checkpoint"},
     {extended_key(scan::left),      "ArrowLeft",  watch_action::checkpoint_back, "checkpoint_back", "Left   the checkpoint before"},
@@ -33,8 +33,17 @@ const watch_key_row watch_keys[16] = {
     {extended_key(scan::page_down), "PageDown",   watch_action::tenth_on,        "tenth_on",        "PgDn   a tenth of the race on"},
     {'\t',                          "Tab",        watch_action::focus,           "focus",           "Tab    the next panel"},
     {'?',                           "?",          watch_action::keys,            "keys",            "?      these keys"},
+    {'p',                           "p",          watch_action::predict,         "predict",         "p      predict the next move; again: stop; Left Right: the cursor"},
+    {extended_key(scan::up),        "ArrowUp",    watch_action::cursor_up,       "cursor_up",       "Up     predict: the cursor a row up"},
+    {extended_key(scan::down),      "ArrowDown",  watch_action::cursor_down,     "cursor_down",     "Down   predict: the cursor a row down"},
+    {'\r',                          "Enter",      watch_action::pick,            "pick",            "Enter  predict: pick the cell at the cursor"},
     {'q',                           nullptr,      watch_action::quit,            "quit",            "q Esc Ctrl-C  leave"},
     {0x1B,                          nullptr,      watch_action::quit,            "quit",            nullptr},
+};
+
+const predict_key_row predict_keys[2] = {
+    {watch_action::checkpoint_on,   watch_action::cursor_right, "cursor_right", nullptr},
+    {watch_action::checkpoint_back, watch_action::cursor_left,  "cursor_left",  nullptr},
 };
 
 const count_label_row count_labels[6] = {
@@ -222,6 +231,20 @@ std::string panel_name(const watch_request& request, const algorithm_row& row) {
     return name;
 }
 
+// A cursor key's move over the page, in cells.
+int cursor_step(watch_action action) {
+    switch (action) {
+        case watch_action::cursor_up:
+            return -panel_columns;
+        case watch_action::cursor_down:
+            return panel_columns;
+        case watch_action::cursor_left:
+            return -1;
+        default:
+            return 1;
+    }
+}
+
 double speed_factor(int speed) {
     return speed >= 0 ? double(1 << speed) : 1.0 / double(1 << -speed);
 }
@@ -362,7 +385,58 @@ void watch_model::advance_ms(double real_ms) {
     if (all_done()) playing_ = false, carry_ = 0;
 }
 
+std::vector<predict_cell_mark> watch_model::predict_marks(int k) const {
+    if (!predict_.on || k != focus_) return {};
+    return predict_.marks();
+}
+
+void watch_model::pick_cell(int cell) {
+    if (!predict_.on || !predict_.pick(cell, next_move_of_focus())) return;
+    set_clock(clock_of(run(focus_), pace(), predict_.move.after));
+}
+
+// In predict mode the arrows move the cursor and Enter picks; outside it
+// those keys do nothing. A question is asked of a paused view: predicting
+// pauses, and a play leaves it; any other step asks again where it lands.
+// The cursor starts on the focused panel's first mark, near what moves.
+bool watch_model::predict_act(watch_action action) {
+    for (const predict_key_row& k : predict_keys)
+        if (predict_.on && action == k.outside) action = k.inside;
+    switch (action) {
+        case watch_action::predict: {
+            predict_.on = !predict_.on;
+            predict_.clear();
+            playing_ = false, carry_ = 0;
+            const std::vector<cell_mark> marks = marks_of(run(focus_).highlights(position(focus_)));
+            if (!marks.empty()) predict_.cursor = marks.front().cell;
+            return true;
+        }
+        case watch_action::cursor_left:
+        case watch_action::cursor_right:
+        case watch_action::cursor_up:
+        case watch_action::cursor_down:
+            if (predict_.on) predict_.move_cursor(cursor_step(action));
+            return true;
+        case watch_action::pick:
+            pick_cell(predict_.cursor);
+            return true;
+        case watch_action::play_pause:
+            predict_.on = false;
+            predict_.clear();
+            return false;
+        case watch_action::faster:
+        case watch_action::slower:
+        case watch_action::keys:
+        case watch_action::quit:
+            return false;
+        default:
+            predict_.clear();
+            return false;
+    }
+}
+
 bool watch_model::act(watch_action action) {
+    if (predict_act(action)) return true;
     const long long tenth = std::max((length_ + 9) / 10, 1LL);
     // A step pauses: what it shows stays to be looked at.
     const auto step = [this](race_clock to) {
@@ -416,6 +490,8 @@ bool watch_model::act(watch_action action) {
             break;
         case watch_action::quit:
             return false;
+        default:
+            break;  // predicting's, taken above
     }
     return true;
 }
@@ -442,6 +518,7 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
     put_text(grid, row, end - 1 - static_cast<int>(right.size()), end, right, title);
 
     put_page(grid, state, row + form_of(panel_form::full).page_row, column);
+    put_predict_marks(grid, k, row + form_of(panel_form::full).page_row, column);
 
     fill_row(grid, row + 25, column, end, counts_attribute);
     put_text(grid, row + 25, column, end, counts_text(k, state), counts_attribute);
@@ -452,16 +529,29 @@ void watch_model::draw_panel(cell_grid& grid, int k, int row, int column, bool f
 // The page as the program shows it, and in its status line's place one line:
 // the name, the time, the counts; the focused panel's ends, where it has
 // room, with the status when not playing and the way to the keys.
+// Predicting, its cursor and grades over the focused page.
+void watch_model::put_predict_marks(cell_grid& grid, int k, int row, int column) const {
+    for (const predict_cell_mark& m : predict_marks(k))
+        grid.at(row + m.cell / panel_columns, column + m.cell % panel_columns).attribute =
+            predict_attribute(m.mark);
+}
+
 void watch_model::draw_compact_panel(cell_grid& grid, int k, int row, int column, bool focused,
                                      bool one_of_several) const {
     const int end = column + panel_columns;
     run_state state;
     run(k).state_at(position(k), state);
     put_page(grid, state, row + form_of(panel_form::compact).page_row, column);
+    put_predict_marks(grid, k, row + form_of(panel_form::compact).page_row, column);
 
     const int line = row + page_rows;
     const std::uint8_t title = focused ? focus_attribute : title_attribute;
     fill_row(grid, line, column, end, title);
+    // Predicting, the focused panel's one line asks: there is no help line.
+    if (focused && predict_.on) {
+        put_text(grid, line, column, end, predict_line(), title);
+        return;
+    }
     const int used = put_text(grid, line, column, end,
                               compact_text(k, state, one_of_several, panel_columns), title);
     if (!focused) return;
@@ -476,6 +566,10 @@ void watch_model::draw_compact_panel(cell_grid& grid, int k, int row, int column
 // speed; the clock's place in the race where the terminal is wider.
 void watch_model::draw_help(cell_grid& grid, int row) const {
     fill_row(grid, row, 0, grid.columns, help_attribute);
+    if (predict_.on) {
+        put_text(grid, row, 0, grid.columns, predict_line(), help_attribute);
+        return;
+    }
     int column = put_text(grid, row, 0, grid.columns, status_text() + "  ? keys ", help_attribute);
     column = put_legend(grid, row, column, grid.columns);
     const std::string where = position_text();
@@ -491,7 +585,7 @@ std::vector<std::string> watch_model::details_lines() const {
     run(focus_).state_at(position(focus_), state);
     std::string title = panel_name(request_, run(focus_).row());
     if (state.done) title += "  " + result_text(focus_, state);
-    std::vector<std::string> lines = {"", status_text(), position_text(), title};
+    std::vector<std::string> lines = {status_text() + "  " + position_text(), title};
     if (std::string w = words(focus_, state); !w.empty()) lines.push_back(std::move(w));
     std::string labels;
     for (const count_label_row& c : count_labels)
@@ -507,6 +601,8 @@ void watch_model::draw_keys(cell_grid& grid, bool details) const {
     std::vector<std::string> lines;
     for (const watch_key_row& k : watch_keys)
         if (k.help != nullptr) lines.emplace_back(k.help);
+    for (const predict_key_row& k : predict_keys)
+        if (k.help != nullptr) lines.emplace_back(k.help);
     lines.push_back(pace_help(pace(), *request_.slow));
     if (details)
         for (std::string& line : details_lines()) lines.push_back(std::move(line));
@@ -515,16 +611,19 @@ void watch_model::draw_keys(cell_grid& grid, bool details) const {
     const int width = std::min(grid.columns, std::max(46, static_cast<int>(longest) + 4));
     const int column = std::max(0, (grid.columns - width) / 2);
     const int end = std::min(grid.columns, column + width);
-    const int tall = static_cast<int>(lines.size()) + (details ? 1 : 0);
+    // The last line: the colours, the marks' with the details, predicting's.
+    const int tall = static_cast<int>(lines.size()) + 1;
     int row = tall + 1 < grid.rows ? 1 : 0;
     for (const std::string& line : lines) {
         if (row >= grid.rows - 1) return;
         fill_row(grid, row, column, end, keys_attribute);
         put_text(grid, row++, column + 2, end, line, keys_attribute);
     }
-    if (!details || row >= grid.rows - 1) return;
+    if (row >= grid.rows - 1) return;
     fill_row(grid, row, column, end, keys_attribute);
-    put_legend(grid, row, column + 1, end);
+    int at = details ? put_legend(grid, row, column + 1, end) : column + 1;
+    for (const predict_colour_row& c : predict_colours)
+        at = put_text(grid, row, at + 1, end, std::string(" ") + c.legend + " ", c.attribute);
 }
 
 void watch_model::draw(cell_grid& grid) const {

@@ -13,6 +13,7 @@
 
 #include "lab/run/held_run.h"
 #include "lab/run/lab_page.h"
+#include "lab/view/predict.h"
 #include "page/page_choices.h"
 #include "pc/devices/keyboard.h"
 #include "terminal/frame_encoder.h"
@@ -62,6 +63,12 @@ enum class watch_action {
     focus,
     keys,
     quit,
+    predict,    // predict the next move, or leave predicting
+    cursor_up,  // in predict mode: the cursor a row up
+    cursor_down,
+    pick,         // in predict mode: pick the cell at the cursor
+    cursor_left,  // what Left and Right do in predict mode
+    cursor_right,
 };
 
 // One row per key: the watch's key word, the browser's KeyboardEvent.key
@@ -74,7 +81,16 @@ struct watch_key_row {
     const char* action_name;
     const char* help;
 };
-extern const watch_key_row watch_keys[16];
+extern const watch_key_row watch_keys[20];
+// What a key's action becomes in predict mode: the arrows move the cursor.
+struct predict_key_row {
+    watch_action outside;
+    watch_action inside;
+    const char* inside_name;  // in the page's data
+    const char* help;         // null: told by the row before
+};
+extern const predict_key_row predict_keys[2];
+
 // The row of a key, or null for a key the watch does not take.
 const watch_key_row* find_watch_key(key_word key);
 
@@ -176,6 +192,14 @@ class watch_model {
 
     // False for quit.
     bool act(watch_action action);
+    // Predicting: the learner's side, the move to come in the focused run,
+    // the line the view shows and the marks on a panel (none but the focus's).
+    const predict_state& predicting() const { return predict_; }
+    run_move next_move_of_focus() const { return next_move(run(focus_), position(focus_)); }
+    std::string predict_line() const { return predict_.line(next_move_of_focus()); }
+    std::vector<predict_cell_mark> predict_marks(int k) const;
+    // A cell picked in predict mode (Enter at the cursor, or a click).
+    void pick_cell(int cell);
     // Plays on by `real` time at the chosen speed.
     void advance(std::chrono::nanoseconds real);
     // The same by milliseconds, as the page's frames give them.
@@ -192,9 +216,11 @@ class watch_model {
     void set_clock(race_clock clock);
     void step_checkpoint(bool on);
     void step_operation(bool on);
+    bool predict_act(watch_action action);
     // one_of_several: fewer shown than asked for, the others a Tab away.
     void draw_panel(cell_grid& grid, int k, int row, int column, bool focused,
                     bool one_of_several) const;
+    void put_predict_marks(cell_grid& grid, int k, int row, int column) const;
     void draw_compact_panel(cell_grid& grid, int k, int row, int column, bool focused,
                             bool one_of_several) const;
     void draw_help(cell_grid& grid, int row) const;
@@ -212,6 +238,7 @@ class watch_model {
     int focus_ = 0;
     int speed_ = 0;
     bool keys_shown_ = false;
+    predict_state predict_;
 };
 
 }  // namespace ravelbox::lab
