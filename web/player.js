@@ -1117,8 +1117,9 @@ if (typeof document !== 'undefined') {
         new Panel(info.name, this.data, this.panelsBox));
       this.panels.forEach((p, i) => this.reachable(p, i));
       this.style();
-      this.fit();
+      this.size();
       window.addEventListener('resize', () => this.fit());
+      this.followRatio();
       // A new scheme colours the counts' text anew.
       const scheme = window.matchMedia('(prefers-color-scheme: dark)');
       scheme.addEventListener('change', () => {
@@ -1126,6 +1127,16 @@ if (typeof document !== 'undefined') {
         this.redraw();
       });
       document.addEventListener('keydown', (e) => this.key(e));
+    }
+
+    // A new ratio of device pixels (a zoom, another screen) draws the
+    // canvases again at it, so that they stay sharp.
+    followRatio() {
+      const ratio = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      ratio.addEventListener('change', () => {
+        this.fit();
+        this.followRatio();
+      }, { once: true });
     }
 
     // A panel reached by Tab or a click is the focused one (Tab goes on from
@@ -1176,9 +1187,14 @@ if (typeof document !== 'undefined') {
       document.head.appendChild(sheet);
     }
 
+    fit() {
+      this.size();
+      this.redraw();
+    }
+
     // The panels as large as the window lets them be: side by side where
     // they can be read so, stacked on a narrow screen.
-    fit() {
+    size() {
       const font = measureFont();
       const { columns, size } = pageLayout.panelLayout(this.panelsBox.clientWidth,
         window.innerHeight, this.data.runs.length, font.advance / font.height * 1.2);
@@ -1187,7 +1203,6 @@ if (typeof document !== 'undefined') {
       for (const p of this.panels) p.resize(size);
       // Every part of a panel as wide as its page.
       this.panelsBox.style.setProperty('--page-width', this.panels[0].width() + 'px');
-      this.redraw();
     }
 
     redraw() {

@@ -83,8 +83,13 @@ test('a race of four on a phone, a small and a large window: nothing wider than 
       // Stacked on the phone, two by two on the windows.
       const lefts = await page.$$eval('.panel', (all) => all.map((p) => p.getBoundingClientRect().left));
       assert.strictEqual(new Set(lefts).size, viewport === phone ? 1 : 2, what + ': ' + lefts);
-      // A finger's width for every button on the phone.
+      // A finger's width for every button on the phone, and each page as
+      // wide as the screen lets it be.
       if (viewport === phone) {
+        const [page0, box] = await page.evaluate(() => [
+          document.querySelector('.screen canvas').getBoundingClientRect().width,
+          document.querySelector('.panels').clientWidth]);
+        assert.ok(page0 > 0.9 * box, what + ': a page ' + page0 + ' wide in ' + box);
         const sizes = await page.$$eval('.controls button',
           (all) => all.map((b) => [b.getBoundingClientRect().width, b.getBoundingClientRect().height]));
         for (const [w, h] of sizes) assert.ok(w >= 44 && h >= 44, what + ': a button of ' + w + 'x' + h);
