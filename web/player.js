@@ -1166,10 +1166,12 @@ if (typeof document !== 'undefined') {
     }
 
     // What a step says: the focused panel's words (named in a race), or
-    // the race's position where no operation is done yet; a speed its speed.
+    // the race's position where no operation is done yet; a speed its speed,
+    // the keys' help shown its text.
     spoken(action) {
       const lesson = this.lesson;
       if (action === 'faster' || action === 'slower') return lesson.view.speeds[lesson.speed - lesson.slowest];
+      if (action === 'keys') return lesson.helpShown ? this.help.textContent : '';
       const words = this.words[lesson.focus];
       const said = words || lesson.positionText();
       return this.panels.length > 1 ? this.data.runs[lesson.focus].name + ': ' + said : said;
@@ -1233,7 +1235,7 @@ if (typeof document !== 'undefined') {
       this.help.hidden = !this.lesson.helpShown;
       if (this.lesson.playing) this.run();
       this.draw();
-      if (!this.lesson.playing && action !== 'keys') this.announce(this.spoken(action));
+      if (!this.lesson.playing) this.announce(this.spoken(action));
     }
 
     // The player's keys where the focus is in the player (or nowhere), but

@@ -218,6 +218,11 @@ test('a screen reader hears the words of each step, and nothing while playing', 
     await page.keyboard.press('ArrowLeft');
     assert.match(await live(), /^heapsort: \d+ checkpoint 1$/);
 
+    // The keys' help said when shown, and nothing more when hidden.
+    await page.keyboard.press('?');
+    assert.match(await live(), /^Keys: Space pause, play on/);
+    await page.keyboard.press('?');
+    assert.strictEqual(await live(), '');
     // Slower: each speed said.
     for (let i = 0; i < 4; ++i) await page.keyboard.press('-');
     assert.strictEqual(await live(), 'x1/16');
