@@ -628,9 +628,9 @@ function operationWords(glyphs, n, op, page, checkpoint) {
 const BUTTONS = [
   ['home', 'home', '|\u25c0', 'start (Home)'],
   ['checkpointBack', 'checkpoint_back', '\u25c0\u25c0', 'the checkpoint before (Left)'],
-  ['operationBack', 'operation_back', '\u25c0', 'an operation back (,)'],
+  ['operationBack', 'operation_back', '\u25c1', 'an operation back (,)'],
   ['play', 'play_pause', '\u25b6', 'play or pause (Space)'],
-  ['operationForward', 'operation_on', '\u25b6', 'an operation on (.)'],
+  ['operationForward', 'operation_on', '\u25b7', 'an operation on (.)'],
   ['checkpointForward', 'checkpoint_on', '\u25b6\u25b6', 'the next checkpoint (Right)'],
   ['end', 'end', '\u25b6|', 'end (End)'],
   ['slower', 'slower', '\u2212', 'slower (-)'],
