@@ -648,13 +648,14 @@ function operationWords(glyphs, n, op, page, checkpoint) {
 const BUTTONS = [
   ['home', 'home', '|\u25c0', 'start (Home)'],
   ['checkpointBack', 'checkpoint_back', '\u25c0\u25c0', 'the checkpoint before (Left)'],
-  ['operationBack', 'operation_back', '\u25c0', 'an operation back (,)'],
+  ['operationBack', 'operation_back', '\u25c1', 'an operation back (,)'],
   ['play', 'play_pause', '\u25b6', 'play or pause (Space)'],
-  ['operationForward', 'operation_on', '\u25b6', 'an operation on (.)'],
+  ['operationForward', 'operation_on', '\u25b7', 'an operation on (.)'],
   ['checkpointForward', 'checkpoint_on', '\u25b6\u25b6', 'the next checkpoint (Right)'],
   ['end', 'end', '\u25b6|', 'end (End)'],
   ['slower', 'slower', '\u2212', 'slower (-)'],
   ['faster', 'faster', '+', 'faster (+)'],
+  ['keys', 'keys', '?', 'the keys (?)'],
 ];
 
 // The page's data checked whole before anything is drawn or allocated for
@@ -761,6 +762,7 @@ if (typeof document !== 'undefined') {
   };
 
   const ROWS = CELLS / COLUMNS;
+  const pageLayout = typeof require === 'function' ? require('./layout.js') : ravelboxLayout;
   const FONT = '"DejaVu Sans Mono", "Liberation Mono", "Courier New", monospace';
 
   // The attribute a highlighted cell is drawn in, by its mark: 1 compared,
@@ -808,6 +810,16 @@ if (typeof document !== 'undefined') {
     return g;
   }
 
+  // A cell `height` CSS pixels high (rounded down, so never larger than
+  // asked) in whole device pixels, as wide as the font's advance.
+  function cellOf(height) {
+    const font = measureFont();
+    const h = Math.max(2, Math.floor(height * (window.devicePixelRatio || 1)));
+    const px = h / font.height;
+    return { width: Math.max(1, Math.floor(font.advance * px)), height: h, font: px,
+      baseline: font.ascent * px };
+  }
+
   // A grid of cells on a canvas, in whole device pixels so that every glyph
   // stays sharp. Each look (a number) is drawn once by `drawLook` and kept
   // as pixels; a frame puts only the cells whose look changed, by runs
@@ -828,17 +840,16 @@ if (typeof document !== 'undefined') {
     // never larger than asked), as wide as the font's advance.
     size(columns, rows, height) {
       const ratio = window.devicePixelRatio || 1;
-      const font = measureFont();
-      const h = Math.max(2, Math.floor(height * ratio));
-      const px = h / font.height;
-      const w = Math.max(1, Math.floor(font.advance * px));
+      const cell = cellOf(height);
+      const w = cell.width;
+      const h = cell.height;
       const sameGrid = columns === this.columns && rows === this.rows;
       if (sameGrid && this.cell && this.cell.width === w && this.cell.height === h) return;
       // A new size loses what the canvas held: every cell again.
       const looks = sameGrid ? this.shown : null;
       this.columns = columns;
       this.rows = rows;
-      this.cell = { width: w, height: h, font: px, baseline: font.ascent * px };
+      this.cell = cell;
       this.scratch = scratchFor(this.cell);
       this.kept = [];
       this.canvas.width = columns * w;
@@ -851,6 +862,14 @@ if (typeof document !== 'undefined') {
       this.pixels = new Uint32Array(this.image.data.buffer);
       this.shown = new Int32Array(columns * rows).fill(-1);
       if (looks) this.paint(looks);
+    }
+
+    // Looks drawn another way from now on (the text's colour of a new
+    // scheme): every cell again at the next paint.
+    restyle(drawLook) {
+      this.drawLook = drawLook;
+      this.kept = [];
+      this.shown.fill(-1);
     }
 
     // The cells whose look differs from what is drawn; a look of -1 is none.
@@ -966,7 +985,13 @@ if (typeof document !== 'undefined') {
         ...predictAttributes(data)];
       this.looks = new Int32Array(CELLS);
       this.countsLooks = new Int32Array(0);
+      this.countsColumns = 1;
       this.size = 0;
+    }
+
+    // The counts' text in the colour the page's scheme gives it.
+    recolour() {
+      this.countsGrid.restyle(textLook(getComputedStyle(this.counts).color));
     }
 
     // Cells `size` CSS pixels high (the font size of old; a cell is 1.2 of
@@ -974,9 +999,19 @@ if (typeof document !== 'undefined') {
     resize(size) {
       this.size = size;
       this.grid.size(COLUMNS, ROWS, size * 1.2);
+      // The counts wrap to the page's width, never wider.
+      this.countsColumns = Math.max(1,
+        Math.floor(this.grid.canvas.width / cellOf(this.countsHeight()).width));
       // The counts' grid comes with their first lines.
       const counts = this.countsGrid;
-      if (counts.columns > 0) counts.size(counts.columns, counts.rows, this.countsHeight());
+      if (counts.columns > 0) {
+        counts.size(Math.min(counts.columns, this.countsColumns), counts.rows, this.countsHeight());
+      }
+    }
+
+    // The page's width in CSS pixels, which the panel's other parts keep to.
+    width() {
+      return this.grid.canvas.width / (window.devicePixelRatio || 1);
     }
 
     countsHeight() {
@@ -992,10 +1027,10 @@ if (typeof document !== 'undefined') {
         this.looks[i] = page[2 * i] | (a & 0x7f) << 8;
       }
       this.grid.paint(this.looks);
-      this.drawCounts(countsText);
+      const wrapped = this.drawCounts(countsText);
       if (!playing) {
         this.write(page, marks);
-        setText(this.countsText, 'textContent', countsText);
+        setText(this.countsText, 'textContent', wrapped);
       }
       setBusy(this.text, playing);
       setBusy(this.countsText, playing);
@@ -1003,21 +1038,24 @@ if (typeof document !== 'undefined') {
       this.root.classList.toggle('focused', focused);
     }
 
-    // The counts' lines as cells, the grid grown to the longest line.
+    // The counts' lines as cells, wrapped to the page's width, the grid
+    // grown to the longest line; returns the lines as drawn.
     drawCounts(countsText) {
-      const lines = countsText.split('\n').map((l) => Array.from(l));
+      const wrapped = pageLayout.wrapText(countsText, this.countsColumns);
+      const lines = wrapped.map((l) => Array.from(l));
       // One column at the least: a canvas of no width has no pixels to put.
       const columns = Math.max(1, this.countsGrid.columns, ...lines.map((l) => l.length));
       const rows = Math.max(this.countsGrid.rows, lines.length);
       if (columns !== this.countsGrid.columns || rows !== this.countsGrid.rows) {
         this.countsGrid.size(columns, rows, this.countsHeight());
-        this.countsLooks = new Int32Array(columns * rows);
       }
+      if (this.countsLooks.length !== columns * rows) this.countsLooks = new Int32Array(columns * rows);
       this.countsLooks.fill(0x20);
       lines.forEach((line, r) => line.forEach((c, k) => {
         this.countsLooks[r * columns + k] = c.codePointAt(0);
       }));
       this.countsGrid.paint(this.countsLooks);
+      return wrapped.join('\n');
     }
 
     // The page as text, its rows as the page shows them; the attributes (in
@@ -1046,22 +1084,27 @@ if (typeof document !== 'undefined') {
       this.start = decodeBase64(data.start);
       this.lesson = null;  // the view, once the runs are read
       this.frame = 0;  // the frame loop's request, while playing
+      this.words = [];  // each panel's words as last drawn
       this.build();
     }
 
     build() {
       const main = document.getElementById('player');
+      this.root = main;
       main.textContent = '';
       this.panelsBox = element('div', 'panels n' + this.data.runs.length);
       main.appendChild(this.panelsBox);
       this.controls = element('div', 'controls');
+      this.controls.setAttribute('role', 'toolbar');
+      this.controls.setAttribute('aria-label', 'the player');
       for (const [name, action, label, title] of BUTTONS) {
         const b = element('button', 'b-' + name, label);
+        b.type = 'button';
         b.title = title;
         b.setAttribute('aria-label', title);
         b.addEventListener('click', () => this.act(action));
-        // Never focused: Space and the arrows stay the player's keys.
-        b.tabIndex = -1;
+        // A click leaves the focus where it was, so the player's keys go on
+        // working; Tab still reaches every button.
         b.addEventListener('mousedown', (e) => e.preventDefault());
         this.controls.appendChild(b);
       }
@@ -1076,7 +1119,8 @@ if (typeof document !== 'undefined') {
           this.draw();
         }
       });
-      this.slider.addEventListener('change', () => this.slider.blur());
+      // Dragged, it gives the keys back; reached by Tab, it keeps the focus.
+      this.slider.addEventListener('pointerup', () => this.slider.blur());
       this.controls.appendChild(this.slider);
       this.status = element('span', 'status');
       this.controls.appendChild(this.status);
@@ -1096,13 +1140,76 @@ if (typeof document !== 'undefined') {
       this.help.textContent = 'Keys: ' + helps.join('; ') +
         '. The ' + view.pace_help + ' (slow motion ' + this.data.slow + ').';
       main.appendChild(this.help);
+      // What a screen reader says after a step: the words shown.
+      this.live = element('div', 'announce hidden-text');
+      this.live.setAttribute('aria-live', 'polite');
+      this.live.setAttribute('aria-atomic', 'true');
+      main.appendChild(this.live);
       this.panels = this.data.runs.map((info) =>
         new Panel(info.name, this.data, this.panelsBox));
-      this.panels.forEach((p, i) => p.grid.canvas.addEventListener('click', (e) => this.click(i, e)));
+      this.panels.forEach((p, i) => {
+        p.grid.canvas.addEventListener('click', (e) => this.click(i, e));
+        this.reachable(p, i);
+      });
       this.style();
-      this.fit();
+      this.size();
       window.addEventListener('resize', () => this.fit());
+      this.followRatio();
+      // A new scheme colours the counts' text anew.
+      const scheme = window.matchMedia('(prefers-color-scheme: dark)');
+      scheme.addEventListener('change', () => {
+        for (const p of this.panels) p.recolour();
+        this.redraw();
+      });
       document.addEventListener('keydown', (e) => this.key(e));
+    }
+
+    // A new ratio of device pixels (a zoom, another screen) draws the
+    // canvases again at it, so that they stay sharp.
+    followRatio() {
+      const ratio = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      ratio.addEventListener('change', () => {
+        this.fit();
+        this.followRatio();
+      }, { once: true });
+    }
+
+    // A panel reached by Tab or a click is the focused one (Tab goes on from
+    // panel to panel and then to the controls, and out of the player); a
+    // tap or click on its page plays or pauses, unless a handler on the page
+    // (picking cells) has taken it by preventDefault.
+    reachable(panel, i) {
+      const root = panel.root;
+      root.tabIndex = 0;
+      root.setAttribute('role', 'group');
+      root.setAttribute('aria-label', this.data.runs[i].name +
+        ': the player\'s keys act here; a tap on the page plays or pauses');
+      root.addEventListener('focus', () => {
+        if (!this.lesson || this.lesson.focus === i) return;
+        this.lesson.focus = i;
+        this.draw();
+      });
+      panel.screen.addEventListener('click', (e) => {
+        if (!e.defaultPrevented) this.act('play_pause');
+      });
+    }
+
+    // Says `text` once to a screen reader, politely: after a step, never
+    // while playing (a predict mode or any other part may call it too).
+    announce(text) {
+      setText(this.live, 'textContent', text);
+    }
+
+    // What a step says: the focused panel's words (named in a race), or
+    // the race's position where no operation is done yet; a speed its speed,
+    // the keys' help shown its text.
+    spoken(action) {
+      const lesson = this.lesson;
+      if (action === 'faster' || action === 'slower') return lesson.view.speeds[lesson.speed - lesson.slowest];
+      if (action === 'keys') return lesson.helpShown ? this.help.textContent : '';
+      const words = this.words[lesson.focus];
+      const said = words || lesson.positionText();
+      return this.panels.length > 1 ? this.data.runs[lesson.focus].name + ': ' + said : said;
     }
 
     // The legend's swatches in the colours of the cells they name.
@@ -1120,18 +1227,27 @@ if (typeof document !== 'undefined') {
       document.head.appendChild(sheet);
     }
 
-    // The panels as large as the window lets them be.
     fit() {
-      const n = this.data.runs.length;
-      const columns = n === 1 ? 1 : 2;
-      const rows = Math.ceil(n / columns);
-      const width = document.documentElement.clientWidth - 24;
-      const height = window.innerHeight - 150;
-      const byWidth = width / columns / (COLUMNS * 0.62);
-      const byHeight = height / rows / ((CELLS / COLUMNS + 4) * 1.2);
-      const size = Math.max(4, Math.min(byWidth, byHeight, 22));
+      this.size();
+      this.redraw();
+    }
+
+    // The panels as large as the window lets them be: side by side where
+    // they can be read so, stacked on a narrow screen.
+    size() {
+      const font = measureFont();
+      const { columns, size } = pageLayout.panelLayout(this.panelsBox.clientWidth,
+        window.innerHeight, this.data.runs.length, font.advance / font.height * 1.2);
+      this.panelsBox.classList.toggle('stacked', columns === 1);
       document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
       for (const p of this.panels) p.resize(size);
+      // Every part of a panel as wide as its page.
+      this.panelsBox.style.setProperty('--page-width', this.panels[0].width() + 'px');
+    }
+
+    redraw() {
+      if (this.lesson) this.draw();
+      else this.drawStart();
     }
 
     // The first frame: the start pages, before the logs are decoded.
@@ -1157,6 +1273,7 @@ if (typeof document !== 'undefined') {
       this.help.hidden = !this.lesson.helpShown;
       if (this.lesson.playing) this.run();
       this.draw();
+      if (!this.lesson.playing) this.announce(this.spoken(action));
     }
 
     // A click or a tap on the focused panel's page picks its cell in predict mode.
@@ -1167,15 +1284,24 @@ if (typeof document !== 'undefined') {
         COLUMNS, ROWS);
       if (cell < 0) return;
       lesson.predict.cursor = cell;
+      e.preventDefault();  // a pick, not a tap that plays
       lesson.predict.pickCell(lesson, cell);
       this.draw();
+      this.announce(this.spoken('pick'));
     }
 
+    // The player's keys where the focus is in the player (or nowhere), but
+    // for those the focused control keeps; Tab is the browser's, moving
+    // the focus, so that it never stays caught in the player.
     key(e) {
-      if (e.ctrlKey || e.altKey || e.metaKey || !this.lesson) return;
+      if (e.ctrlKey || e.altKey || e.metaKey || !this.lesson || e.defaultPrevented) return;
+      if (e.key === 'Tab') return;
+      const target = e.target;
+      const here = [document, document.body, document.documentElement].includes(target) ||
+        this.root.contains(target);
+      if (!here || pageLayout.controlKeeps(target, e.key)) return;
       const action = this.lesson.actionOf(e.key);
       if (!action) return;
-      // The slider and buttons keep their own keys but for ours.
       e.preventDefault();
       this.act(action);
     }
@@ -1211,8 +1337,10 @@ if (typeof document !== 'undefined') {
         const countsText = shown.counts + '\n' + (shown.result ? shown.result + '  ' : '') + shown.time;
         p.draw(shown.state, marks, countsText, asked || shown.words,
           this.data.runs.length > 1 && i === lesson.focus, lesson.playing);
+        this.words[i] = asked || shown.words;
       });
       setText(this.slider, 'value', String(lesson.race.tick));
+      if (!lesson.playing) this.slider.setAttribute('aria-valuetext', lesson.positionText());
       setText(this.status, 'textContent', lesson.statusText() + '  ' + lesson.positionText());
       setText(this.controls.querySelector('.b-play'), 'textContent', lesson.playing ? '||' : '\u25b6');
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "lab/outputs/lesson_page.h"
 #include "lab/outputs/web_assets.h"
@@ -57,17 +58,40 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
     EXPECT_NE(html.find("&lt;/script&gt;&lt;img"), std::string::npos);
     EXPECT_NE(html.find("\\u003c/script>\\u003cimg"), std::string::npos);
     EXPECT_NE(html.find("routine &lt;b&gt; &amp; table"), std::string::npos);
-    // Scripts: the data and each of the player's, and no more.
-    const auto count = [](const std::string& text, const std::string& what) {
+    // Scripts: the data and the player's, one element each, and no more.
+    const auto scripts_in = [](std::string_view text) {
         std::size_t n = 0;
-        for (std::size_t at = text.find(what); at != std::string::npos;
-             at = text.find(what, at + 1))
+        for (std::size_t at = text.find("<script"); at != std::string_view::npos;
+             at = text.find("<script", at + 1))
             ++n;
         return n;
     };
-    EXPECT_EQ(count(html, "<script"), 2 + count(web_player_script, "<script"));
+    EXPECT_EQ(scripts_in(html), 2u + scripts_in(web_player_script));
     EXPECT_EQ(html.find("://"), std::string::npos);
     EXPECT_NE(html.find("<svg width=\"10\">"), std::string::npos);
+}
+
+// The figures under titles for a reader, in order, each with the command
+// that makes the same in small type beneath: the table, then the plot.
+TEST(lesson_page, the_figures_are_titled_for_a_reader) {
+    page_image page;
+    const std::string html = lesson_html(nasty_request(page));
+    const char* const in_order[] = {
+        "<h2 id=\"compare-title\">How they compare</h2>",
+        "<p class=\"made-by\">The same table as <code>ravelbox-lab compare</code>",
+        "<pre class=\"compare\" tabindex=\"0\" role=\"region\" aria-labelledby=\"compare-title\">"
+        "routine &lt;b&gt;",
+        "<h2>How they grow</h2>",
+        "<p class=\"made-by\">The same plot as <code>ravelbox-lab growth --plot FILE.svg</code>",
+        "<svg width=\"10\">",
+    };
+    std::size_t at = 0;
+    for (const char* part : in_order) {
+        const std::size_t found = html.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part;
+        at = found;
+    }
+    EXPECT_EQ(html.find("<h2>The routines on this page"), std::string::npos);
 }
 
 // The view's rules as the page's data: the pace by its name, the marks as

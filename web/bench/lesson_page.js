@@ -17,6 +17,7 @@ const playerAt = argv.indexOf('--player');
 const otherPlayer = playerAt >= 0 ? fs.readFileSync(argv.splice(playerAt, 2)[1], 'utf8') : null;
 const [lab, screenshot] = argv;
 const viewport = { width: 1600, height: 900 };
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 // [what, the routines raced, the rest of the command line]
 const pages = [
@@ -26,12 +27,14 @@ const pages = [
 ];
 
 // [what, the routines raced, speed steps from x1 (each doubles), seconds
-// measured, playing]: every run long enough to still be moving at the end.
+// measured, playing, the window if not the large one]: every run long
+// enough to still be moving at the end.
 const four = ['bubble_sort', 'shuttle_sort', 'shell_sort_1', 'quicksort'];
 const loads = [
   ['a race of two at x1', ['shell_sort_1', 'bubble_sort'], 0, 3, true],
   ['a race of four at x64', four, 6, 2, true],
   ['a race of four paused', four, 0, 3, false],
+  ['a race of four at x64 on a phone', four, 6, 2, true, phone],
 ];
 
 // A page written by the lab, with the other player put in if asked for.
@@ -90,16 +93,28 @@ async function cpuOver(browser, page, seconds) {
   return { tree: (ticks1 - ticks0) / CLOCK_TICKS / wall, renderer: (task1 - task0) / wall };
 }
 
-async function load(browser, file, steps, seconds, playing) {
-  const { page, faults } = await openPage(browser, file, viewport);
+async function load(browser, file, steps, seconds, playing, window) {
+  const { page, faults } = await openPage(browser, file, window);
   for (let i = 0; i < steps; ++i) await page.keyboard.press('+');
   if (playing) await page.keyboard.press(' ');
   // Half a second to settle: the first frames draw every cell.
   await new Promise((r) => setTimeout(r, 500));
+  // The frames the browser gives the page meanwhile, while playing (paused,
+  // counting them would be the only work).
+  if (playing) await page.evaluate(() => {
+    window.benchFrames = { count: 0, since: performance.now() };
+    const frame = () => {
+      ++window.benchFrames.count;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
   const cpu = await cpuOver(browser, page, seconds);
+  const fps = playing ? await page.evaluate(() =>
+    window.benchFrames.count / ((performance.now() - window.benchFrames.since) / 1000)) : null;
   const status = await page.$eval('.status', (s) => s.textContent);
   await page.close();
-  return { ...cpu, status, faults };
+  return { ...cpu, fps, status, faults };
 }
 
 async function measure(browser, file) {
@@ -181,13 +196,14 @@ const percent = (share) => (share * 100).toFixed(1) + '%';
         m.fps.toFixed(0) + ' frames/s' +
         (m.faults.length ? '; FAULTS ' + m.faults.join(', ') : ''));
     }
-    for (const [what, race, steps, seconds, playing] of loads) {
+    for (const [what, race, steps, seconds, playing, window = viewport] of loads) {
       const file = path.join(dir, 'load.html');
       writePage(file, race, []);
-      const m = await load(browser, file, steps, seconds, playing);
-      console.log(what + ' (' + race.join(', ') + ', ' + viewport.width + 'x' + viewport.height +
+      const m = await load(browser, file, steps, seconds, playing, window);
+      console.log(what + ' (' + race.join(', ') + ', ' + window.width + 'x' + window.height +
         '): the browser ' + percent(m.tree) + ' of a core, its renderer\'s tasks ' +
-        percent(m.renderer) + '; then "' + m.status + '"' +
+        percent(m.renderer) + (m.fps === null ? '' : ', ' + m.fps.toFixed(0) + ' frames/s') +
+        '; then "' + m.status + '"' +
         (m.faults.length ? '; FAULTS ' + m.faults.join(', ') : ''));
     }
     if (screenshot) {

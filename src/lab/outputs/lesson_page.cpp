@@ -192,6 +192,22 @@ std::string inline_svg(std::string svg) {
     return svg;
 }
 
+// compare's table and the growth plot under titles for a reader, each with
+// the lab command that makes the same in small type.
+std::string figures_html(const lesson_request& r) {
+    return "<section id=\"figures\">\n<h2 id=\"compare-title\">How they compare</h2>\n"
+           "<p class=\"made-by\">The same table as <code>ravelbox-lab compare</code> writes for "
+           "these routines on this page.</p>\n"
+           // Focusable, so that the keys can scroll a table wider than the window.
+           "<pre class=\"compare\" tabindex=\"0\" role=\"region\" "
+           "aria-labelledby=\"compare-title\">" +
+           html_text(r.table) +
+           "</pre>\n<h2>How they grow</h2>\n<p class=\"made-by\">The same plot as "
+           "<code>ravelbox-lab growth --plot FILE.svg</code> draws for these routines on this "
+           "page.</p>\n<div class=\"plot\">\n" +
+           inline_svg(r.plot) + "</div>\n</section>\n";
+}
+
 }  // namespace
 
 std::string html_text(const std::string& text) {
@@ -255,13 +271,9 @@ std::string lesson_html(const lesson_request& r) {
         html_text(title) + "</title>\n<style>\n";
     html += web_player_style;
     html += "</style>\n</head>\n<body>\n<h1>" + html_text(title) +
-            "</h1>\n<main id=\"player\"><p>This page plays the run with JavaScript.</p></main>\n"
-            "<section id=\"figures\">\n<h2>The routines on this page: ravelbox-lab compare</h2>\n"
-            "<pre class=\"compare\">" +
-            html_text(r.table) +
-            "</pre>\n<h2>How they grow: ravelbox-lab growth</h2>\n<div class=\"plot\">\n" +
-            inline_svg(r.plot) +
-            "</div>\n</section>\n<script type=\"application/json\" id=\"lesson-data\">" +
+            "</h1>\n<main id=\"player\"><p>This page plays the run with "
+            "JavaScript.</p></main>\n" +
+            figures_html(r) + "<script type=\"application/json\" id=\"lesson-data\">" +
             lesson_json(r) + "</script>\n<script>\n";
     html += web_player_script;
     html += "</script>\n</body>\n</html>\n";
