@@ -191,6 +191,7 @@ class watch_model {
                     bool one_of_several) const;
     void draw_help(cell_grid& grid, int row) const;
     void draw_keys(cell_grid& grid) const;
+    void draw_note(cell_grid& grid, int row) const;
 
     watch_request request_;
     std::vector<panel> panels_;
