@@ -9,23 +9,23 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/ravelbox-notes.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 failed=0
 
-"$notes" markdown > "$tmp/table.md" || { echo "notes_table markdown failed"; exit 1; }
-awk '/^\| Routine \| What you see \|/{on=1} on && !/^\|/{exit} on' "$root/README.md" > "$tmp/readme.md"
-if ! diff "$tmp/readme.md" "$tmp/table.md" > "$tmp/diff"; then
-    echo "README's table of the routines differs from their notes; put in its place what"
-    echo "  build/tests/notes_table markdown"
-    echo "writes:"
-    cat "$tmp/diff"
-    failed=1
-fi
+# check FORM DOCUMENT WHAT AWK: the part of DOCUMENT that AWK prints against
+# what notes_table FORM writes.
+check() {
+    local form=$1 document=$2 what=$3 part=$4
+    "$notes" "$form" > "$tmp/made" || { echo "notes_table $form failed"; failed=1; return; }
+    awk "$part" "$root/$document" > "$tmp/written"
+    if ! diff "$tmp/written" "$tmp/made" > "$tmp/diff"; then
+        echo "$document: $what differs from the routines' notes; put in its place what"
+        echo "  build/tests/notes_table $form"
+        echo "writes:"
+        cat "$tmp/diff"
+        failed=1
+    fi
+}
 
-"$notes" man > "$tmp/section.1" || { echo "notes_table man failed"; exit 1; }
-awk '/^\.SH ROUTINES$/{on=1} on && /^\.SH / && !/^\.SH ROUTINES$/{exit} on' "$root/ravelbox-lab.1" > "$tmp/manual.1"
-if ! diff "$tmp/manual.1" "$tmp/section.1" > "$tmp/diff"; then
-    echo "ravelbox-lab.1's ROUTINES section differs from the routines' notes; put in its place what"
-    echo "  build/tests/notes_table man"
-    echo "writes:"
-    cat "$tmp/diff"
-    failed=1
-fi
+check markdown README.md "the table of the routines" \
+    '/^\| Routine \| What you see \|/{on=1} on && !/^\|/{exit} on'
+check man ravelbox-lab.1 "the ROUTINES section" \
+    '/^\.SH ROUTINES$/{on=1; print; next} on && /^\.SH /{exit} on'
 exit "$failed"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lab/outputs/lesson_page.h"
+#include "lab/outputs/web_assets.h"
 #include "lab/run/held_run.h"
 
 namespace ravelbox::lab {
@@ -56,12 +57,15 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
     EXPECT_NE(html.find("&lt;/script&gt;&lt;img"), std::string::npos);
     EXPECT_NE(html.find("\\u003c/script>\\u003cimg"), std::string::npos);
     EXPECT_NE(html.find("routine &lt;b&gt; &amp; table"), std::string::npos);
-    // Scripts: the player and the data, and no more.
-    std::size_t scripts = 0;
-    for (std::size_t at = html.find("<script"); at != std::string::npos;
-         at = html.find("<script", at + 1))
-        ++scripts;
-    EXPECT_EQ(scripts, 2u);
+    // Scripts: the data and the player's, one element each, and no more.
+    const auto count = [](const std::string& text, const char* what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos;
+             at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(html, "<script"), 2u + count(web_player_script, "<script"));
     EXPECT_EQ(html.find("://"), std::string::npos);
     EXPECT_NE(html.find("<svg width=\"10\">"), std::string::npos);
 }

@@ -96,7 +96,7 @@ void append_operand(std::string& out, int cell, long long key, const phrasing& h
         append_character(out, key & 0xFF, key);
 }
 
-std::string words_of(const trace_event& e, const phrasing& how);
+std::string operation_said(const trace_event& e, const phrasing& how);
 
 }  // namespace
 
@@ -139,16 +139,16 @@ trace_event event_of(const operation& op, const std::uint8_t* page, long long ch
 std::string text_line(long long n, const trace_event& e) {
     std::string out;
     append_number(out, n);
-    return out + ' ' + words_of(e, {}) + "\n";
+    return out + ' ' + operation_said(e, {}) + "\n";
 }
 
 std::string view_words(const trace_event& e, const std::uint8_t* page, bool cell_keys) {
-    return words_of(e, {page, cell_keys});
+    return operation_said(e, {page, cell_keys});
 }
 
 namespace {
 
-std::string words_of(const trace_event& e, const phrasing& how) {
+std::string operation_said(const trace_event& e, const phrasing& how) {
     const std::uint8_t* page = how.page;
     std::string out;
     switch (e.kind) {
