@@ -42,8 +42,8 @@ const ravelboxNotes = (() => {
     return [
       info.name + '. ' + n.source,
       'What you see: ' + n.seen,
-      'Comparisons, at best / on average / at worst: ' + n.comparisons.join(' / '),
-      'Moves (' + n.moved + '): ' + n.moves.join(' / '),
+      'Comparisons (best / average / worst): ' + n.comparisons.join(' / '),
+      'Moves, ' + n.moved + ': ' + n.moves.join(' / '),
       'Why: ' + n.why,
       'On this page, as compare counts: ' +
         measured(info, view).map(([legend, figure]) => legend + ' ' + figure).join(', '),

@@ -55,7 +55,7 @@ test('each run of a page carries its note and compare\'s figures', { skip }, asy
   const [quick, heap, selection, yours] = data.runs.map((info) => notes.notesText(info, data.view));
   assert.match(quick[0], /^quicksort\. C\. A\. R\. Hoare, 1961\./);
   assert.match(heap[1], /^What you see: First the page is built into a heap/);
-  assert.strictEqual(selection[2], 'Comparisons, at best / on average / at worst: n^2/2 / n^2/2 / n^2/2');
+  assert.strictEqual(selection[2], 'Comparisons (best / average / worst): n^2/2 / n^2/2 / n^2/2');
   assert.match(yours[1], /I know your sort\./);
 });
 

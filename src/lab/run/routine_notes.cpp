@@ -160,8 +160,8 @@ std::string cost_text(const cost_row& cost) {
 
 std::vector<std::string> note_paragraphs(const algorithm_row& row, const routine_note& note) {
     return {std::string(row.name) + ". " + row.help, std::string("What you see: ") + note.seen,
-            "Comparisons, at best / on average / at worst: " + cost_text(note.comparisons),
-            std::string("Moves (") + note.moved + "): " + cost_text(note.moves),
+            "Comparisons (best / average / worst): " + cost_text(note.comparisons),
+            std::string("Moves, ") + note.moved + ": " + cost_text(note.moves),
             std::string("Why: ") + note.why};
 }
 
