@@ -173,11 +173,18 @@ TEST(routine_notes, the_watch_keys_show_the_focused_routines_note) {
         EXPECT_NE(attribute(row, 140), attribute(row, 139)) << row;
         EXPECT_EQ(row_text(grid, row).substr(138, 2), "  ") << row;
     }
-    // A terminal of 28 rows cuts the note and says so on its last line.
+    // Heapsort's note fits under the keys in 80x28, the whole of it; the
+    // longest is cut there, and says so on its last line.
     grid.resize(80, 28);
     model.draw(grid);
-    EXPECT_NE(row_text(grid, 26).find("... (a taller terminal shows the rest)"), std::string::npos);
     EXPECT_NE(row_text(grid, 16).find("heapsort. J. W. J. Williams"), std::string::npos);
+    EXPECT_EQ(row_text(grid, 26).find("  n levels, two comparisons a level, whatever the order"),
+              0u);
+    r.routines = {find_algorithm("straight_insertion")};
+    watch_model longest(r, page);
+    longest.act(watch_action::keys);
+    longest.draw(grid);
+    EXPECT_EQ(row_text(grid, 26).find("  ... (a taller terminal shows the rest)"), 0u);
 }
 
 page_image coloured_page(std::uint8_t attribute) {
