@@ -5,7 +5,7 @@
 namespace ravelbox::lab {
 
 // clang-format off
-const routine_note routine_notes[algorithm_count] = {
+constexpr routine_note routine_notes[algorithm_count] = {
     {"radix_exchange",
      "The page splits on one bit of the character at a time: characters with bit 6 clear gather "
      "at the top and those with it set at the bottom, exchanged from both ends towards the "
@@ -137,6 +137,8 @@ const routine_note routine_notes[algorithm_count] = {
      {"0", "0", "0"},
      "It is the empty routine of the collection, which orders nothing."},
 };
+
+static_assert(routine_notes[algorithm_count - 1].why != nullptr, "a note for every routine");
 
 const measured_count measured_counts[6] = {
     {"comparisons", "compared"   },
