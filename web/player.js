@@ -7,6 +7,7 @@
 'use strict';
 
 const predicting = typeof require === 'function' ? require('./predict.js') : ravelboxPredict;
+const notes = typeof require === 'function' ? require('./notes.js') : ravelboxNotes;
 
 const SNAPSHOT = 4096;
 const CELLS = 1920;
@@ -603,7 +604,8 @@ class LessonView {
       result: over ? this.view.results[i] : '',
       time: clockText(Math.min(race.tick, race.finish(run)) * this.pauseMs),
       words: !this.playing && state.last ?
-        operationWords(this.data.glyphs, done, state.last, state.page, counts[CHECKPOINTS]) : '',
+        operationWords(this.data.glyphs, done, state.last, state.page, counts[CHECKPOINTS],
+          this.view.colours, run.key === 'cell') : '',
     };
   }
 }
@@ -614,27 +616,47 @@ function characterWords(glyphs, code, key = code) {
   return "'" + glyph + "' (" + code + (key !== code ? ', key ' + key : '') + ')';
 }
 
-function operandWords(glyphs, cell, key) {
-  const where = cell === HELD_ASIDE ? 'the character held aside ' : 'cell ' + cell + ' ';
-  return where + characterWords(glyphs, key & 0xff, key);
+// A whole cell as the views say it: "'A' yellow on blue".
+function cellWords(glyphs, colours, character, attribute) {
+  return "'" + String.fromCodePoint(glyphs[character & 0xff]) + "' " +
+    notes.attributeWords(colours, attribute & 0xff);
 }
 
-// The operation numbered n as `ravelbox-lab trace --format text` says it.
-function operationWords(glyphs, n, op, page, checkpoint) {
+function operandWords(glyphs, cell, key, colours) {
+  const where = cell === HELD_ASIDE ? 'the character held aside ' : 'cell ' + cell + ' ';
+  return where + (colours ? cellWords(glyphs, colours, key & 0xff, key >> 8 & 0xff) :
+    characterWords(glyphs, key & 0xff, key));
+}
+
+// The operation numbered n as `ravelbox-lab trace --format text` says it;
+// given the colour menu's names (`colours`), as the views say it: a whole
+// cell read or exchanged, and a key compared where `cellKeys`, as its
+// character and colours (the lab's view_words).
+function operationWords(glyphs, n, op, page, checkpoint, colours = null, cellKeys = false) {
   const chr = (cell) => page[2 * cell];
+  const whole = (cell) => cellWords(glyphs, colours, chr(cell), page[2 * cell + 1]);
   switch (op.kind) {
     case OP.read:
       return n + ' read cell ' + op.a + ' ' + characterWords(glyphs, chr(op.a));
     case OP.read_cell:
+      if (colours) return n + ' read whole cell ' + op.a + ': ' + whole(op.a);
       return n + ' read whole cell ' + op.a + ' ' + characterWords(glyphs, chr(op.a)) +
         ', attribute ' + page[2 * op.a + 1];
-    case OP.compare:
-      return n + ' compare ' + operandWords(glyphs, op.a, op.keyA) + ' with ' +
-        operandWords(glyphs, op.b, op.keyB) + ': ' + RELATION_WORDS[op.relation][op.result ? 0 : 1];
+    case OP.compare: {
+      const keyColours = cellKeys ? colours : null;
+      return n + ' compare ' + operandWords(glyphs, op.a, op.keyA, keyColours) + ' with ' +
+        operandWords(glyphs, op.b, op.keyB, keyColours) + ': ' +
+        RELATION_WORDS[op.relation][op.result ? 0 : 1];
+    }
     case OP.store:
       return n + ' store ' + characterWords(glyphs, op.chr) + ' into cell ' + op.a;
-    case OP.exchange:
     case OP.exchange_cells:
+      if (colours) {
+        return n + ' exchange whole cells ' + op.a + ' and ' + op.b + ', now ' + whole(op.a) +
+          ' and ' + whole(op.b);
+      }
+    // falls through: the trace says both kinds of exchange alike
+    case OP.exchange:
       return n + (op.kind === OP.exchange ? ' exchange cells ' : ' exchange whole cells ') + op.a +
         ' and ' + op.b + ', now ' + characterWords(glyphs, chr(op.a)) + ' and ' +
         characterWords(glyphs, chr(op.b));
@@ -1150,6 +1172,7 @@ if (typeof document !== 'undefined') {
       this.panels.forEach((p, i) => {
         p.grid.canvas.addEventListener('click', (e) => this.click(i, e));
         this.reachable(p, i);
+        notes.place(p.root, p.screen, this.data.runs[i], view);
       });
       this.style();
       this.size();

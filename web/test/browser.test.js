@@ -279,14 +279,22 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
       traces[i].at[3].operations + ' checkpoint 3'));
 
     // '.' one operation on: each panel says the operation after its 3rd
-    // checkpoint as the text trace does; ',' back.
+    // checkpoint as the text trace does, a whole cell (quicksort's key) as
+    // its character and colours; ',' back.
     await page.keyboard.press('.');
     const after = await shown(page);
     after.forEach((p, i) => {
       const n = traces[i].at[3].operations + 1;
       const lines = traceLines(routines[i], args, 'text');
       const first = lines.indexOf('then one line per operation, numbered from 1:') + 1;
-      assert.strictEqual(p.words, lines[first + n - 1], routines[i]);
+      const trace = lines[first + n - 1];
+      const coloured = / '.' \(\d+\)/g;
+      if (trace.includes(' whole cell')) {
+        assert.match(p.words, /^\d+ exchange whole cells \d+ and \d+, now '.' black on white and '.' black on white$/);
+        assert.strictEqual(p.words.replace(/ '.' black on white/g, ''), trace.replace(coloured, ''));
+      } else {
+        assert.strictEqual(p.words, trace, routines[i]);
+      }
     });
     await page.keyboard.press(',');
     assertAt(await shown(page), traces, glyphs, 3, 'after . and ,');
@@ -373,6 +381,47 @@ test('a race of two routines, offline, played, stepped and sought', { skip }, as
     // The table and the plot below the panels.
     assert.match(await page.$eval('pre.compare', (e) => e.textContent), /quicksort/);
     assert.ok(await page.$('.plot svg polyline, .plot svg path'));
+    assert.deepStrictEqual(faults, []);
+  } finally {
+    await close();
+  }
+});
+
+// Above each panel's page, its routine's note: the source under the name,
+// what you see, the costs and compare's figures for this page.
+test('each panel has its routine\'s note above its page', { skip }, async () => {
+  const file = makePage(tempDir(), 'notes.html', [...routines, ...args]);
+  const data = pageData(file);
+  const { browser, close } = await launch();
+  try {
+    const { page, faults } = await openPage(browser, file);
+    const panels = await page.$$eval('.panel', (all) => all.map((p) => {
+      const notes = p.querySelector('.notes');
+      const screen = p.querySelector('.screen');
+      const name = p.querySelector('h2');
+      return notes && {
+        text: notes.textContent,
+        source: notes.querySelector('.notes-source').textContent,
+        costs: [...notes.querySelectorAll('.notes-costs tr')].map((r) => r.textContent),
+        measured: [...notes.querySelectorAll('.notes-measured td')].map((c) => c.textContent),
+        below: notes.getBoundingClientRect().top >= name.getBoundingClientRect().bottom,
+        above: notes.getBoundingClientRect().bottom <= screen.getBoundingClientRect().top,
+        shown: notes.getBoundingClientRect().height > 20,
+      };
+    }));
+    assert.strictEqual(panels.length, 2);
+    panels.forEach((n, i) => {
+      const info = data.runs[i];
+      assert.ok(n, info.name + ' has no note');
+      assert.ok(n.below && n.above && n.shown, info.name + ': the note is not between name and page');
+      assert.strictEqual(n.source, info.notes.source);
+      assert.ok(n.text.includes('What you see: ' + info.notes.seen), info.name);
+      assert.ok(n.text.includes('Why: ' + info.notes.why), info.name);
+      assert.strictEqual(n.costs.length, 3);
+      assert.strictEqual(n.costs[1], 'comparisons' + info.notes.comparisons.join(''));
+      assert.deepStrictEqual(n.measured, [info.comparisons, info.reads, info.stores, info.exchanges,
+        info.checkpoints, info.stack < 0 ? '-' : info.stack].map(String));
+    });
     assert.deepStrictEqual(faults, []);
   } finally {
     await close();

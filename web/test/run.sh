@@ -14,7 +14,7 @@ if ! command -v node >/dev/null 2>&1; then
 fi
 case $mode in
   unit)
-    exec node --test test/player.test.js test/replay.test.js test/view_script.test.js test/damaged.test.js test/layout.test.js
+    exec node --test test/player.test.js test/replay.test.js test/view_script.test.js test/damaged.test.js test/layout.test.js test/notes.test.js
     ;;
   browser)
     lacking=$(node -e 'process.stdout.write(require("./test/browser.js").missing())')

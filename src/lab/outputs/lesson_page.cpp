@@ -7,6 +7,7 @@
 #include "lab/formats/json_text.h"
 #include "lab/formats/key_words.h"
 #include "lab/outputs/web_assets.h"
+#include "lab/run/routine_notes.h"
 #include "lab/view/watch_layout.h"
 #include "terminal/cp437.h"
 #include "terminal/palette.h"
@@ -20,6 +21,26 @@ void field(std::string& json, const char* name, long long n) {
     json += name;
     json += "\":";
     append_number(json, n);
+}
+
+void cost_json(std::string& json, const char* name, const cost_row& cost) {
+    json += ",\"";
+    json += name;
+    json += "\":[" + json_string(cost.best) + "," + json_string(cost.average) + "," +
+            json_string(cost.worst) + "]";
+}
+
+// What the routine does and costs, for the text above its panel; null for
+// a routine without a note.
+std::string notes_json(const algorithm_row& row) {
+    const routine_note* note = note_of(row.code_name);
+    if (note == nullptr) return "null";
+    std::string json =
+        "{\"source\":" + json_string(row.help) + ",\"seen\":" + json_string(note->seen);
+    cost_json(json, "comparisons", note->comparisons);
+    json += ",\"moved\":" + json_string(note->moved);
+    cost_json(json, "moves", note->moves);
+    return json + ",\"why\":" + json_string(note->why) + "}";
 }
 
 // A run's figures and its log, deflated: the player decodes the very bytes
@@ -47,7 +68,7 @@ std::string run_json(const held_run& run) {
         append_number(json, rises[i].second);
         json += ']';
     }
-    json += "]";
+    json += "],\"notes\":" + notes_json(run.row());
     const std::string log = run.log();
     field(json, "bytes", static_cast<long long>(log.size()));
     return json + ",\"data\":\"" + base64(deflate_raw(log)) + "\"}";
@@ -108,6 +129,13 @@ std::string view_json(const lesson_request& r) {
     for (const count_label_row& c : count_labels)
         json += (&c == count_labels ? "[" : ",[") + json_string(c.name) + "," +
                 json_string(c.label) + "]";
+    json += "],\"measured\":[";
+    for (const measured_count& c : measured_counts)
+        json += (&c == measured_counts ? "[" : ",[") + json_string(c.name) + "," +
+                json_string(c.legend) + "]";
+    json += "],\"colours\":[";
+    for (const colour_row& c : colour_table)
+        json += (&c == colour_table ? "" : ",") + json_string(c.name);
     json += "],\"marks\":{\"compared\":" + std::to_string(compared_attribute) +
             ",\"stored\":" + std::to_string(stored_attribute) + "},\"status\":";
     string_list(json, status_words, std::size(status_words));

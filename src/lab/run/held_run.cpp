@@ -176,12 +176,8 @@ run_highlights held_run::highlights(long long operation) const {
 
 std::string held_run::operation_words(const run_state& state) const {
     if (state.operation <= 0) return {};
-    std::string line = text_line(state.operation,
-                                 event_of(state.last, state.page.data(), state.counts.checkpoints));
-    // Without the number in front and the line end.
-    line.erase(0, line.find(' ') + 1);
-    line.pop_back();
-    return line;
+    return view_words(event_of(state.last, state.page.data(), state.counts.checkpoints),
+                      state.page.data(), row_->key == sort_key::cell);
 }
 
 // A piece's room is taken as it is written: what is held is what is used.

@@ -78,8 +78,8 @@ class held_run {
     // The marks at a position, as state_at gives them in `marks`.
     run_highlights highlights(long long operation) const;
 
-    // The last operation made, as the text trace says it (without its number
-    // and line end); empty at the start.
+    // The last operation made, as the views say it (view_words); empty at
+    // the start.
     std::string operation_words(const run_state& state) const;
 
     // Bytes the log, the snapshots and the indexes take.

@@ -66,7 +66,22 @@ void append_character(std::string& out, long long code, long long key) {
     out += ')';
 }
 
-void append_operand(std::string& out, int cell, long long key) {
+// A whole cell as the views say it: "'A' yellow on blue".
+void append_coloured(std::string& out, std::uint8_t character, std::uint8_t attribute) {
+    out += '\'';
+    out += cp437_glyph(character);
+    out += "' ";
+    out += attribute_words(attribute);
+}
+
+// How an operation is said: as the trace says it (no page), or as the views
+// do, with the page after it and every whole cell in its colours.
+struct phrasing {
+    const std::uint8_t* page = nullptr;
+    bool cell_keys = false;
+};
+
+void append_operand(std::string& out, int cell, long long key, const phrasing& how) {
     if (cell == held_aside) {
         out += "the character held aside ";
     } else {
@@ -74,8 +89,14 @@ void append_operand(std::string& out, int cell, long long key) {
         append_number(out, cell);
         out += ' ';
     }
-    append_character(out, key & 0xFF, key);
+    if (how.page != nullptr && how.cell_keys)
+        append_coloured(out, static_cast<std::uint8_t>(key & 0xFF),
+                        static_cast<std::uint8_t>(key >> 8 & 0xFF));
+    else
+        append_character(out, key & 0xFF, key);
 }
+
+std::string operation_said(const trace_event& e, const phrasing& how);
 
 }  // namespace
 
@@ -118,7 +139,18 @@ trace_event event_of(const operation& op, const std::uint8_t* page, long long ch
 std::string text_line(long long n, const trace_event& e) {
     std::string out;
     append_number(out, n);
-    out += ' ';
+    return out + ' ' + operation_said(e, {}) + "\n";
+}
+
+std::string view_words(const trace_event& e, const std::uint8_t* page, bool cell_keys) {
+    return operation_said(e, {page, cell_keys});
+}
+
+namespace {
+
+std::string operation_said(const trace_event& e, const phrasing& how) {
+    const std::uint8_t* page = how.page;
+    std::string out;
     switch (e.kind) {
         case shape::cell:
             if (std::string(e.op) == "store") {
@@ -136,6 +168,12 @@ std::string text_line(long long n, const trace_event& e) {
         case shape::cell_and_attribute:
             out += "read whole cell ";
             append_number(out, e.cell);
+            if (page != nullptr) {
+                out += ": ";
+                append_coloured(out, static_cast<std::uint8_t>(e.value),
+                                static_cast<std::uint8_t>(e.value_b));
+                break;
+            }
             out += ' ';
             append_character(out, e.value, e.value);
             out += ", attribute ";
@@ -143,9 +181,9 @@ std::string text_line(long long n, const trace_event& e) {
             break;
         case shape::comparison:
             out += "compare ";
-            append_operand(out, e.cell, e.value);
+            append_operand(out, e.cell, e.value, how);
             out += " with ";
-            append_operand(out, e.cell_b, e.value_b);
+            append_operand(out, e.cell_b, e.value_b, how);
             out += ": ";
             out += relation_said(e.how, e.result);
             break;
@@ -156,6 +194,12 @@ std::string text_line(long long n, const trace_event& e) {
             out += " and ";
             append_number(out, e.cell_b);
             out += ", now ";
+            if (page != nullptr && std::string(e.op) == "exchange_cells") {
+                append_coloured(out, page[2 * e.cell], page[2 * e.cell + 1]);
+                out += " and ";
+                append_coloured(out, page[2 * e.cell_b], page[2 * e.cell_b + 1]);
+                break;
+            }
             append_character(out, e.value, e.value);
             out += " and ";
             append_character(out, e.value_b, e.value_b);
@@ -165,7 +209,9 @@ std::string text_line(long long n, const trace_event& e) {
             append_number(out, e.checkpoint);
             break;
     }
-    return out + "\n";
+    return out;
 }
+
+}  // namespace
 
 }  // namespace ravelbox::lab

@@ -34,6 +34,13 @@ trace_event event_of(const operation& op, const std::uint8_t* page, long long ch
 // "7 compare cell 959 '∟' (28) with cell 1919 ')' (41): not greater".
 std::string text_line(long long n, const trace_event& e);
 
+// The same words, without the number and the line end, as the views say
+// them: given the page after the operation, a whole cell read or exchanged
+// is said as its character and colours ("read whole cell 12: 'A' yellow on
+// blue"), and so is each key compared where `cell_keys` (a routine that
+// orders by the whole cell), instead of the number the key makes.
+std::string view_words(const trace_event& e, const std::uint8_t* page, bool cell_keys);
+
 // A page attribute in the colour menu's words: "black on white".
 std::string attribute_words(std::uint8_t attribute);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lab/run/routine_notes.h"
 #include "lab/view/watch_layout.h"
 #include "pc/cp437.h"
 #include "pc/utf8.h"
@@ -624,6 +625,30 @@ void watch_model::draw_keys(cell_grid& grid, bool details) const {
     int at = details ? put_legend(grid, row, column + 1, end) : column + 1;
     for (const predict_colour_row& c : predict_colours)
         at = put_text(grid, row, at + 1, end, std::string(" ") + c.legend + " ", c.attribute);
+    draw_note(grid, row + 1);
+}
+
+// Under the keys, the focused routine's note, within 80 columns; what the
+// terminal has no rows for is cut, and the last line shown says so.
+void watch_model::draw_note(cell_grid& grid, int row) const {
+    const algorithm_row& routine = run(focus_).row();
+    const routine_note* note = note_of(routine.code_name);
+    if (note == nullptr) return;
+    const int width = std::min(grid.columns, 80);
+    const int column = std::max(0, (grid.columns - width) / 2);
+    std::vector<std::string> lines;
+    for (const std::string& paragraph : note_paragraphs(routine, *note))
+        for (const std::string& line : wrapped(paragraph, width - 4)) lines.push_back(line);
+    const int room = grid.rows - 1 - row;
+    if (room <= 0) return;
+    if (static_cast<int>(lines.size()) > room) {
+        lines.resize(static_cast<std::size_t>(room));
+        lines.back() = "... (a taller terminal shows the rest)";
+    }
+    for (const std::string& line : lines) {
+        fill_row(grid, row, column, column + width, keys_attribute);
+        put_text(grid, row++, column + 2, column + width, line, keys_attribute);
+    }
 }
 
 void watch_model::draw(cell_grid& grid) const {

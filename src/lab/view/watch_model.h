@@ -228,6 +228,7 @@ class watch_model {
     // panel's title and last operation, under the keys.
     void draw_keys(cell_grid& grid, bool details) const;
     std::vector<std::string> details_lines() const;
+    void draw_note(cell_grid& grid, int row) const;
 
     watch_request request_;
     std::vector<panel> panels_;
