@@ -6,6 +6,8 @@
 // to the tests.
 'use strict';
 
+const Sound = typeof require === 'function' ? require('./sound.js') : ravelboxSound;
+
 const SNAPSHOT = 4096;
 const CELLS = 1920;
 const COLUMNS = 80;
@@ -359,6 +361,27 @@ class HeldRun {
     let most = -1;
     for (const [at, ranges] of this.info.stack_rises) if (at < done) most = ranges;
     return most;
+  }
+
+  // The operations after `done`, in order, each with the page after it and
+  // its number, to `visit` until it returns false: what the sound hears.
+  visitFrom(done, visit) {
+    const at = Math.floor(done / SNAPSHOT);
+    const s = this.snapshots[at];
+    if (!s) return;
+    const page = s.page.slice();
+    const counts = s.counts.slice();
+    const cursor = { ...s.cursor };
+    const op = newOp();
+    for (let n = at * SNAPSHOT; n < this.operations; ++n) {
+      applyOp(this.bytes, cursor, page, counts, this.key, op);
+      if (n >= done && !visit(op, page, n + 1)) return;
+    }
+  }
+
+  // The key this run's routine sees in a cell of `page`.
+  keyIn(page, cell) {
+    return keyInCell(this.key, page, cell);
   }
 
   // The checkpoint done last after `done` operations.
@@ -1049,6 +1072,7 @@ if (typeof document !== 'undefined') {
       });
       this.slider.addEventListener('change', () => this.slider.blur());
       this.controls.appendChild(this.slider);
+      this.sound = new Sound.Sound(this.data, this.controls);
       this.status = element('span', 'status');
       this.controls.appendChild(this.status);
       main.appendChild(this.controls);
@@ -1139,8 +1163,10 @@ if (typeof document !== 'undefined') {
       let last = performance.now();
       const frame = (now) => {
         if (!this.lesson.playing) return;
+        const from = this.lesson.race.tick;
         const moved = this.lesson.advance(now - last);
         last = now;
+        if (moved) this.sound.frame(this.lesson, from);
         if (moved) this.draw();
         if (this.lesson.playing) this.frame = requestAnimationFrame(frame);
       };
