@@ -207,15 +207,7 @@ int sound(const lab_options& o, const page_image& page) {
     runs.reserve(o.routines.size());
     for (const algorithm_row* row : o.routines)
         shown.push_back(&runs.emplace_back(*row, page, o.count));
-    long long length = 0;
-    for (const held_run& run : runs) length = std::max(length, finish_tick(run, o.pace));
-    const std::vector<sound_note> notes =
-        sound_notes(shown, o.pace, *o.slow, o.speed, page, o.count);
-    std::vector<float> stereo =
-        render_notes(notes, static_cast<int>(runs.size()),
-                     double(length) * unit_ms(*o.slow) / speed_factor_of(o.speed));
-    limit(stereo);
-    out.write(wave_bytes(stereo));
+    out.write(sound_wave(shown, o.pace, *o.slow, o.speed, page, o.count));
     if (!out.commit()) return complain(out.error(), exit_file);
     return exit_done;
 }

@@ -23,7 +23,7 @@ case $mode in
       echo "skipped: $lacking"
       exit 77
     fi
-    exec node --test test/browser.test.js
+    exec node --test test/browser.test.js test/sound_browser.test.js
     ;;
 esac
 echo "run.sh: no mode \"$mode\"" >&2

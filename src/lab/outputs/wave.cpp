@@ -112,4 +112,15 @@ std::string wave_bytes(const std::vector<float>& stereo) {
     return bytes;
 }
 
+std::string sound_wave(const std::vector<const held_run*>& runs, watch_pace pace,
+                       const slow_motion_row& slow, int speed, const page_image& page, int count) {
+    long long length = 0;
+    for (const held_run* run : runs) length = std::max(length, finish_tick(*run, pace));
+    std::vector<float> stereo = render_notes(
+        sound_notes(runs, pace, slow, speed, page, count), static_cast<int>(runs.size()),
+        double(length) * unit_ms(slow) / speed_factor_of(speed));
+    limit(stereo);
+    return wave_bytes(stereo);
+}
+
 }  // namespace ravelbox::lab

@@ -25,4 +25,9 @@ void limit(std::vector<float>& stereo);
 // The WAV file's bytes: its header and the samples as 16-bit PCM.
 std::string wave_bytes(const std::vector<float>& stereo);
 
+// The runs' notes at `speed` rendered, limited and as a WAV file, as long as
+// the race at the least.
+std::string sound_wave(const std::vector<const held_run*>& runs, watch_pace pace,
+                       const slow_motion_row& slow, int speed, const page_image& page, int count);
+
 }  // namespace ravelbox::lab
