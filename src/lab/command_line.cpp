@@ -628,7 +628,7 @@ std::string count_help() {
     return "  --count N      sort only the first N cells, " + cells_range + " (default " +
            std::to_string(page_cells) + "), for\n                 " +
            command_names([](const command_row& c) { return c.count; }, " and ") +
-           "; a shape is made for the N cells\n";
+           "; a shape is\n                 made for the N cells\n";
 }
 
 // An option and its value taken into `o`; `k` moves past a value that

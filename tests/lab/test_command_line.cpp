@@ -243,7 +243,7 @@ TEST(lab_command_line, a_routine_named_twice_runs_once) {
 // Within an 80-column terminal: every line of every command's --help.
 TEST(lab_command_line, every_help_fits_80_columns) {
     std::vector<lab_command> commands = lab_commands();
-    ASSERT_EQ(commands.size(), 6u);
+    ASSERT_EQ(commands.size(), 7u);
     commands.insert(commands.begin(), lab_command::none);
     for (lab_command command : commands) {
         const std::string text = help_text(command);
@@ -421,7 +421,7 @@ TEST(lab_command_line, the_help_counts_from_the_tables) {
     EXPECT_NE(
         help_text(lab_command::html).find(std::string("or all\n") + algorithm_count_word + ")"),
         std::string::npos);
-    EXPECT_NE(general.find("compare, trace, watch and html; a shape is made"), std::string::npos);
+    EXPECT_NE(general.find("compare, trace, watch, html and sound; a shape is"), std::string::npos);
 }
 
 }  // namespace

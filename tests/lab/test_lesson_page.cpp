@@ -3,9 +3,11 @@
 // no network address.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "lab/outputs/lesson_page.h"
+#include "lab/outputs/web_assets.h"
 #include "lab/run/held_run.h"
 
 namespace ravelbox::lab {
@@ -56,12 +58,15 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
     EXPECT_NE(html.find("&lt;/script&gt;&lt;img"), std::string::npos);
     EXPECT_NE(html.find("\\u003c/script>\\u003cimg"), std::string::npos);
     EXPECT_NE(html.find("routine &lt;b&gt; &amp; table"), std::string::npos);
-    // Scripts: the player and the data, and no more.
-    std::size_t scripts = 0;
+    // Scripts: the data and the player's, each an element of its own, and no more.
+    std::size_t scripts = 0, player_scripts = 1;
+    for (const char* at = std::strstr(web_player_script, "</script>"); at != nullptr;
+         at = std::strstr(at + 1, "</script>"))
+        ++player_scripts;
     for (std::size_t at = html.find("<script"); at != std::string::npos;
          at = html.find("<script", at + 1))
         ++scripts;
-    EXPECT_EQ(scripts, 2u);
+    EXPECT_EQ(scripts, 1 + player_scripts);
     EXPECT_EQ(html.find("://"), std::string::npos);
     EXPECT_NE(html.find("<svg width=\"10\">"), std::string::npos);
 }
