@@ -137,10 +137,13 @@ const ravelboxSound = (() => {
       this.show();
     }
 
+    // Written only when it changes: each write costs the page a restyle.
     show() {
-      this.button.textContent = this.on ? 'Sound off' : 'Sound on';
-      this.button.setAttribute('aria-pressed', String(this.on));
-      this.button.dataset.notes = String(this.scheduled);
+      const b = this.button;
+      const text = this.on ? 'Sound off' : 'Sound on';
+      if (b.textContent !== text) b.textContent = text;
+      if (b.getAttribute('aria-pressed') !== String(this.on)) b.setAttribute('aria-pressed', String(this.on));
+      if (b.dataset.notes !== String(this.scheduled)) b.dataset.notes = String(this.scheduled);
     }
 
     // The graph: voices into a panner per panel, the volume, the limiter.
