@@ -207,7 +207,15 @@ int sound(const lab_options& o, const page_image& page) {
     runs.reserve(o.routines.size());
     for (const algorithm_row* row : o.routines)
         shown.push_back(&runs.emplace_back(*row, page, o.count));
-    out.write(sound_wave(shown, o.pace, *o.slow, o.speed, page, o.count));
+    const double ms = race_ms(shown, o.pace, *o.slow, o.speed);
+    if (ms > wave_most_ms)
+        return complain("this race lasts " + clock_text(static_cast<long long>(ms)) + " at " +
+                            speed_text(o.speed) + ", longer than a WAV file holds (" +
+                            clock_text(static_cast<long long>(wave_most_ms)) +
+                            "): give a faster --speed or a lower --slow",
+                        exit_usage);
+    sound_wave(shown, o.pace, *o.slow, o.speed, page, o.count,
+               [&out](std::string_view bytes) { out.write(bytes); });
     if (!out.commit()) return complain(out.error(), exit_file);
     return exit_done;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sound of a run as a WAV: onto a terminal it is refused with one line
 # (exit 2) and nothing written; into a pipe or a file it is written whole,
-# 16-bit PCM, stereo, 44.1 kHz.
+# 16-bit PCM, stereo, 44.1 kHz; longer than a WAV can count, refused.
 E2E_BIN=$1
 . "$(dirname "$0")/lib.sh"
 e2e_init lab-sound-terminal
@@ -23,4 +23,11 @@ grep -qE "^$want" "$E2E_DIR/pipe" || e2e_fail "into a pipe: $(cat "$E2E_DIR/pipe
 header < "$E2E_DIR/run.wav" | grep -qE "^$want" || e2e_fail "the file's header"
 cmp -s <("$lab" sound heap_sort --count 16 -o -) "$E2E_DIR/run.wav" ||
     e2e_fail "the pipe and the file differ"
+
+# Longer than a WAV's 32-bit count of bytes: refused, no file left.
+"$lab" sound bubble_sort --slow 32 --speed x1/4 -o "$E2E_DIR/long.wav" 2> "$E2E_DIR/long.err"
+[ $? = 2 ] || e2e_fail "a race too long for a WAV was not refused"
+grep -qF "longer than a WAV file holds (6:45:46.886)" "$E2E_DIR/long.err" ||
+    e2e_fail "too long: $(cat "$E2E_DIR/long.err")"
+[ -e "$E2E_DIR/long.wav" ] && e2e_fail "too long: a file was left"
 echo "ok"

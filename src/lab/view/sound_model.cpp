@@ -109,6 +109,13 @@ long long slot_of(double onset) {
     return static_cast<long long>(std::floor(onset * sound_description.notes_per_second / 1000.0));
 }
 
+double race_ms(const std::vector<const held_run*>& runs, watch_pace pace,
+               const slow_motion_row& slow, int speed) {
+    long long length = 0;
+    for (const held_run* run : runs) length = std::max(length, finish_tick(*run, pace));
+    return double(length) * unit_ms(slow) / speed_factor_of(speed);
+}
+
 std::vector<sound_note> sound_notes(const std::vector<const held_run*>& runs, watch_pace pace,
                                     const slow_motion_row& slow, int speed, const page_image& page,
                                     int count) {

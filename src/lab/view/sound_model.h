@@ -85,6 +85,10 @@ double note_onset_ms(const held_run& run, watch_pace pace, int unit, int speed, 
 // The slot of an onset: onset * notes_per_second / 1000, rounded down.
 long long slot_of(double onset_ms);
 
+// The race from start to end at `speed`, in ms.
+double race_ms(const std::vector<const held_run*>& runs, watch_pace pace,
+               const slow_motion_row& slow, int speed);
+
 // Every note of the runs, by onset (and panel, for notes at once).
 std::vector<sound_note> sound_notes(const std::vector<const held_run*>& runs, watch_pace pace,
                                     const slow_motion_row& slow, int speed, const page_image& page,
