@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,14 @@ double pitch_in(const wave_read& w, double from_ms, double to_ms) {
     return periods < 1 ? 0 : periods * w.rate / (last - first);
 }
 
+double loudest(const wave_read& w, double from_ms, double to_ms) {
+    double most = 0;
+    for (auto i = static_cast<std::size_t>(from_ms * w.rate / 1000);
+         i < static_cast<std::size_t>(to_ms * w.rate / 1000); ++i)
+        most = std::max(most, std::abs(w.left[i]));
+    return most;
+}
+
 struct sound_run {
     held_run run;
     page_image page;
@@ -111,6 +120,11 @@ TEST(sound, the_wave_sounds_each_note_of_the_list_at_its_onset_and_pitch) {
         EXPECT_NEAR(pitch_in(w, steady,
                              n.onset_ms + sound_description.note_ms - sound_description.release_ms),
                     n.hz, n.hz * 0.01);
+        // No click: the note's first and last millisecond stay far below its middle.
+        EXPECT_LT(loudest(w, n.onset_ms, n.onset_ms + 1), loudest(w, steady, steady + 20) / 4);
+        EXPECT_LT(loudest(w, n.onset_ms + sound_description.note_ms - 1,
+                          n.onset_ms + sound_description.note_ms),
+                  loudest(w, steady, steady + 20) / 4);
         // Silence after a note: nothing sounds until the next one starts.
         from = n.onset_ms + sound_description.note_ms + 0.1;
     }
@@ -155,6 +169,60 @@ TEST(sound, a_panel_sounds_at_most_one_note_a_slot_and_drops_the_rest_evenly) {
     const std::vector<sound_note> slow = notes_of(small, watch_pace::operations, "32", -4);
     const run_counts& n = small.run.final_counts();
     EXPECT_EQ(static_cast<long long>(slow.size()), n.comparisons + n.reads - 2 * n.exchanges);
+}
+
+// A loud sound is brought down to the threshold and a little over, after
+// the attack; a quiet one passes as it is.
+// A slot's note is the first comparison or read among its first look_ahead
+// operations: the operations before it in its slot make no sound.
+TEST(sound, a_slots_note_is_the_first_that_sounds_among_its_first_operations) {
+    const page_image page = first_page();
+    const held_run run(*find_algorithm("shuttle sort"), page, 400);
+    run_state state;
+    for (int look_ahead : {1, 2, sound_description.look_ahead}) {
+        SCOPED_TRACE("look_ahead " + std::to_string(look_ahead));
+        const std::vector<sound_note> notes = sound_notes(
+            {&run}, watch_pace::operations, *find_slow_motion("2"), 4, page, 400, look_ahead);
+        ASSERT_GT(notes.size(), 20u);
+        for (const sound_note& note : notes) {
+            const auto slot_at = [&](long long n) {
+                return slot_of(note_onset_ms(run, watch_pace::operations, 1, 4, n));
+            };
+            long long opener = note.operation;
+            while (opener > 1 && slot_at(opener - 1) == slot_at(note.operation)) --opener;
+            ASSERT_LT(note.operation - opener, look_ahead) << note.operation;
+            for (long long n = opener; n < note.operation; ++n) {
+                run.state_at(n, state);
+                EXPECT_GT(state.last.kind, op_kind::read_cell) << n;
+                EXPECT_NE(state.last.kind, op_kind::compare) << n;
+            }
+        }
+    }
+}
+
+TEST(sound, the_limiter_holds_a_loud_sound_near_its_threshold_and_leaves_a_quiet_one) {
+    struct level_case {
+        double in;
+        double most_out, least_out;
+    };
+    const double threshold = std::pow(10.0, sound_description.limit_db / 20);
+    const level_case cases[] = {
+        {0.95, threshold * 1.15, threshold * 0.85},
+        {0.1,  0.1 * 1.0001,     0.1 * 0.9999    },
+    };
+    for (const level_case& c : cases) {
+        std::vector<float> stereo(2 * wave_rate / 5);  // 200 ms of a 441 Hz sine
+        for (std::size_t i = 0; i < stereo.size(); ++i)
+            stereo[i] = static_cast<float>(c.in * std::sin(2 * std::numbers::pi * 441.0 *
+                                                           static_cast<double>(i / 2) / wave_rate));
+        limiter limit;
+        limit.apply(stereo.data(), stereo.size());
+        double most = 0;
+        for (std::size_t i = stereo.size() / 2; i < stereo.size(); ++i)
+            most = std::max(most, static_cast<double>(std::abs(stereo[i])));
+        EXPECT_LT(most, c.most_out) << c.in;
+        EXPECT_GT(most, c.least_out) << c.in;
+    }
 }
 
 TEST(sound, each_panel_has_its_place_from_left_to_right) {

@@ -77,3 +77,31 @@ test('a key\'s pitch: the page\'s lowest key 120 Hz, its highest 1300, even step
   assert.ok(Math.abs(sound.pitchHz(7, { low: 7, high: 7 }, rules) - Math.sqrt(120 * 1300)) < 1e-9,
     'one key only: the middle');
 });
+
+test('a slot\'s note is among its first look_ahead operations, the first of them that sounds',
+  { skip: lab ? false : 'RAVELBOX_LAB names no lab' }, async () => {
+    const data = pageData(makePage(tempDir(), 'fast.html', ['shuttle_sort', '--count', '400',
+      '--pace', 'operations']));
+    const view = new p.LessonView(data, (await p.loadLesson(data)).runs);
+    const [run] = view.runs;
+    const race = view.race;
+    const speed = 4;
+    const slotAt = (n) => sound.slotOf(sound.onsetMs(race, run, 1, speed, n), data.sound);
+    for (const lookAhead of [1, 2, 16]) {
+      const rules = { ...data.sound, look_ahead: lookAhead };
+      const notes = sound.notesBetween(race, view.runs, 0, race.length, speed, 1, rules);
+      assert.ok(notes.length > 20, 'look_ahead ' + lookAhead);
+      for (const note of notes) {
+        // The slot's opener: the first operation with its slot.
+        let opener = note.operation;
+        while (opener > 1 && slotAt(opener - 1) === slotAt(note.operation)) --opener;
+        assert.ok(note.operation - opener < lookAhead, 'operation ' + note.operation);
+        // Those before it in the slot make no sound.
+        run.visitFrom(opener - 1, (op, page, k) => {
+          if (k >= note.operation) return false;
+          assert.ok(op.kind > 2, 'operation ' + k + ' sounds before the note');
+          return true;
+        });
+      }
+    }
+  });

@@ -73,7 +73,8 @@ int sounded_key(const operation& op, sort_key key) {
 
 // One panel's notes, its operations decoded once, in order.
 void panel_notes(const held_run& run, int panel, watch_pace pace, int unit, int speed,
-                 const page_image& start, int count, std::vector<sound_note>& notes) {
+                 const page_image& start, int count, int look_ahead,
+                 std::vector<sound_note>& notes) {
     const key_range range = keys_of_page(run.row().key, start, count);
     const std::string log = run.log();
     page_image page = start;
@@ -89,7 +90,7 @@ void panel_notes(const held_run& run, int panel, watch_pace pace, int unit, int 
             const operation op = take_operation(log, cursor, page, run.row().key).op;
             const double at = spread_ms(tick, n - before, shown - before, unit, speed);
             if (slot_of(at) != slot) slot = slot_of(at), looked = 0, found = false;
-            if (found || ++looked > sound_description.look_ahead || !sounds(op.kind)) continue;
+            if (found || ++looked > look_ahead || !sounds(op.kind)) continue;
             found = true;
             const int key = sounded_key(op, run.row().key);
             notes.push_back({panel, n + 1, at, key, pitch_hz(key, range)});
@@ -118,10 +119,11 @@ double race_ms(const std::vector<const held_run*>& runs, watch_pace pace,
 
 std::vector<sound_note> sound_notes(const std::vector<const held_run*>& runs, watch_pace pace,
                                     const slow_motion_row& slow, int speed, const page_image& page,
-                                    int count) {
+                                    int count, int look_ahead) {
     std::vector<sound_note> notes;
     for (std::size_t k = 0; k < runs.size(); ++k)
-        panel_notes(*runs[k], static_cast<int>(k), pace, unit_ms(slow), speed, page, count, notes);
+        panel_notes(*runs[k], static_cast<int>(k), pace, unit_ms(slow), speed, page, count,
+                    look_ahead, notes);
     std::stable_sort(notes.begin(), notes.end(), [](const sound_note& a, const sound_note& b) {
         return a.onset_ms < b.onset_ms || (a.onset_ms == b.onset_ms && a.panel < b.panel);
     });

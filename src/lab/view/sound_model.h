@@ -89,9 +89,10 @@ long long slot_of(double onset_ms);
 double race_ms(const std::vector<const held_run*>& runs, watch_pace pace,
                const slow_motion_row& slow, int speed);
 
-// Every note of the runs, by onset (and panel, for notes at once).
+// Every note of the runs, by onset (and panel, for notes at once); a test
+// may look at fewer operations of a slot than the description does.
 std::vector<sound_note> sound_notes(const std::vector<const held_run*>& runs, watch_pace pace,
                                     const slow_motion_row& slow, int speed, const page_image& page,
-                                    int count);
+                                    int count, int look_ahead = sound_description.look_ahead);
 
 }  // namespace ravelbox::lab
