@@ -713,6 +713,7 @@ function checkData(data) {
   }
   if (typeof view.marks !== 'object' || view.marks === null || !count(view.marks.compared, 255) ||
       !count(view.marks.stored, 255)) fail('its marks are not attributes');
+  Sound.checkRules(data.sound, n);
 }
 
 function startPageOf(data) {

@@ -104,6 +104,23 @@ const ravelboxSound = (() => {
     return notes.sort((a, b) => a.onset_ms - b.onset_ms || a.panel - b.panel);
   }
 
+  // The sound's rules as the page's data must hold them, for `n` panels;
+  // throws a sentence's end otherwise.
+  const NUMBERS = ['low_hz', 'high_hz', 'note_ms', 'attack_ms', 'release_ms', 'level', 'volume',
+    'limit_db', 'limit_knee_db', 'limit_ratio', 'limit_attack_ms', 'limit_release_ms'];
+  const VOICES = ['sine', 'triangle'];
+  function checkRules(r, n) {
+    const whole = (v, low, high) => Number.isSafeInteger(v) && v >= low && v <= high;
+    const ok = typeof r === 'object' && r !== null && VOICES.includes(r.voice) &&
+      typeof r.key === 'string' && NUMBERS.every((name) => Number.isFinite(r[name])) &&
+      r.low_hz > 0 && r.high_hz >= r.low_hz && r.note_ms > r.attack_ms + r.release_ms &&
+      whole(r.notes_per_second, 1, 1000) && whole(r.look_ahead, 1, 1 << 16) &&
+      whole(r.most_voices, 1, 64) && Array.isArray(r.panels) && r.panels.length === n &&
+      r.panels.every((p) => p && whole(p.low, -32768, 32767) && whole(p.high, p.low, 32767) &&
+        Number.isFinite(p.pan) && Math.abs(p.pan) <= 1);
+    if (!ok) throw new Error('its sound is not whole');
+  }
+
   // The page's controls and the audio graph, made on the first gesture.
   class Sound {
     constructor(data, controls) {
@@ -132,7 +149,12 @@ const ravelboxSound = (() => {
       controls.appendChild(this.button);
       controls.appendChild(label);
       document.addEventListener('keydown', (e) => {
-        if (e.key === this.rules.key && !e.ctrlKey && !e.altKey && !e.metaKey) this.toggle();
+        if (e.key !== this.rules.key || e.ctrlKey || e.altKey || e.metaKey) return;
+        // An m typed into a field of the page is its text.
+        const t = e.target;
+        if (t && (t.isContentEditable || /^(TEXTAREA|SELECT)$/.test(t.tagName) ||
+          (t.tagName === 'INPUT' && t.type !== 'range'))) return;
+        this.toggle();
       });
       this.show();
     }
@@ -220,6 +242,6 @@ const ravelboxSound = (() => {
     }
   }
 
-  return { onsetMs, slotOf, pitchHz, notesBetween, Sound };
+  return { onsetMs, slotOf, pitchHz, notesBetween, checkRules, Sound };
 })();
 if (typeof module !== 'undefined') module.exports = ravelboxSound;
