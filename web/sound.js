@@ -132,6 +132,7 @@ const ravelboxSound = (() => {
       this.scheduled = 0;
       this.button = document.createElement('button');
       this.button.className = 'b-sound';
+      this.button.title = 'sound on or off (' + this.rules.key + ')';
       this.button.tabIndex = -1;
       this.button.addEventListener('mousedown', (e) => e.preventDefault());
       this.button.addEventListener('click', () => this.toggle());
