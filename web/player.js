@@ -1142,7 +1142,9 @@ if (typeof document !== 'undefined') {
 
     act(action) {
       if (!this.lesson) return;
+      const before = this.lesson.runs.map((r) => this.lesson.race.doneBy(r));
       this.lesson.act(action);
+      this.sound.stepped(this.lesson, before);
       this.help.hidden = !this.lesson.helpShown;
       if (this.lesson.playing) this.run();
       this.draw();

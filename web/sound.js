@@ -5,8 +5,9 @@
 // frame showed; a tick's operations sound while it is shown, spread over its
 // span, and each panel sounds at most one note a slot of
 // 1 / notes_per_second seconds: the first comparison or read among the
-// first look_ahead operations of the slot. Silent until the learner turns it
-// on: the AudioContext is made on that gesture, as browsers ask.
+// first look_ahead operations of the slot; paused, a step of one operation
+// sounds it. Silent until the learner turns it on: the AudioContext is made
+// on that gesture, as browsers ask.
 'use strict';
 
 const ravelboxSound = (() => {
@@ -50,6 +51,14 @@ const ravelboxSound = (() => {
     return rules.low_hz * Math.pow(rules.high_hz / rules.low_hz, at);
   }
 
+  // The key an operation sounds: a comparison's first, a read cell's own;
+  // null for one that makes no sound. (Kinds as the log numbers them.)
+  function soundedKey(run, op, page) {
+    if (op.kind === 2) return op.keyA;
+    if (op.kind === 0 || op.kind === 1) return run.keyIn(page, op.a);
+    return null;
+  }
+
   // The first operation after n whose slot is past `slot`, no further than `most`.
   function afterSlot(race, run, unit, speed, rules, n, slot, most) {
     let low = n + 1;
@@ -70,9 +79,8 @@ const ravelboxSound = (() => {
     run.visitFrom(n - 1, (op, page, k) => {
       const onset = onsetMs(race, run, unit, speed, k);
       if (++looked > rules.look_ahead || slotOf(onset, rules) !== slot) return false;
-      const read = op.kind === 0 || op.kind === 1;
-      if (op.kind !== 2 && !read) return true;
-      const key = read ? run.keyIn(page, op.a) : op.keyA;
+      const key = soundedKey(run, op, page);
+      if (key === null) return true;
       note = { panel: i, operation: k, onset_ms: onset, key, hz: pitchHz(key, rules.panels[i], rules) };
       return false;
     });
@@ -214,6 +222,23 @@ const ravelboxSound = (() => {
       const nowMs = (race.tick + lesson.carry) * this.unit / factorOf(lesson.speed);
       const now = this.context.currentTime;
       for (const note of notes) this.play(note, now + ahead + (note.onset_ms - nowMs) / 1000);
+      this.show();
+    }
+
+    // A step of one operation on, paused, sounds it at once if it sounds:
+    // `before`, each panel's operations done before the step.
+    stepped(lesson, before) {
+      if (!this.on || !this.context || lesson.playing) return;
+      const now = this.context.currentTime;
+      lesson.runs.forEach((run, i) => {
+        const done = lesson.race.doneBy(run);
+        if (done !== before[i] + 1) return;
+        run.visitFrom(done - 1, (op, page) => {
+          const key = soundedKey(run, op, page);
+          if (key !== null) this.play({ panel: i, hz: pitchHz(key, this.rules.panels[i], this.rules) }, now + 0.01);
+          return false;
+        });
+      });
       this.show();
     }
 

@@ -1,7 +1,7 @@
 // The page's sound in a real browser: no AudioContext before the learner
 // asks for sound (the browsers' autoplay rule), one made by "Sound on",
-// notes scheduled while the race plays, m muting and unmuting, and no
-// error on the console.
+// notes scheduled while the race plays, m muting and unmuting, a step
+// sounding the operation it shows, and no error on the console.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -31,7 +31,7 @@ const button = (page) => page.$eval('.b-sound', (b) => ({
 const tick = (page) => page.$eval('.status', (s) => Number(/ (\d+) of \d+ /.exec(s.textContent)[1]));
 
 test('sound only on a gesture: none before, one context on "Sound on", notes while playing, ' +
-  'm mutes and unmutes', { skip }, async () => {
+  'm mutes and unmutes, a step sounds its operation', { skip }, async () => {
   // Long enough to be playing throughout: millions of operations at x1.
   const file = makePage(tempDir(), 'sound.html', ['bubble_sort', '--pace', 'operations']);
   const { browser, close } = await launch();
@@ -66,6 +66,21 @@ test('sound only on a gesture: none before, one context on "Sound on", notes whi
     await page.waitForFunction((n) => Number(document.querySelector('.b-sound').dataset.notes) > n,
       {}, muted.notes);
     assert.strictEqual(await made(page), 1, 'one context, made once');
+
+    // Paused, a step of one operation sounds it if it is a comparison or a
+    // read, and nothing else.
+    await page.keyboard.press(' ');
+    await page.waitForFunction(() => /^paused/.test(document.querySelector('.status').textContent));
+    const kinds = new Set();
+    for (let i = 0; i < 12; ++i) {
+      const was = (await button(page)).notes;
+      await page.keyboard.press('.');
+      const words = await page.$eval('.panel .words', (w) => w.textContent);
+      const sounds = /^\d+ (compare|read) /.test(words);
+      kinds.add(sounds);
+      assert.strictEqual((await button(page)).notes, was + (sounds ? 1 : 0), words);
+    }
+    assert.deepStrictEqual([...kinds].sort(), [false, true], 'steps of both kinds');
     assert.deepStrictEqual(faults, []);
   } finally {
     await close();
