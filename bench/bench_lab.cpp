@@ -1,7 +1,8 @@
 // The lab's speed goals, measured on the real binary as a user runs it
 // (start-up included): compare of all fourteen routines on the whole page,
 // growth with its default counts (and the plot), and the recording of a
-// bubble sort at slow motion 32, about four hours of run, with its file size.
+// bubble sort at slow motion 32, about four hours of run, with its file size;
+// the sound of a heapsort run at slow motion 2 as a WAV, under a second.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +89,13 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("lab/record_bubble_sort_slow_32", lab_command, record, "b.cast")
         ->UseManualTime()
         ->Iterations(quick_mode() ? 1 : 3)
+        ->Unit(benchmark::kMillisecond);
+    // 2879 checkpoints of 1 ms at the program's pace: about 3 s of sound.
+    benchmark::RegisterBenchmark("lab/sound_heap_sort_slow_2", lab_command,
+                                 std::vector<std::string>{"sound", "heap_sort", "--slow", "2"},
+                                 "h.wav")
+        ->UseManualTime()
+        ->Iterations(quick_mode() ? 1 : 10)
         ->Unit(benchmark::kMillisecond);
     return true;
 }();

@@ -8,6 +8,7 @@
 
 const predicting = typeof require === 'function' ? require('./predict.js') : ravelboxPredict;
 const notes = typeof require === 'function' ? require('./notes.js') : ravelboxNotes;
+const Sound = typeof require === 'function' ? require('./sound.js') : ravelboxSound;
 
 const SNAPSHOT = 4096;
 const CELLS = 1920;
@@ -380,6 +381,27 @@ class HeldRun {
     return most;
   }
 
+  // The operations after `done`, in order, each with the page after it and
+  // its number, to `visit` until it returns false: what the sound hears.
+  visitFrom(done, visit) {
+    const at = Math.floor(done / SNAPSHOT);
+    const s = this.snapshots[at];
+    if (!s) return;
+    const page = s.page.slice();
+    const counts = s.counts.slice();
+    const cursor = { ...s.cursor };
+    const op = newOp();
+    for (let n = at * SNAPSHOT; n < this.operations; ++n) {
+      applyOp(this.bytes, cursor, page, counts, this.key, op);
+      if (n >= done && !visit(op, page, n + 1)) return;
+    }
+  }
+
+  // The key this run's routine sees in a cell of `page`.
+  keyIn(page, cell) {
+    return keyInCell(this.key, page, cell);
+  }
+
   // The checkpoint done last after `done` operations.
   checkpointOf(done) {
     return boundsAt(this.boundaries, this.checkpoints, done);
@@ -739,6 +761,7 @@ function checkData(data) {
       !predicting.MARKS.every((m) => count(predict.colours && predict.colours[m], 255))) {
     fail('its words of predicting are missing');
   }
+  Sound.checkRules(data.sound, n);
 }
 
 function startPageOf(data) {
@@ -1144,6 +1167,7 @@ if (typeof document !== 'undefined') {
       // Dragged, it gives the keys back; reached by Tab, it keeps the focus.
       this.slider.addEventListener('pointerup', () => this.slider.blur());
       this.controls.appendChild(this.slider);
+      this.sound = new Sound.Sound(this.data, this.controls);
       this.status = element('span', 'status');
       this.controls.appendChild(this.status);
       main.appendChild(this.controls);
@@ -1292,7 +1316,9 @@ if (typeof document !== 'undefined') {
 
     act(action) {
       if (!this.lesson) return;
+      const before = this.lesson.runs.map((r) => this.lesson.race.doneBy(r));
       this.lesson.act(action);
+      this.sound.stepped(this.lesson, before);
       this.help.hidden = !this.lesson.helpShown;
       if (this.lesson.playing) this.run();
       this.draw();
@@ -1336,8 +1362,10 @@ if (typeof document !== 'undefined') {
       let last = performance.now();
       const frame = (now) => {
         if (!this.lesson.playing) return;
+        const from = this.lesson.race.tick;
         const moved = this.lesson.advance(now - last);
         last = now;
+        if (moved) this.sound.frame(this.lesson, from);
         if (moved) this.draw();
         if (this.lesson.playing) this.frame = requestAnimationFrame(frame);
       };

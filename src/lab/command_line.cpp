@@ -25,6 +25,7 @@ constexpr unsigned compare_ = of(lab_command::compare);
 constexpr unsigned growth_ = of(lab_command::growth);
 constexpr unsigned trace_ = of(lab_command::trace);
 constexpr unsigned record_ = of(lab_command::record);
+constexpr unsigned sound_ = of(lab_command::sound);
 
 // What a command takes for routines: any number by --routine (none: every
 // one), exactly one, or one to a panel each (none: the program's default).
@@ -174,6 +175,21 @@ const command_row commands[] = {
      "of operations, --pace comparisons the same number of comparisons. One\n"
      "routine goes at the program's pace unless told; a race at the pace of\n"
      "operations. No routine named: radix exchange.\n"},
+    {lab_command::sound, "sound", "sound [ROUTINE]",
+     "the run heard: a WAV file of its comparisons and reads",
+     routine_arguments::up_to_panels, false, true, true, output_rule::required, "FILE.wav",
+     {}, 1, true,
+     "usage: ravelbox-lab sound [ROUTINE]... -o FILE.wav [--page N | --file PATH]\n"
+     "                          [--filter NAME] [--count N] [--shape S] [--seed N]\n"
+     "                          [--pace program|operations|comparisons]\n"
+     "                          [--slow 2|4|8|16|32] [--speed x1/16..x4096]\n"
+     "Writes the sound of one to four routines' runs as the lesson page plays it\n"
+     "(16-bit PCM, stereo, 44.1 kHz): every comparison sounds its first key and\n"
+     "every read the key of its cell, low keys low and high keys high, at the\n"
+     "moment the watch and the page show it, at --speed (default x1). Each\n"
+     "routine sounds at most 16 notes a second, its own place from left to\n"
+     "right. Pace and slow motion as for watch. \"-o -\" writes to a pipe, never\n"
+     "to a terminal.\n"},
 };
 
 const char* const general_help_head =
@@ -483,6 +499,19 @@ const option_row options[] = {
          o.max_seconds = s;
          return std::string();
      }},
+    {"--speed", nullptr, option_kind::own, sound_,
+     [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
+         std::vector<std::string> speeds;
+         for (int s = slowest_speed; s <= fastest_speed; ++s) {
+             if (value == speed_text(s) || "x" + value == speed_text(s)) {
+                 o.speed = s;
+                 return std::string();
+             }
+             speeds.push_back(speed_text(s));
+         }
+         return range_message(option, "a speed from " + speeds.front() + " to " + speeds.back(),
+                              value);
+     }},
     {"--wide", nullptr, option_kind::own, compare_,
      [](const std::string&, const std::string&, lab_options& o, parse_state&) {
          o.wide = true;
@@ -599,7 +628,7 @@ std::string count_help() {
     return "  --count N      sort only the first N cells, " + cells_range + " (default " +
            std::to_string(page_cells) + "), for\n                 " +
            command_names([](const command_row& c) { return c.count; }, " and ") +
-           "; a shape is made for the N cells\n";
+           "; a shape is\n                 made for the N cells\n";
 }
 
 // An option and its value taken into `o`; `k` moves past a value that

@@ -15,7 +15,7 @@
 
 namespace ravelbox::lab {
 
-enum class lab_command { none, compare, growth, trace, record, watch, html };
+enum class lab_command { none, compare, growth, trace, record, watch, html, sound };
 
 struct lab_options {
     lab_command command = lab_command::none;
@@ -39,6 +39,7 @@ struct lab_options {
     double max_seconds = 0;                 // record: 0 for no limit
     bool wide = false;                      // compare: one wide table
     bool force = false;                     // trace: however long, onto a terminal
+    int speed = 0;                          // sound: as the view's speeds, 0 for x1
 };
 
 // Empty when the arguments are good; otherwise what is wrong, for standard

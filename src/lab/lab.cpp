@@ -17,6 +17,7 @@
 #include "lab/outputs/plot.h"
 #include "lab/outputs/record.h"
 #include "lab/outputs/trace.h"
+#include "lab/outputs/wave.h"
 #include "lab/run/counting.h"
 #include "lab/view/watch.h"
 #include "pc/cp437.h"
@@ -193,6 +194,32 @@ int html(const lab_options& o, const page_image& page) {
     return exit_done;
 }
 
+// The runs' notes as a WAV file. A terminal would show the samples as
+// noise and might take them for its own sequences.
+int sound(const lab_options& o, const page_image& page) {
+    output_file out;
+    if (!out.open(o.output)) return complain(out.error(), exit_file);
+    if (out.terminal())
+        return complain("a WAV file is not for a terminal: give -o FILE.wav, or a pipe",
+                        exit_usage);
+    std::vector<held_run> runs;
+    std::vector<const held_run*> shown;
+    runs.reserve(o.routines.size());
+    for (const algorithm_row* row : o.routines)
+        shown.push_back(&runs.emplace_back(*row, page, o.count));
+    const double ms = race_ms(shown, o.pace, *o.slow, o.speed);
+    if (ms > wave_most_ms)
+        return complain("this race lasts " + clock_text(static_cast<long long>(ms)) + " at " +
+                            speed_text(o.speed) + ", longer than a WAV file holds (" +
+                            clock_text(static_cast<long long>(wave_most_ms)) +
+                            "): give a faster --speed or a lower --slow",
+                        exit_usage);
+    sound_wave(shown, o.pace, *o.slow, o.speed, page, o.count,
+               [&out](std::string_view bytes) { out.write(bytes); });
+    if (!out.commit()) return complain(out.error(), exit_file);
+    return exit_done;
+}
+
 int run_command(const lab_options& o, page_image& page, std::uint32_t state_before_page) {
     switch (o.command) {
         case lab_command::compare:
@@ -207,6 +234,8 @@ int run_command(const lab_options& o, page_image& page, std::uint32_t state_befo
             return run_watch({o.routines, o.choice, o.pace, o.slow, o.count}, page);
         case lab_command::html:
             return html(o, page);
+        case lab_command::sound:
+            return sound(o, page);
         case lab_command::none:
             break;
     }
@@ -233,6 +262,7 @@ const work_row works[] = {
     {lab_command::record,  "recording",                 0,  0},
     {lab_command::watch,   "holding the runs of",       5, 4},
     {lab_command::html,    "logging the lesson page of", 8, 4},
+    {lab_command::sound,   "holding the runs of",       5, 4},
 };
 // clang-format on
 

@@ -134,6 +134,10 @@ const refusal refusals[] = {
     {{"html", "-o", "r.html", "--shape", "wavy"},    "no shape \"wavy\""},
     {{"html", "-o", "r.html", "--limit", "3"},       "--limit is not an option of html"},
     {{"record", "quicksort", "-o", "q.cast", "--pace", "program"}, "--pace is not an option of record"},
+    {{"sound", "quicksort"},                         "sound needs the file to write: -o FILE.wav"},
+    {{"sound", "-o", "s.wav", "--speed", "x3"},      "--speed takes a speed from x1/16 to x4096, not \"x3\""},
+    {{"sound", "-o", "s.wav", "--speed", "8192"},    "--speed takes a speed from x1/16 to x4096, not \"8192\""},
+    {{"html", "-o", "r.html", "--speed", "x2"},      "--speed is not an option of html"},
 };
 // clang-format on
 
@@ -243,7 +247,7 @@ TEST(lab_command_line, a_routine_named_twice_runs_once) {
 // Within an 80-column terminal: every line of every command's --help.
 TEST(lab_command_line, every_help_fits_80_columns) {
     std::vector<lab_command> commands = lab_commands();
-    ASSERT_EQ(commands.size(), 6u);
+    ASSERT_EQ(commands.size(), 7u);
     commands.insert(commands.begin(), lab_command::none);
     for (lab_command command : commands) {
         const std::string text = help_text(command);
@@ -367,6 +371,32 @@ TEST(lab_command_line, a_race_goes_at_the_pace_of_operations_unless_told) {
     }
 }
 
+// The sound's --speed as the view says its speeds, with or without the x;
+// x1 unless given; a race at the pace of operations, as on the page.
+TEST(lab_command_line, sound_takes_a_speed_of_the_view) {
+    struct speed_case {
+        const char* speed;
+        int value;
+    };
+    const speed_case cases[] = {
+        {"x1/16", -4},
+        {"1/2",   -1},
+        {"x1",    0 },
+        {"64",    6 },
+        {"x4096", 12}
+    };
+    for (const speed_case& c : cases) {
+        lab_options o;
+        ASSERT_EQ(parse({"sound", "-o", "s.wav", "--speed", c.speed}, o), "") << c.speed;
+        EXPECT_EQ(o.speed, c.value) << c.speed;
+    }
+    lab_options o;
+    ASSERT_EQ(parse({"sound", "quicksort", "heapsort", "-o", "-"}, o), "");
+    EXPECT_EQ(o.speed, 0);
+    EXPECT_EQ(o.pace, watch_pace::operations);
+    EXPECT_STREQ(o.slow->label, "2");
+}
+
 // Which commands take the page's options, --count, -o, --slow and --pace.
 TEST(lab_command_line, each_command_takes_what_its_row_says) {
     struct taking {
@@ -381,6 +411,7 @@ TEST(lab_command_line, each_command_takes_what_its_row_says) {
         {{"record", "heapsort", "-o", "x"},  false, true,  true,  false},
         {{"watch"},                          true,  false, true,  true },
         {{"html", "-o", "x.html"},           true,  true,  true,  true },
+        {{"sound", "-o", "x.wav"},           true,  true,  true,  true },
     };
     // clang-format on
     for (const taking& c : cases) {
@@ -421,7 +452,7 @@ TEST(lab_command_line, the_help_counts_from_the_tables) {
     EXPECT_NE(
         help_text(lab_command::html).find(std::string("or all\n") + algorithm_count_word + ")"),
         std::string::npos);
-    EXPECT_NE(general.find("compare, trace, watch and html; a shape is made"), std::string::npos);
+    EXPECT_NE(general.find("compare, trace, watch, html and sound; a shape is"), std::string::npos);
 }
 
 }  // namespace

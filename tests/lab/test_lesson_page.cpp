@@ -9,6 +9,7 @@
 #include "lab/outputs/lesson_page.h"
 #include "lab/outputs/web_assets.h"
 #include "lab/run/held_run.h"
+#include "lab/view/sound_model.h"
 
 namespace ravelbox::lab {
 namespace {
@@ -144,6 +145,29 @@ TEST(lesson_page, the_data_carries_the_views_rules) {
     EXPECT_NE(html.find("{\"outside\":\"checkpoint_on\",\"inside\":\"cursor_right\""),
               std::string::npos);
     EXPECT_NE(html.find("{\"key\":\"Enter\",\"action\":\"pick\""), std::string::npos);
+}
+
+// The sound's rules as the page's data: the description's, each panel's
+// range of keys on the page's cells by its routine's key, and its place.
+TEST(lesson_page, the_data_carries_the_sounds_rules_and_each_panels_keys_and_place) {
+    page_image page;
+    lesson_request r = nasty_request(page);
+    r.runs.emplace_back(*find_algorithm("heapsort"), page, r.count);
+    r.runs.emplace_back(*find_algorithm("your sort"), page, r.count);
+    const std::string html = lesson_html(r);
+    EXPECT_NE(html.find("\"sound\":{\"voice\":\"triangle\",\"key\":\"m\",\"low_hz\":120.000000,"
+                        "\"high_hz\":1300.000000,"),
+              std::string::npos);
+    EXPECT_NE(html.find("\"notes_per_second\":16.000000,\"look_ahead\":16.000000"),
+              std::string::npos);
+    std::string panels = "\"panels\":[";
+    const char* const pans[] = {"-0.800000", "0.000000", "0.800000"};
+    for (int k = 0; k < 3; ++k) {
+        const key_range keys = keys_of_page(r.runs[k].row().key, page, r.count);
+        panels += std::string(k == 0 ? "" : ",") + "{\"low\":" + std::to_string(keys.low) +
+                  ",\"high\":" + std::to_string(keys.high) + ",\"pan\":" + pans[k] + "}";
+    }
+    EXPECT_NE(html.find(panels + "]}"), std::string::npos) << panels;
 }
 
 // The page carries the held run's own counts and log.

@@ -27,14 +27,15 @@ const pages = [
 ];
 
 // [what, the routines raced, speed steps from x1 (each doubles), seconds
-// measured, playing, the window if not the large one]: every run long
-// enough to still be moving at the end.
+// measured, playing, sound on, the window if not the large one]: every run
+// long enough to still be moving at the end.
 const four = ['bubble_sort', 'shuttle_sort', 'shell_sort_1', 'quicksort'];
 const loads = [
-  ['a race of two at x1', ['shell_sort_1', 'bubble_sort'], 0, 3, true],
-  ['a race of four at x64', four, 6, 2, true],
-  ['a race of four paused', four, 0, 3, false],
-  ['a race of four at x64 on a phone', four, 6, 2, true, phone],
+  ['a race of two at x1', ['shell_sort_1', 'bubble_sort'], 0, 3, true, false],
+  ['a race of four at x64', four, 6, 2, true, false],
+  ['a race of four at x64, sound on', four, 6, 2, true, true],
+  ['a race of four paused', four, 0, 3, false, false],
+  ['a race of four at x64 on a phone', four, 6, 2, true, false, phone],
 ];
 
 // A page written by the lab, with the other player put in if asked for.
@@ -93,8 +94,9 @@ async function cpuOver(browser, page, seconds) {
   return { tree: (ticks1 - ticks0) / CLOCK_TICKS / wall, renderer: (task1 - task0) / wall };
 }
 
-async function load(browser, file, steps, seconds, playing, window) {
+async function load(browser, file, steps, seconds, playing, sound, window) {
   const { page, faults } = await openPage(browser, file, window);
+  if (sound) await page.click('.b-sound');
   for (let i = 0; i < steps; ++i) await page.keyboard.press('+');
   if (playing) await page.keyboard.press(' ');
   // Half a second to settle: the first frames draw every cell.
@@ -113,8 +115,9 @@ async function load(browser, file, steps, seconds, playing, window) {
   const fps = playing ? await page.evaluate(() =>
     window.benchFrames.count / ((performance.now() - window.benchFrames.since) / 1000)) : null;
   const status = await page.$eval('.status', (s) => s.textContent);
+  const notes = sound ? Number(await page.$eval('.b-sound', (b) => b.dataset.notes)) : 0;
   await page.close();
-  return { ...cpu, fps, status, faults };
+  return { ...cpu, fps, status, notes, faults };
 }
 
 async function measure(browser, file) {
@@ -196,14 +199,15 @@ const percent = (share) => (share * 100).toFixed(1) + '%';
         m.fps.toFixed(0) + ' frames/s' +
         (m.faults.length ? '; FAULTS ' + m.faults.join(', ') : ''));
     }
-    for (const [what, race, steps, seconds, playing, window = viewport] of loads) {
+    for (const [what, race, steps, seconds, playing, sound, window = viewport] of loads) {
       const file = path.join(dir, 'load.html');
       writePage(file, race, []);
-      const m = await load(browser, file, steps, seconds, playing, window);
+      const m = await load(browser, file, steps, seconds, playing, sound, window);
       console.log(what + ' (' + race.join(', ') + ', ' + window.width + 'x' + window.height +
         '): the browser ' + percent(m.tree) + ' of a core, its renderer\'s tasks ' +
         percent(m.renderer) + (m.fps === null ? '' : ', ' + m.fps.toFixed(0) + ' frames/s') +
         '; then "' + m.status + '"' +
+        (sound ? ', ' + m.notes + ' notes scheduled' : '') +
         (m.faults.length ? '; FAULTS ' + m.faults.join(', ') : ''));
     }
     if (screenshot) {

@@ -46,9 +46,11 @@ async function launch() {
 }
 
 // A tab on `file` with the network refused; `faults` gathers what went wrong.
+// `before`, when given, runs in the tab before the page's own scripts.
 async function openPage(browser, file, viewport = { width: 1600, height: 1000 },
-  ready = 'body[data-ready="true"]') {
+  ready = 'body[data-ready="true"]', before = null) {
   const page = await browser.newPage();
+  if (before) await page.evaluateOnNewDocument(before);
   await page.setViewport(viewport);
   const faults = [];
   await page.setRequestInterception(true);

@@ -43,7 +43,7 @@ const damages = [
     run[field] = ODD_VALUES[pick(ODD_VALUES.length)];
   }],
   ['a field missing', (d, pick) => {
-    const top = ['start', 'glyphs', 'palette', 'runs', 'view', 'pace'];
+    const top = ['start', 'glyphs', 'palette', 'runs', 'view', 'pace', 'sound'];
     if (pick(2) === 0) delete d[top[pick(top.length)]];
     else {
       const run = d.runs[pick(d.runs.length)];
@@ -52,8 +52,12 @@ const damages = [
     }
   }],
   ['a field of the wrong type', (d, pick) => {
-    const fields = ['start', 'glyphs', 'palette', 'runs', 'view', 'pace'];
+    const fields = ['start', 'glyphs', 'palette', 'runs', 'view', 'pace', 'sound'];
     d[fields[pick(fields.length)]] = ODD_VALUES[pick(ODD_VALUES.length)];
+  }],
+  ['a rule of the sound out of range', (d, pick) => {
+    const fields = Object.keys(d.sound);
+    d.sound[fields[pick(fields.length)]] = ODD_VALUES[pick(ODD_VALUES.length)];
   }],
   ['the start page cut short', (d, pick) => {
     d.start = d.start.slice(0, pick(d.start.length));

@@ -200,6 +200,10 @@ bool output_file::refuse() {
     return false;
 }
 
+bool output_file::terminal() const {
+    return fd_ >= 0 && isatty(fd_) == 1;
+}
+
 bool output_file::open(const std::string& path) {
     path_ = path;
     if (path.empty() || path == "-") {

@@ -39,6 +39,8 @@ class output_file {
     bool commit();
 
     const std::string& error() const { return error_; }
+    // Whether what is written reaches a terminal.
+    bool terminal() const;
     const std::string& path() const { return path_; }
 
   private:

@@ -8,6 +8,7 @@
 #include "lab/formats/key_words.h"
 #include "lab/outputs/web_assets.h"
 #include "lab/run/routine_notes.h"
+#include "lab/view/sound_model.h"
 #include "lab/view/watch_layout.h"
 #include "terminal/cp437.h"
 #include "terminal/palette.h"
@@ -163,6 +164,42 @@ std::string view_json(const lesson_request& r) {
     return json + "],\"predict\":" + predict_json() + "}";
 }
 
+// The sound's rules, from the description the lab's WAV is made by: the
+// player (web/sound.js) plays the same notes; each run's range of keys on
+// the page and each panel's place in stereo with them.
+std::string sound_json(const lesson_request& r) {
+    const sound_rules& s = sound_description;
+    std::string json = "{\"voice\":" + json_string(s.voice) + ",\"key\":" + json_string(s.key);
+    const std::pair<const char*, double> numbers[] = {
+        {"low_hz",           s.low_hz          },
+        {"high_hz",          s.high_hz         },
+        {"note_ms",          s.note_ms         },
+        {"attack_ms",        s.attack_ms       },
+        {"release_ms",       s.release_ms      },
+        {"notes_per_second", s.notes_per_second},
+        {"look_ahead",       s.look_ahead      },
+        {"most_voices",      s.most_voices     },
+        {"level",            s.level           },
+        {"volume",           s.volume          },
+        {"limit_db",         s.limit_db        },
+        {"limit_knee_db",    s.limit_knee_db   },
+        {"limit_ratio",      s.limit_ratio     },
+        {"limit_attack_ms",  s.limit_attack_ms },
+        {"limit_release_ms", s.limit_release_ms},
+    };
+    for (const auto& [name, value] : numbers)
+        json += ",\"" + std::string(name) + "\":" + fixed(value, 6);
+    json += ",\"panels\":[";
+    const int n = static_cast<int>(r.runs.size());
+    for (int k = 0; k < n; ++k) {
+        const key_range keys = keys_of_page(r.runs[k].row().key, *r.start, r.count);
+        json += (k == 0 ? "{\"low\":" : ",{\"low\":") + std::to_string(keys.low) +
+                ",\"high\":" + std::to_string(keys.high) + ",\"pan\":" + fixed(pan_of(k, n), 6) +
+                "}";
+    }
+    return json + "]}";
+}
+
 std::string lesson_json(const lesson_request& r) {
     std::string json = "{\"version\":1,\"source\":" + json_string(source_text(r.choice));
     field(json, "count", r.count);
@@ -170,6 +207,7 @@ std::string lesson_json(const lesson_request& r) {
     json += ",\"slow\":" + json_string(r.slow->label);
     field(json, "pause_ms", r.slow->factor);
     json += ",\"view\":" + view_json(r);
+    json += ",\"sound\":" + sound_json(r);
     json += ",\"glyphs\":[";
     for (int c = 0; c < 256; ++c) {
         if (c != 0) json += ',';
