@@ -31,6 +31,12 @@ std::string micro_text(double us) {
     return us < 10 ? fixed(us, 2) : us < 1000 ? fixed(us, 1) : fixed(us, 0);
 }
 
+// A plain-array time, or `none` for a routine with no plain twin (a
+// routine file, which is never timed).
+std::string plain_figure(const routine_figures& f, const std::string& text, const char* none) {
+    return f.plain.runs == 0 ? std::string(none) : text;
+}
+
 std::string padded(const std::string& text, std::size_t width, bool left) {
     const std::size_t used = text_columns(text);
     if (used >= width) return text;
@@ -68,8 +74,8 @@ const column exchanges_column {"ex-",        "changes",  false, [](const routine
 const column checks_column    {"check-",     "points",   false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.checkpoints, c); }};
 const column stack_column     {"",           "stack",    false, [](const routine_figures& f, bool, const slow_motion_row*) { return f.counts.stack < 0 ? std::string("-") : std::to_string(f.counts.stack); }};
 const column order_column     {"in",         "order",    true,  [](const routine_figures& f, bool, const slow_motion_row*) { return std::string(f.row->key == sort_key::none ? "-" : f.counts.in_order ? "yes" : "no"); }};
-const column median_column    {"plain time", "median",   false, [](const routine_figures& f, bool, const slow_motion_row*) { return micro_text(f.plain.median_us); }};
-const column range_column     {"plain time", "range",    false, [](const routine_figures& f, bool, const slow_motion_row*) { return micro_text(f.plain.fastest_us) + "-" + micro_text(f.plain.slowest_us); }};
+const column median_column    {"plain time", "median",   false, [](const routine_figures& f, bool, const slow_motion_row*) { return plain_figure(f, micro_text(f.plain.median_us), "-"); }};
+const column range_column     {"plain time", "range",    false, [](const routine_figures& f, bool, const slow_motion_row*) { return plain_figure(f, micro_text(f.plain.fastest_us) + "-" + micro_text(f.plain.slowest_us), "-"); }};
 // clang-format on
 
 std::string at_cell(const routine_figures& f, bool, const slow_motion_row* slow) {
@@ -199,11 +205,11 @@ std::string csv_row(const routine_figures& f, const page_choice& choice) {
     out += "," + (f.counts.stack < 0 ? std::string() : std::to_string(f.counts.stack));
     out += "," + (f.row->key == sort_key::none ? std::string()
                                                : std::string(f.counts.in_order ? "true" : "false"));
-    out += "," + fixed(f.plain.median_us, 3);
+    out += "," + plain_figure(f, fixed(f.plain.median_us, 3), "");
     for (const slow_motion_row& slow : slowed_rows)
         out += "," + fixed(slowed_seconds(f.counts.checkpoints, slow), 3);
-    out += "," + fixed(f.plain.fastest_us, 3) + "," + fixed(f.plain.slowest_us, 3) + "," +
-           std::to_string(f.plain.runs);
+    out += "," + plain_figure(f, fixed(f.plain.fastest_us, 3), "") + "," +
+           plain_figure(f, fixed(f.plain.slowest_us, 3), "") + "," + std::to_string(f.plain.runs);
     return out + "," + choice.shape->name + "," + seed_of(choice) + "\n";
 }
 
@@ -223,14 +229,15 @@ std::string json_figures(const routine_figures& f) {
     out += ",\"in_order\":" + std::string(f.row->key == sort_key::none ? "null"
                                           : f.counts.in_order          ? "true"
                                                                        : "false");
-    out += ",\"plain_time_us\":" + fixed(f.plain.median_us, 3) + ",\"seconds_at\":{";
+    out += ",\"plain_time_us\":" + plain_figure(f, fixed(f.plain.median_us, 3), "null") +
+           ",\"seconds_at\":{";
     for (const slow_motion_row& slow : slowed_rows) {
         if (&slow != slowed_rows.data()) out += ",";
         out += "\"" + std::string(slow.label) +
                "\":" + fixed(slowed_seconds(f.counts.checkpoints, slow), 3);
     }
-    out += "},\"plain_fastest_us\":" + fixed(f.plain.fastest_us, 3) +
-           ",\"plain_slowest_us\":" + fixed(f.plain.slowest_us, 3) +
+    out += "},\"plain_fastest_us\":" + plain_figure(f, fixed(f.plain.fastest_us, 3), "null") +
+           ",\"plain_slowest_us\":" + plain_figure(f, fixed(f.plain.slowest_us, 3), "null") +
            ",\"plain_runs\":" + std::to_string(f.plain.runs);
     return out + "}";
 }
