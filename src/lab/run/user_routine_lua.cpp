@@ -22,6 +22,9 @@ constexpr int hook_every = 1000;       // instructions between two looks at the 
 constexpr int interrupt_every = 1024;  // looks between two asks whether Ctrl-C came
 const char* const key_type = "key";    // the metatables' names, as Lua's messages say them
 const char* const page_type = "page";
+// The chunk's name in Lua's messages, which Lua would cut to 60 bytes: put
+// back as the file's path.
+const char* const chunk_token = "\x01";
 
 // Why a run was stopped from outside the routine's own code; a stop the
 // routine's pcall must not swallow.
@@ -53,7 +56,7 @@ struct lua_page {
           chatty(talk),
           inspect_only(top_level_only),
           instructions_left(r.limits.instructions),
-          chunk_name("@" + r.path),
+          chunk_name(std::string("=") + chunk_token),
           written_at(static_cast<std::size_t>(n)) {}
 
     const user_routine& routine;
@@ -292,9 +295,9 @@ int compare_keys(lua_State* L, relation r) {
             lua_pushboolean(L, 0);
             return 1;
         }
-        return luaL_error(L, "attempt to compare %s with %s",
-                          a != nullptr ? "a key" : luaL_typename(L, 1),
-                          b != nullptr ? "a key" : luaL_typename(L, 2));
+        return luaL_error(L, "attempt to compare %s%s with %s%s", "a ",
+                          a != nullptr ? "key" : luaL_typename(L, 1), "a ",
+                          b != nullptr ? "key" : luaL_typename(L, 2));
     }
     lua_page& p = page_of(L);
     bool result = false;
@@ -508,7 +511,10 @@ std::string failure_text(lua_State* L, const lua_page& p, int status) {
     const char* message = lua_tostring(L, -1);
     if (message == nullptr) return path + ": the routine raised an error that is not a message";
     std::string text = message;
-    if (text.rfind(path + ":", 0) != 0) text = path + ": " + text;
+    if (text.rfind(chunk_token, 0) == 0)
+        text.replace(0, std::strlen(chunk_token), path);
+    else if (text.rfind(path + ":", 0) != 0)
+        text = path + ": " + text;
     // One line: a message of the routine's own may hold more.
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
