@@ -727,8 +727,16 @@ std::string take_routines(const command_row& c, const parse_state& state, lab_op
     o.table_of_all = o.routines.empty();
     if (o.routines.empty() && c.routines == routine_arguments::up_to_panels)
         o.routines.push_back(&algorithm_table[0]);  // the program's default routine
-    if (o.routines.empty())
-        for (const algorithm_row& row : algorithm_table) o.routines.push_back(&row);
+    // Routine files alone: beside every one of the fourteen.
+    const bool files_alone =
+        c.routines == routine_arguments::any &&
+        std::all_of(o.routines.begin(), o.routines.end(),
+                    [](const algorithm_row* row) { return routine_file_of(*row) != nullptr; });
+    if (o.routines.empty() || files_alone) {
+        std::vector<const algorithm_row*> all;
+        for (const algorithm_row& row : algorithm_table) all.push_back(&row);
+        o.routines.insert(o.routines.begin(), all.begin(), all.end());
+    }
     return {};
 }
 
