@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,19 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(
         "lab/growth_default_and_plot", lab_command,
         std::vector<std::string>{"growth", "--plot", scratch("growth.svg")}, nullptr)
+        ->UseManualTime()
+        ->Iterations(quick_mode() ? 1 : 5)
+        ->Unit(benchmark::kMillisecond);
+    // Routine files beside the fourteen: each checked once, counted once.
+    const std::string root = std::filesystem::path(__FILE__).parent_path().parent_path().string();
+    benchmark::RegisterBenchmark(
+        "lab/compare_all_and_routine_files", lab_command,
+        std::vector<std::string>{"compare", "--routine-file",
+                                 root + "/tests/lab/routines/shuttle_sort.lua", "--routine-file",
+                                 root + "/examples/routines/merge_sort.lua", "--routine-file",
+                                 root + "/tests/lab/routines/insertion_sort.lua", "--routine-file",
+                                 root + "/tests/lab/routines/table_sort.lua"},
+        nullptr)
         ->UseManualTime()
         ->Iterations(quick_mode() ? 1 : 5)
         ->Unit(benchmark::kMillisecond);
