@@ -16,7 +16,6 @@ std::string routine_path(const char* relative) {
 }
 
 void lua_shuttle_sort_counted(benchmark::State& state) {
-    if (!lab::lua_built_in()) return state.SkipWithError("this lab was built without Lua");
     lab::user_routine_set files;
     std::string wrong;
     const algorithm_row* row =
@@ -29,10 +28,14 @@ void lua_shuttle_sort_counted(benchmark::State& state) {
     state.counters["exchanges"] = static_cast<double>(exchanges);
 }
 
-BENCHMARK(lua_shuttle_sort_counted)
-    ->Name("lab/lua_shuttle_sort_1920_counted")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(quick_mode() ? 1 : 5);
+// Only where the lab has Lua to run it.
+const bool registered = [] {
+    if (!lab::lua_built_in()) return false;
+    benchmark::RegisterBenchmark("lab/lua_shuttle_sort_1920_counted", lua_shuttle_sort_counted)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(quick_mode() ? 1 : 5);
+    return true;
+}();
 
 }  // namespace
 }  // namespace ravelbox::bench

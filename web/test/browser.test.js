@@ -563,7 +563,12 @@ test('a damaged page says what is wrong in one sentence', { skip }, async () => 
   }
 });
 
-test('the lesson page of routine files plays, stepped and ended, with no fault', { skip }, async () => {
+// A lab built without Lua runs no routine file.
+const withoutLua = !lacking && require('node:child_process').spawnSync(lab, ['trace', 'x.lua'],
+  { encoding: 'utf8' }).stderr.includes('built without Lua');
+
+test('the lesson page of routine files plays, stepped and ended, with no fault',
+  { skip: skip || (withoutLua && 'this lab was built without Lua') }, async () => {
   const root = path.join(__dirname, '..', '..');
   // Merge sort by the character key, table.sort by the unsigned one.
   const files = [path.join(root, 'examples', 'routines', 'merge_sort.lua'),
