@@ -339,6 +339,35 @@ TEST_F(lua_errors, a_failure_after_the_check_is_thrown_as_its_line) {
     }
 }
 
+// What the observer throws (a held run out of memory) leaves through Lua
+// whole, as the fourteen's would, whichever primitive it was thrown in.
+struct throwing_sink {
+    long long at;
+    long long seen = 0;
+    std::uint16_t take(const operation&, const run_counter&) {
+        if (++seen == at) throw std::length_error("full at " + std::to_string(at));
+        return 0;
+    }
+};
+
+TEST_F(lua_errors, what_the_observer_throws_goes_through_lua_as_it_was) {
+    std::string wrong;
+    const algorithm_row* row = load(fixture("shuttle_sort.lua").string(), wrong);
+    ASSERT_NE(row, nullptr) << wrong;
+    // A read, a comparison, a checkpoint, an exchange: the first four.
+    for (long long at : {1, 3, 4, 5}) {
+        page_image bytes = page_of({}, 50);
+        throwing_sink sink{at};
+        run_recorder<throwing_sink> recorder(sink);
+        try {
+            run_observed(*row, observed_view{bytes.data(), &recorder}, 50, 0);
+            ADD_FAILURE() << "nothing thrown at " << at;
+        } catch (const std::length_error& e) {
+            EXPECT_EQ(std::string(e.what()), "full at " + std::to_string(at));
+        }
+    }
+}
+
 // The template new-routine writes runs as it stands and sorts.
 TEST_F(lua_keys, the_template_runs_as_it_stands) {
     std::string wrong;

@@ -192,6 +192,19 @@ int observer_failed(lua_State* L) {
     return luaL_error(L, "the lab ran out of memory");
 }
 
+// Runs one call of the page's primitives; false when the observer threw,
+// what it threw kept for after Lua (the caller then ends the run by an
+// error, with nothing of C++ left to unwind).
+template <class Primitive>
+bool guarded(lua_page& p, Primitive primitive) {
+    try {
+        primitive();
+    } catch (...) {
+        p.failure = std::current_exception();
+    }
+    return !p.failure;
+}
+
 lua_key* key_at(lua_State* L, int index) {
     return static_cast<lua_key*>(luaL_testudata(L, index, key_type));
 }
@@ -209,12 +222,7 @@ int push_read(lua_State* L, lua_page& p, int cell) {
     auto* k = static_cast<lua_key*>(lua_newuserdatauv(L, sizeof(lua_key), 0));
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_setmetatable(L, -2);
-    try {
-        *k = p.read(cell);
-    } catch (...) {
-        p.failure = std::current_exception();
-    }
-    if (p.failure) return observer_failed(L);
+    if (!guarded(p, [&] { *k = p.read(cell); })) return observer_failed(L);
     return 1;
 }
 
@@ -243,12 +251,7 @@ int page_store(lua_State* L) {
     if (k == nullptr)
         return luaL_error(L, "page[%d] = takes a key read from the page, not a %s", cell + 1,
                           luaL_typename(L, 3));
-    try {
-        p.store(cell, k->character);
-    } catch (...) {
-        p.failure = std::current_exception();
-    }
-    if (p.failure) return observer_failed(L);
+    if (!guarded(p, [&] { p.store(cell, k->character); })) return observer_failed(L);
     return 0;
 }
 
@@ -264,24 +267,14 @@ int page_exchange(lua_State* L) {
         return luaL_error(L, "call page:exchange(i, j), with a colon");
     const int a = cell_at(L, 2, p);
     const int b = cell_at(L, 3, p);
-    try {
-        p.exchange(a, b);
-    } catch (...) {
-        p.failure = std::current_exception();
-    }
-    if (p.failure) return observer_failed(L);
+    if (!guarded(p, [&] { p.exchange(a, b); })) return observer_failed(L);
     return 0;
 }
 
 int checkpoint_call(lua_State* L) {
     lua_page& p = page_of(L);
     bool stop_now = false;
-    try {
-        stop_now = p.checkpoint();
-    } catch (...) {
-        p.failure = std::current_exception();
-    }
-    if (p.failure) return observer_failed(L);
+    if (!guarded(p, [&] { stop_now = p.checkpoint(); })) return observer_failed(L);
     lua_pushboolean(L, stop_now ? 1 : 0);
     return 1;
 }
@@ -295,18 +288,13 @@ int compare_keys(lua_State* L, relation r) {
             lua_pushboolean(L, 0);
             return 1;
         }
-        return luaL_error(L, "attempt to compare %s%s with %s%s", "a ",
-                          a != nullptr ? "key" : luaL_typename(L, 1), "a ",
+        return luaL_error(L, "attempt to compare a %s with a %s",
+                          a != nullptr ? "key" : luaL_typename(L, 1),
                           b != nullptr ? "key" : luaL_typename(L, 2));
     }
     lua_page& p = page_of(L);
     bool result = false;
-    try {
-        result = p.compare(r, *a, *b);
-    } catch (...) {
-        p.failure = std::current_exception();
-    }
-    if (p.failure) return observer_failed(L);
+    if (!guarded(p, [&] { result = p.compare(r, *a, *b); })) return observer_failed(L);
     lua_pushboolean(L, result ? 1 : 0);
     return 1;
 }
@@ -457,12 +445,7 @@ int take_top_level(lua_State* L, lua_page& p) {
             printable = printable && name[i] >= ' ' && name[i] <= '~';
         if (!printable)
             return luaL_error(L, "%s: name is a text of 1 to 21 printable characters", path);
-        try {
-            p.name.assign(name, length);
-        } catch (...) {
-            p.failure = std::current_exception();
-        }
-        if (p.failure) return observer_failed(L);
+        if (!guarded(p, [&] { p.name.assign(name, length); })) return observer_failed(L);
     }
     lua_pop(L, 1);
     struct key_name {
