@@ -39,11 +39,18 @@ struct lua_key {
     std::uint8_t character;
 };
 
+// Bytes allocated that cost one instruction of the budget: the library's C
+// (string.rep, table.concat) works without Lua instructions, and is charged
+// by what it allocates, so that no loop of a few instructions around it runs
+// for ever.
+constexpr std::size_t bytes_per_instruction = 16;
+
 // The memory the state holds, capped; the allocator's own record.
 struct sandbox_memory {
     std::size_t used = 0;
     std::size_t limit = 0;
     stop* stopped = nullptr;
+    long long* instructions_left = nullptr;
 };
 
 // What a run knows: the observed page and the sandbox's counters. Its
@@ -149,6 +156,9 @@ void* sandbox_alloc(void* ud, void* block, std::size_t old_size, std::size_t new
         *memory->stopped = stop::memory;
         return nullptr;
     }
+    if (new_size > old_size && memory->instructions_left != nullptr)
+        *memory->instructions_left -=
+            static_cast<long long>((new_size - old_size) / bytes_per_instruction);
     void* moved = std::realloc(block, new_size);
     if (moved != nullptr) memory->used = memory->used - old_size + new_size;
     return moved;
@@ -507,7 +517,7 @@ std::string failure_text(lua_State* L, const lua_page& p, int status) {
 std::string run_sandboxed(lua_page& p) {
     if (p.routine.source.rfind(LUA_SIGNATURE, 0) == 0)
         return p.routine.path + ": a precompiled chunk: the lab runs Lua source text only";
-    sandbox_memory memory{0, p.routine.limits.memory_bytes, &p.stopped};
+    sandbox_memory memory{0, p.routine.limits.memory_bytes, &p.stopped, &p.instructions_left};
     lua_State* L = lua_newstate(sandbox_alloc, &memory);
     if (L == nullptr) return failure_text(nullptr, p, LUA_ERRMEM);
     *static_cast<lua_page**>(lua_getextraspace(L)) = &p;
