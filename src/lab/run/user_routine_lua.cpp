@@ -73,6 +73,7 @@ struct lua_page {
     bool inspect_only;
     long long instructions_left;
     std::string chunk_name;
+    lua_State* state = nullptr;
     int looks = 0;
     stop stopped = stop::none;
     std::uint64_t moves = 0;
@@ -95,6 +96,15 @@ struct lua_page {
         written_at[static_cast<std::size_t>(a)] = written_at[static_cast<std::size_t>(b)] = ++moves;
     }
     bool checkpoint() { return view.step(0) != 0; }
+    // The routine's line behind the operation being made: of the nearest
+    // Lua function up the stack (table.sort's comparisons are made from C),
+    // 0 where there is none. For the page to light the line of each move.
+    int line() const {
+        lua_Debug ar;
+        for (int level = 1; lua_getstack(state, level, &ar) != 0; ++level)
+            if (lua_getinfo(state, "l", &ar) != 0 && ar.currentline > 0) return ar.currentline;
+        return 0;
+    }
     // A key still in the cell it was read from is that cell's; one whose
     // cell has been written since is held aside, as a character the
     // fourteen keep in a local.
@@ -129,19 +139,6 @@ struct lua_page {
 
 lua_page& page_of(lua_State* L) {
     return **static_cast<lua_page**>(lua_getextraspace(L));
-}
-
-// The routine's line now: of the Lua function that called the C function
-// running (level 1), or of the one running when a hook runs (level 0).
-int line_at(lua_State* L, int level) {
-    lua_Debug ar;
-    if (lua_getstack(L, level, &ar) == 0 || lua_getinfo(L, "l", &ar) == 0) return 0;
-    return ar.currentline;
-}
-
-// The line of the routine behind the operation being made.
-[[maybe_unused]] int routine_line(lua_State* L) {
-    return line_at(L, 1);
 }
 
 void* sandbox_alloc(void* ud, void* block, std::size_t old_size, std::size_t new_size) {
@@ -521,6 +518,7 @@ std::string run_sandboxed(lua_page& p) {
     lua_State* L = lua_newstate(sandbox_alloc, &memory);
     if (L == nullptr) return failure_text(nullptr, p, LUA_ERRMEM);
     *static_cast<lua_page**>(lua_getextraspace(L)) = &p;
+    p.state = L;
     lua_pushcfunction(L, protected_run);
     const int status = lua_pcall(L, 0, 0, 0);
     std::string wrong = status == LUA_OK ? std::string() : failure_text(L, p, status);
