@@ -7,6 +7,7 @@
 
 #include "lab/formats/json_text.h"
 #include "lab/formats/key_words.h"
+#include "lab/run/user_routine.h"
 #include "pc/cp437.h"
 
 namespace ravelbox::lab {
@@ -153,6 +154,11 @@ std::string layout(const std::vector<column>& columns, const std::vector<routine
     return out;
 }
 
+// Said only where a routine file stands in the table.
+const char* const routine_file_legend =
+    "a routine file (.lua): plain time -, as Lua's own pace is no figure of the\n"
+    "  routine; uchr, the character as 0 to 255\n";
+
 std::string legend(const table_style& style) {
     return std::string(
                "key: what \"in order\" is by: char, the character (128 to 255 below 0); cell,\n"
@@ -179,7 +185,10 @@ std::string table(const std::vector<routine_figures>& figures, const page_choice
         out += layout(counts_columns(), figures, style) + "\n";
         out += layout(times_columns(true), figures, style);
     }
-    return out + "\n" + legend(style);
+    const bool files = std::any_of(figures.begin(), figures.end(), [](const routine_figures& f) {
+        return routine_file_of(*f.row) != nullptr;
+    });
+    return out + "\n" + legend(style) + (files ? routine_file_legend : "");
 }
 
 const std::string csv_head = [] {
