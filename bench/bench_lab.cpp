@@ -10,10 +10,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench_common.h"
+#include "lab/run/user_routine.h"
 
 namespace ravelbox::bench {
 namespace {
@@ -82,6 +84,21 @@ const bool registered = [] {
         ->UseManualTime()
         ->Iterations(quick_mode() ? 1 : 5)
         ->Unit(benchmark::kMillisecond);
+    // Routine files beside the fourteen (where the lab has Lua): each checked
+    // once, counted once.
+    const std::string root = std::filesystem::path(__FILE__).parent_path().parent_path().string();
+    if (lab::lua_built_in())
+        benchmark::RegisterBenchmark(
+            "lab/compare_all_and_routine_files", lab_command,
+            std::vector<std::string>{
+                "compare", "--routine-file", root + "/tests/lab/routines/shuttle_sort.lua",
+                "--routine-file", root + "/examples/routines/merge_sort.lua", "--routine-file",
+                root + "/tests/lab/routines/insertion_sort.lua", "--routine-file",
+                root + "/tests/lab/routines/table_sort.lua"},
+            nullptr)
+            ->UseManualTime()
+            ->Iterations(quick_mode() ? 1 : 5)
+            ->Unit(benchmark::kMillisecond);
     // The whole run: 917,452 checkpoints of 16 ms, 4 h 05 min of play. The
     // quick mode records its first minute only.
     std::vector<std::string> record = {"record", "bubble_sort", "--slow", "32"};

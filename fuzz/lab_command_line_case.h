@@ -30,7 +30,8 @@ inline void check_accepted(const lab::lab_options& o, const std::vector<std::str
     FUZZ_CHECK(o.command != lab::lab_command::none);
     FUZZ_CHECK(!o.routines.empty());
     for (const algorithm_row* row : o.routines)
-        FUZZ_CHECK(row >= algorithm_table && row < algorithm_table + algorithm_count);
+        FUZZ_CHECK((row >= algorithm_table && row < algorithm_table + algorithm_count) ||
+                   lab::routine_file_of(*row) != nullptr);
     const bool one_routine =
         o.command == lab::lab_command::trace || o.command == lab::lab_command::record;
     if (one_routine) FUZZ_CHECK(o.routines.size() == 1);

@@ -53,6 +53,10 @@ def layer_of(parts):
     return parts[0]
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
+# Lua's headers: the sandbox of a routine file is the one file that knows
+# Lua, so that the lab builds without it.
+LUA_INCLUDE = re.compile(r'\s*#\s*include\s+[<"](lua\.hpp|lua\.h|lauxlib\.h|lualib\.h)[>"]')
+LUA_FILE = ("lab", "run", "user_routine_lua.cpp")
 
 
 def main(src):
@@ -69,6 +73,8 @@ def main(src):
                 continue
             with open(path, errors="replace") as f:
                 for number, line in enumerate(f, 1):
+                    if LUA_INCLUDE.match(line) and tuple(rel) != LUA_FILE:
+                        faults.append(f"{path}:{number}: only src/lab/run/user_routine_lua.cpp includes Lua")
                     m = INCLUDE.match(line)
                     if not m or "/" not in m.group(1):
                         continue

@@ -101,6 +101,8 @@ function keyInCell(key, page, cell) {
       return ((page[2 * cell + 1] << 8 | c) << 16) >> 16;
     case 'character':
       return (c << 24) >> 24;
+    case 'unsigned_character':
+      return c;
     default:
       return 0;
   }
@@ -706,7 +708,7 @@ const BUTTONS = [
 // it: a damaged page says so in one sentence and shows nothing half made.
 const MOST_RUNS = 4;
 const MOST_LOG_BYTES = 1 << 30;  // far above the log of any run of one page
-const KEYS_OF_A_CELL = ['bits_6_to_0', 'cell', 'character', 'none'];
+const KEYS_OF_A_CELL = ['bits_6_to_0', 'cell', 'character', 'unsigned_character', 'none'];
 const PACES = ['program', 'operations', 'comparisons'];
 
 function checkData(data) {

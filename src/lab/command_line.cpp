@@ -26,6 +26,8 @@ constexpr unsigned growth_ = of(lab_command::growth);
 constexpr unsigned trace_ = of(lab_command::trace);
 constexpr unsigned record_ = of(lab_command::record);
 constexpr unsigned sound_ = of(lab_command::sound);
+constexpr unsigned watch_ = of(lab_command::watch);
+constexpr unsigned html_ = of(lab_command::html);
 
 // What a command takes for routines: any number by --routine (none: every
 // one), exactly one, or one to a panel each (none: the program's default).
@@ -190,6 +192,16 @@ const command_row commands[] = {
      "routine sounds at most 16 notes a second, its own place from left to\n"
      "right. Pace and slow motion as for watch. \"-o -\" writes to a pipe, never\n"
      "to a terminal.\n"},
+    {lab_command::new_routine, "new-routine", "new-routine",
+     "a routine file of your own to start from, on standard output",
+     routine_arguments::any, true, false, false, output_rule::none, nullptr,
+     {}, -1, false,
+     "usage: ravelbox-lab new-routine > my_sort.lua\n"
+     "Writes a routine file that runs as it stands (an insertion sort in Lua 5.4),\n"
+     "its comments the whole of what a routine may do with the page. Every command\n"
+     "that takes a ROUTINE takes a file ending in .lua, or --routine-file PATH:\n"
+     "  ravelbox-lab compare --routine-file my_sort.lua\n"
+     "  ravelbox-lab watch quicksort my_sort.lua\n"},
 };
 
 const char* const general_help_head =
@@ -205,7 +217,8 @@ const char* const general_help_page =
     "  --file PATH    a file, read as a sort run reads it\n";
 const char* const general_help_tail =
     "a ROUTINE is named by its menu name (\"bubble sort\") or its code name\n"
-    "(bubble_sort), in any case.\n"
+    "(bubble_sort), in any case, or is a file of your own ending in .lua (also\n"
+    "--routine-file PATH): ravelbox-lab new-routine writes one to start from.\n"
     "\n"
     "ravelbox-lab COMMAND --help tells more; man ravelbox-lab tells all.\n"
     "exit status: 0 done, 1 a file could not be read or written or memory ran\n"
@@ -225,6 +238,8 @@ std::string one_of(const std::vector<std::string>& names, const char* last = " o
 // What an option's parser knows of the rest of the line.
 struct parse_state {
     const command_row* command = nullptr;
+    std::vector<std::string> named;  // the routines named without an option, and by --routine-file
+    std::vector<std::string> files;  // those named by --routine-file
     bool page_given = false;
     bool measure_given = false;
     bool slow_given = false;
@@ -302,11 +317,36 @@ std::string no_routine(const std::string& name) {
            " are:\n" + routine_list();
 }
 
+bool lua_file_name(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".lua") == 0;
+}
+
+// The routine called `name`, or the routine file at `name` (one ending in
+// .lua, or `as_file`), loaded; nullptr and what is wrong when there is none.
+const algorithm_row* routine_named(const std::string& name, bool as_file, const command_row& c,
+                                   lab_options& o, std::string& wrong) {
+    if (!as_file && !lua_file_name(name)) {
+        const algorithm_row* row = find_routine(name);
+        if (row == nullptr) wrong = no_routine(name);
+        return row;
+    }
+    if (c.command == lab_command::record) {
+        wrong = "record films the program's own run, which holds the " +
+                std::string(algorithm_count_word) +
+                " alone; trace, watch or html run a routine file";
+        return nullptr;
+    }
+    if (!o.routine_files) o.routine_files = std::make_shared<user_routine_set>();
+    return o.routine_files->add(name, wrong);
+}
+
 // The routine called `name` added to the list, where it was first named if
 // it is named again; a message when there is none of that name.
-std::string add_routine(const std::string& name, lab_options& o) {
-    const algorithm_row* row = find_routine(name);
-    if (row == nullptr) return no_routine(name);
+std::string add_routine(const std::string& name, bool as_file, const command_row& c,
+                        lab_options& o) {
+    std::string wrong;
+    const algorithm_row* row = routine_named(name, as_file, c, o, wrong);
+    if (row == nullptr) return wrong;
     if (std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
         o.routines.push_back(row);
     return {};
@@ -335,8 +375,17 @@ const std::string cells_range = "2 to " + std::to_string(page_cells);
 // clang-format off
 const option_row options[] = {
     {"--routine", nullptr, option_kind::routine, 0,
-     [](const std::string&, const std::string& value, lab_options& o, parse_state&) {
-         return add_routine(value, o);
+     [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
+         return add_routine(value, false, *s.command, o);
+     }},
+    {"--routine-file", nullptr, option_kind::own, compare_ | growth_ | trace_ | record_ | watch_ | html_,
+     [](const std::string&, const std::string& value, lab_options& o, parse_state& s) {
+         if (value.empty()) return std::string("--routine-file needs a file name");
+         if (s.command->routines == routine_arguments::any)
+             return add_routine(value, true, *s.command, o);
+         s.named.push_back(value);
+         s.files.push_back(value);
+         return std::string();
      }},
     {"--page", nullptr, option_kind::page, 0,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
@@ -675,8 +724,8 @@ std::string check_page(const parse_state& state, const lab_options& o) {
 }
 
 // The routines named on the line, as the command's row takes them.
-std::string take_routines(const command_row& c, const std::vector<std::string>& named,
-                          lab_options& o) {
+std::string take_routines(const command_row& c, const parse_state& state, lab_options& o) {
+    const std::vector<std::string>& named = state.named;
     const std::string name = c.name;
     switch (c.routines) {
         case routine_arguments::any:
@@ -695,8 +744,11 @@ std::string take_routines(const command_row& c, const std::vector<std::string>& 
             break;
     }
     for (const std::string& routine : named) {
-        const algorithm_row* row = find_routine(routine);
-        if (row == nullptr) return no_routine(routine);
+        std::string wrong;
+        const bool as_file =
+            std::find(state.files.begin(), state.files.end(), routine) != state.files.end();
+        const algorithm_row* row = routine_named(routine, as_file, c, o, wrong);
+        if (row == nullptr) return wrong;
         if (!c.each_once ||
             std::find(o.routines.begin(), o.routines.end(), row) == o.routines.end())
             o.routines.push_back(row);
@@ -704,8 +756,16 @@ std::string take_routines(const command_row& c, const std::vector<std::string>& 
     o.table_of_all = o.routines.empty();
     if (o.routines.empty() && c.routines == routine_arguments::up_to_panels)
         o.routines.push_back(&algorithm_table[0]);  // the program's default routine
-    if (o.routines.empty())
-        for (const algorithm_row& row : algorithm_table) o.routines.push_back(&row);
+    // Routine files alone: beside every one of the fourteen.
+    const bool files_alone =
+        c.routines == routine_arguments::any &&
+        std::all_of(o.routines.begin(), o.routines.end(),
+                    [](const algorithm_row* row) { return routine_file_of(*row) != nullptr; });
+    if (o.routines.empty() || files_alone) {
+        std::vector<const algorithm_row*> all;
+        for (const algorithm_row& row : algorithm_table) all.push_back(&row);
+        o.routines.insert(o.routines.begin(), all.begin(), all.end());
+    }
     return {};
 }
 
@@ -783,7 +843,6 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
     }
     if (c.slow >= 0) o.slow = &slow_motion_table[c.slow];
 
-    std::vector<std::string> named;
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (arg == "--help" || arg == "-h" || arg.rfind("--help=", 0) == 0) {
@@ -791,13 +850,13 @@ std::string parse_arguments(int argc, const char* const* argv, lab_options& o) {
             return {};
         }
         if (arg.rfind("-", 0) != 0 || arg == "-") {
-            named.push_back(arg);
+            state.named.push_back(arg);
         } else if (std::string wrong = take_option(args, k, o, state); !wrong.empty()) {
             return wrong;
         }
     }
     if (std::string wrong = check_page(state, o); !wrong.empty()) return wrong;
-    if (std::string wrong = take_routines(c, named, o); !wrong.empty()) return wrong;
+    if (std::string wrong = take_routines(c, state, o); !wrong.empty()) return wrong;
     return finish(c, state, o);
 }
 

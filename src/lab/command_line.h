@@ -2,6 +2,7 @@
 // any work starts, so that a mistake costs nothing and says what is wrong.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,19 +10,22 @@
 #include "lab/outputs/plot.h"
 #include "lab/outputs/trace.h"
 #include "lab/run/lab_page.h"
+#include "lab/run/user_routine.h"
 #include "lab/view/watch.h"
 #include "page/page_choices.h"
 #include "sorts/algorithm_table.h"
 
 namespace ravelbox::lab {
 
-enum class lab_command { none, compare, growth, trace, record, watch, html, sound };
+enum class lab_command { none, compare, growth, trace, record, watch, html, sound, new_routine };
 
 struct lab_options {
     lab_command command = lab_command::none;
     bool help = false;
     bool version = false;
     std::vector<const algorithm_row*> routines;  // each once; none named: every one
+    // The routine files named, loaded: their rows are among `routines`.
+    std::shared_ptr<user_routine_set> routine_files;
     page_choice choice;
     int count = page_cells;   // the cells sorted, for the commands that take --count
     std::vector<int> counts;  // growth, in increasing order, each once; empty: the default

@@ -66,6 +66,14 @@ std::string shared_file(const lab_options& o) {
     return {};
 }
 
+// Each routine file run once on the command's page, before any output is
+// begun or the terminal touched: its error is the command's one line.
+std::string check_routine_files(const lab_options& o, const page_image& page) {
+    if (!o.routine_files) return {};
+    const int count = o.command == lab_command::growth ? o.counts.back() : o.count;
+    return o.routine_files->check(page, count);
+}
+
 int compare(const lab_options& o, const page_image& page) {
     std::vector<routine_figures> figures;
     for (const algorithm_row* row : o.routines)
@@ -236,6 +244,7 @@ int run_command(const lab_options& o, page_image& page, std::uint32_t state_befo
             return html(o, page);
         case lab_command::sound:
             return sound(o, page);
+        case lab_command::new_routine:
         case lab_command::none:
             break;
     }
@@ -263,6 +272,7 @@ const work_row works[] = {
     {lab_command::watch,   "holding the runs of",       5, 4},
     {lab_command::html,    "logging the lesson page of", 8, 4},
     {lab_command::sound,   "holding the runs of",       5, 4},
+    {lab_command::new_routine, "writing",               0, 0},
 };
 // clang-format on
 
@@ -339,6 +349,10 @@ int run_lab(int argc, const char* const* argv) {
         std::fputs(help_text(o.command).c_str(), stdout);
         return exit_done;
     }
+    if (o.command == lab_command::new_routine) {
+        std::fputs(routine_template, stdout);
+        return exit_done;
+    }
     const std::string shared = shared_file(o);
     if (!shared.empty()) return complain(shared, exit_usage);
     page_image page;
@@ -348,9 +362,15 @@ int run_lab(int argc, const char* const* argv) {
         std::uint32_t state_before_page = 1;
         if (!load_page(o.choice, o.count, page, &state_before_page))
             return cannot_open(o.choice.file);
+        if (const std::string failed = check_routine_files(o, page); !failed.empty())
+            return complain(failed, exit_usage);
         return run_command(o, page, state_before_page);
     } catch (const std::bad_alloc&) {
         return out_of_memory(o, page);
+    } catch (const user_routine_error& e) {
+        // A routine file that ran on the command's page but fails on
+        // another (growth's shapes): no output was committed.
+        return complain(e.what(), exit_usage);
     }
 }
 

@@ -23,10 +23,11 @@ using observed_routine = void (*)(observed_view page, std::int16_t count, std::i
 
 // The key a routine orders the page by.
 enum class sort_key : std::uint8_t {
-    bits_6_to_0,  // of the character byte; bit 7 is never tested
-    cell,         // the whole cell, signed 16-bit
-    character,    // the character byte, signed 8-bit
-    none,         // the routine orders nothing
+    bits_6_to_0,         // of the character byte; bit 7 is never tested
+    cell,                // the whole cell, signed 16-bit
+    character,           // the character byte, signed 8-bit
+    unsigned_character,  // the character byte, 0 to 255: a routine file's, none of the fourteen
+    none,                // the routine orders nothing
 };
 
 // How a routine moves characters about the page; a set, as a routine may

@@ -16,13 +16,16 @@ printf '#include "pc/services/console.h"\n#include "pc/devices/video.h"\n' >"$di
 printf '#include "lab/view/watch_model.h"\n' >"$dir/lab/run/upward.h"
 printf '#include "lab/outputs/trace.h"\n' >"$dir/lab/view/upward.cpp"
 printf '#include "lab/view/watch_model.h"\n#include "lab/run/held_run.h"\n' >"$dir/lab/outputs/downward.cpp"
+printf '#include <lua.hpp>\n' >"$dir/lab/run/counting.cpp"
+printf '#include <lua.hpp>\n' >"$dir/lab/run/user_routine_lua.cpp"
 out=$("$python" "$check" "$dir") && { echo "the check passed an upward include"; exit 1; }
 for fault in 'sorts/upward.h:1: src/sorts/ may not include ui/menu.h' \
              'devices/upward.cpp:1: src/pc/devices/ may not include pc/services/bios.h' \
              'pc/upward.h:1: src/pc/ may not include pc/devices/machine.h' \
              'run/upward.h:1: src/lab/run/ may not include lab/view/watch_model.h' \
-             'view/upward.cpp:1: src/lab/view/ may not include lab/outputs/trace.h'; do
+             'view/upward.cpp:1: src/lab/view/ may not include lab/outputs/trace.h' \
+             'run/counting.cpp:1: only src/lab/run/user_routine_lua.cpp includes Lua'; do
     grep -qF "$fault" <<<"$out" || { echo "not caught: $fault in: $out"; exit 1; }
 done
-grep -q downward <<<"$out" && { echo "a downward include was refused: $out"; exit 1; }
+grep -q -e downward -e "run/user_routine_lua.cpp:1:" <<<"$out" && { echo "a downward include was refused: $out"; exit 1; }
 exit 0

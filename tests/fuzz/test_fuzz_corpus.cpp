@@ -13,6 +13,7 @@
 #include "../../fuzz/key_decoder_case.h"
 #include "../../fuzz/lab_command_line_case.h"
 #include "../../fuzz/read_line_case.h"
+#include "../../fuzz/routine_text_case.h"
 #include "../../fuzz/status_line_case.h"
 #include "../../fuzz/text_file_case.h"
 
@@ -59,6 +60,9 @@ TEST(fuzz_corpus, lab_command_line) {
 }
 TEST(fuzz_corpus, json_text) {
     replay("json_text", fuzz::json_text_case);
+}
+TEST(fuzz_corpus, routine_text) {
+    replay("routine_text", fuzz::routine_text_case);
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST(lab_command_line, a_routine_named_twice_runs_once) {
 // Within an 80-column terminal: every line of every command's --help.
 TEST(lab_command_line, every_help_fits_80_columns) {
     std::vector<lab_command> commands = lab_commands();
-    ASSERT_EQ(commands.size(), 7u);
+    ASSERT_EQ(commands.size(), 8u);
     commands.insert(commands.begin(), lab_command::none);
     for (lab_command command : commands) {
         const std::string text = help_text(command);

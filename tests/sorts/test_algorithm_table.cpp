@@ -49,6 +49,8 @@ int key_of(sort_key key, char chr, char attribute) {
             return static_cast<std::int16_t>(c | a << 8);
         case sort_key::character:
             return static_cast<std::int8_t>(c);
+        case sort_key::unsigned_character:
+            return c;
         case sort_key::none:
             break;
     }
@@ -209,6 +211,9 @@ TEST_P(every_row, ranks_the_extremes_of_its_key) {
             EXPECT_EQ(census(page.chars()), census(chars));
             break;
         }
+        case sort_key::unsigned_character:  // a routine file's key, no row's
+            ADD_FAILURE();
+            break;
         case sort_key::none:
             EXPECT_EQ(page.chars(), chars);
             break;

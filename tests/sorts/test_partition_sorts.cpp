@@ -351,6 +351,8 @@ int key_of(sort_key key, std::uint16_t cell) {
             return static_cast<std::int16_t>(cell);
         case sort_key::bits_6_to_0:
             return cell & 0x7F;
+        case sort_key::unsigned_character:
+            return cell & 0xFF;
         case sort_key::none:
             break;
     }

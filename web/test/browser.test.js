@@ -688,3 +688,35 @@ test('predicting: a wrong answer by clicks, a right one by keys', { skip }, asyn
     await close();
   }
 });
+
+// A lab built without Lua runs no routine file.
+const withoutLua = !lacking && require('node:child_process').spawnSync(lab, ['trace', 'x.lua'],
+  { encoding: 'utf8' }).stderr.includes('built without Lua');
+
+test('the lesson page of routine files plays, stepped and ended, with no fault',
+  { skip: skip || (withoutLua && 'this lab was built without Lua') }, async () => {
+  const root = path.join(__dirname, '..', '..');
+  // Merge sort by the character key, table.sort by the unsigned one.
+  const files = [path.join(root, 'examples', 'routines', 'merge_sort.lua'),
+    path.join(root, 'tests', 'lab', 'routines', 'table_sort.lua')];
+  const fileArgs = ['--count', '200', '--page', '2'];
+  const dir = tempDir();
+  const file = makePage(dir, 'files.html', [...files, ...fileArgs, ...pace]);
+  const data = pageData(file);
+  const traces = files.map((r) => replayTrace(r, fileArgs));
+  const { browser, close } = await launch();
+  try {
+    const { page, faults } = await openPage(browser, file);
+    assertAt(await shown(page), traces, data.glyphs, 0, 'at the start');
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('ArrowRight');
+    assertAt(await shown(page), traces, data.glyphs, 4, 'after Right x4');
+    await page.keyboard.press('End');
+    const end = await shown(page);
+    assertAt(end, traces, data.glyphs, Math.max(...traces.map((t) => t.at.length)) + 1, 'at the end');
+    end.forEach((p) => assert.match(p.counts, /in order/));
+    assert.match(await page.$eval('pre.compare', (e) => e.textContent), /merge sort/);
+    assert.deepStrictEqual(faults, []);
+  } finally {
+    await close();
+  }
+});

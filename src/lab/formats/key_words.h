@@ -18,10 +18,11 @@ struct key_words {
 
 // In the order of sort_key.
 inline constexpr key_words key_words_table[] = {
-    {"bits_6_to_0", "bits 6 to 0", "bits"},
-    {"cell",        "cell",        "cell"},
-    {"character",   "character",   "char"},
-    {"none",        "none",        "-"   },
+    {"bits_6_to_0",        "bits 6 to 0",        "bits"},
+    {"cell",               "cell",               "cell"},
+    {"character",          "character",          "char"},
+    {"unsigned_character", "unsigned character", "uchr"},
+    {"none",               "none",               "-"   },
 };
 static_assert(std::size(key_words_table) == static_cast<std::size_t>(sort_key::none) + 1);
 

@@ -7,6 +7,7 @@
 
 #include "lab/formats/json_text.h"
 #include "lab/formats/key_words.h"
+#include "lab/run/user_routine.h"
 #include "pc/cp437.h"
 
 namespace ravelbox::lab {
@@ -29,6 +30,12 @@ std::string grouped(long long n, bool commas) {
 // Microseconds to about three figures: "0.04", "10.0", "2340".
 std::string micro_text(double us) {
     return us < 10 ? fixed(us, 2) : us < 1000 ? fixed(us, 1) : fixed(us, 0);
+}
+
+// A plain-array time, or `none` for a routine with no plain twin (a
+// routine file, which is never timed).
+std::string plain_figure(const routine_figures& f, const std::string& text, const char* none) {
+    return f.plain.runs == 0 ? std::string(none) : text;
 }
 
 std::string padded(const std::string& text, std::size_t width, bool left) {
@@ -68,8 +75,8 @@ const column exchanges_column {"ex-",        "changes",  false, [](const routine
 const column checks_column    {"check-",     "points",   false, [](const routine_figures& f, bool c, const slow_motion_row*) { return grouped(f.counts.checkpoints, c); }};
 const column stack_column     {"",           "stack",    false, [](const routine_figures& f, bool, const slow_motion_row*) { return f.counts.stack < 0 ? std::string("-") : std::to_string(f.counts.stack); }};
 const column order_column     {"in",         "order",    true,  [](const routine_figures& f, bool, const slow_motion_row*) { return std::string(f.row->key == sort_key::none ? "-" : f.counts.in_order ? "yes" : "no"); }};
-const column median_column    {"plain time", "median",   false, [](const routine_figures& f, bool, const slow_motion_row*) { return micro_text(f.plain.median_us); }};
-const column range_column     {"plain time", "range",    false, [](const routine_figures& f, bool, const slow_motion_row*) { return micro_text(f.plain.fastest_us) + "-" + micro_text(f.plain.slowest_us); }};
+const column median_column    {"plain time", "median",   false, [](const routine_figures& f, bool, const slow_motion_row*) { return plain_figure(f, micro_text(f.plain.median_us), "-"); }};
+const column range_column     {"plain time", "range",    false, [](const routine_figures& f, bool, const slow_motion_row*) { return plain_figure(f, micro_text(f.plain.fastest_us) + "-" + micro_text(f.plain.slowest_us), "-"); }};
 // clang-format on
 
 std::string at_cell(const routine_figures& f, bool, const slow_motion_row* slow) {
@@ -147,6 +154,11 @@ std::string layout(const std::vector<column>& columns, const std::vector<routine
     return out;
 }
 
+// Said only where a routine file stands in the table.
+const char* const routine_file_legend =
+    "a routine file (.lua): plain time -, as Lua's own pace is no figure of the\n"
+    "  routine; uchr, the character as 0 to 255\n";
+
 std::string legend(const table_style& style) {
     return std::string(
                "key: what \"in order\" is by: char, the character (128 to 255 below 0); cell,\n"
@@ -173,7 +185,10 @@ std::string table(const std::vector<routine_figures>& figures, const page_choice
         out += layout(counts_columns(), figures, style) + "\n";
         out += layout(times_columns(true), figures, style);
     }
-    return out + "\n" + legend(style);
+    const bool files = std::any_of(figures.begin(), figures.end(), [](const routine_figures& f) {
+        return routine_file_of(*f.row) != nullptr;
+    });
+    return out + "\n" + legend(style) + (files ? routine_file_legend : "");
 }
 
 const std::string csv_head = [] {
@@ -199,11 +214,11 @@ std::string csv_row(const routine_figures& f, const page_choice& choice) {
     out += "," + (f.counts.stack < 0 ? std::string() : std::to_string(f.counts.stack));
     out += "," + (f.row->key == sort_key::none ? std::string()
                                                : std::string(f.counts.in_order ? "true" : "false"));
-    out += "," + fixed(f.plain.median_us, 3);
+    out += "," + plain_figure(f, fixed(f.plain.median_us, 3), "");
     for (const slow_motion_row& slow : slowed_rows)
         out += "," + fixed(slowed_seconds(f.counts.checkpoints, slow), 3);
-    out += "," + fixed(f.plain.fastest_us, 3) + "," + fixed(f.plain.slowest_us, 3) + "," +
-           std::to_string(f.plain.runs);
+    out += "," + plain_figure(f, fixed(f.plain.fastest_us, 3), "") + "," +
+           plain_figure(f, fixed(f.plain.slowest_us, 3), "") + "," + std::to_string(f.plain.runs);
     return out + "," + choice.shape->name + "," + seed_of(choice) + "\n";
 }
 
@@ -223,14 +238,15 @@ std::string json_figures(const routine_figures& f) {
     out += ",\"in_order\":" + std::string(f.row->key == sort_key::none ? "null"
                                           : f.counts.in_order          ? "true"
                                                                        : "false");
-    out += ",\"plain_time_us\":" + fixed(f.plain.median_us, 3) + ",\"seconds_at\":{";
+    out += ",\"plain_time_us\":" + plain_figure(f, fixed(f.plain.median_us, 3), "null") +
+           ",\"seconds_at\":{";
     for (const slow_motion_row& slow : slowed_rows) {
         if (&slow != slowed_rows.data()) out += ",";
         out += "\"" + std::string(slow.label) +
                "\":" + fixed(slowed_seconds(f.counts.checkpoints, slow), 3);
     }
-    out += "},\"plain_fastest_us\":" + fixed(f.plain.fastest_us, 3) +
-           ",\"plain_slowest_us\":" + fixed(f.plain.slowest_us, 3) +
+    out += "},\"plain_fastest_us\":" + plain_figure(f, fixed(f.plain.fastest_us, 3), "null") +
+           ",\"plain_slowest_us\":" + plain_figure(f, fixed(f.plain.slowest_us, 3), "null") +
            ",\"plain_runs\":" + std::to_string(f.plain.runs);
     return out + "}";
 }

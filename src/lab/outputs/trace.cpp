@@ -4,6 +4,7 @@
 #include "lab/formats/progress.h"
 #include "lab/outputs/compare.h"
 #include "lab/run/counting.h"
+#include "lab/run/user_routine.h"
 #include "page/page_choices.h"
 #include "pc/cp437.h"
 #include "terminal/cp437.h"
@@ -227,8 +228,8 @@ long long write_trace(const trace_request& request, const page_image& page, outp
     page_image bytes = page;
     trace_sink sink(request, bytes.data(), out, total);
     run_recorder<trace_sink> recorder(sink);
-    request.row->observed(observed_view{bytes.data(), &recorder},
-                          static_cast<std::int16_t>(request.count), 0);
+    run_observed(*request.row, observed_view{bytes.data(), &recorder},
+                 static_cast<std::int16_t>(request.count), 0);
     return sink.events;
 }
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <vector>
 
+#include "lab/run/user_routine.h"
+
 namespace ravelbox::lab {
 
 namespace {
@@ -26,7 +28,7 @@ run_counts count_run(const algorithm_row& row, const page_image& page, int count
     page_image bytes = page;
     counting_sink sink{break_at};
     run_recorder<counting_sink> recorder(sink);
-    row.observed(observed_view{bytes.data(), &recorder}, static_cast<std::int16_t>(count), 0);
+    run_observed(row, observed_view{bytes.data(), &recorder}, static_cast<std::int16_t>(count), 0);
     recorder.counter.counts.in_order = in_order(row.key, bytes.data(), count);
     return recorder.counter.counts;
 }
@@ -47,6 +49,8 @@ plain_times plain_time_us(const algorithm_row& row, const page_image& page, int 
     constexpr int least_runs = 7;
     constexpr int most_runs = 101;
     constexpr auto enough = std::chrono::milliseconds(15);
+    // A routine file has no plain twin: Lua's own pace is no figure of the routine.
+    if (row.plain == nullptr) return {};
     std::vector<double> times;
     page_image bytes = page;
     // One run untimed: the first pays for cold caches and is no figure of the routine.

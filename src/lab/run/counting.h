@@ -170,6 +170,8 @@ inline int key_in_cell(sort_key key, const std::uint8_t* cell) {
             return static_cast<std::int16_t>(cell[0] | cell[1] << 8);
         case sort_key::character:
             return static_cast<std::int8_t>(cell[0]);
+        case sort_key::unsigned_character:
+            return cell[0];
         case sort_key::none:
             break;
     }

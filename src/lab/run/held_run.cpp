@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "lab/run/user_routine.h"
 #include "sorts/observed_view.h"
 
 namespace ravelbox::lab {
@@ -76,7 +77,7 @@ held_run::held_run(const algorithm_row& row, const page_image& page, int count)
     w.next_piece();
     w.take_snapshot({}, operation_of(op_kind::checkpoint));
     run_recorder<writer> recorder(w);
-    row.observed(observed_view{bytes.data(), &recorder}, static_cast<std::int16_t>(count), 0);
+    run_observed(row, observed_view{bytes.data(), &recorder}, static_cast<std::int16_t>(count), 0);
     w.finish();
     final_counts_ = recorder.counter.counts;
     final_counts_.in_order = in_order(row.key, bytes.data(), count);
