@@ -32,18 +32,18 @@ function sort(page)
   for start = 1, page.n - 1 do
     local x = page[start]
     local place = place_of(page, x, start)
-    -- Round the cycle: store x in its place and carry on with the key that
-    -- was there, until a key belongs in cell start again.
-    while place ~= start do
-      if checkpoint() then return end
-      local displaced = page[place]
-      page[place] = x
-      x = displaced
-      place = place_of(page, x, start)
-      if place == start then
+    if place ~= start then
+      -- Round the cycle: store x in its place and carry on with the key
+      -- that was there, until the key carried belongs in cell start.
+      repeat
         if checkpoint() then return end
-        page[start] = x
-      end
+        local displaced = page[place]
+        page[place] = x
+        x = displaced
+        place = place_of(page, x, start)
+      until place == start
+      if checkpoint() then return end
+      page[start] = x
     end
   end
 end

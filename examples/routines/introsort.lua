@@ -15,7 +15,8 @@
 -- fires; on --shape organ-pipe, which median-of-three splits badly, seven
 -- ranges reach the depth limit and are heapsorted: look for their sifts,
 -- exchanges that jump down a range by doubling steps.
--- A pause before every exchange and every shift.
+-- A pause as each partition begins, before every exchange across a pivot
+-- and of the heapsort, and before every shift of the last pass.
 
 name = "introsort"
 
@@ -67,6 +68,7 @@ end
 -- Partitions first..last around the median of three; returns the pivot's
 -- final cell, or nil if stopped.
 local function partition(page, first, last)
+  if checkpoint() then return nil end
   median_of_three(page, first, last)
   local pivot = page[first]
   local i, j = first, last + 1

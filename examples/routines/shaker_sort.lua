@@ -6,9 +6,10 @@
 -- Programming, vol. 3, 5.2.2) calls it the cocktail shaker sort.
 --
 -- What to watch: the unsorted part shrinks from both ends at once. Small
--- keys no longer creep one cell to the left per pass, as in bubble sort: the
--- backward pass carries each of them all the way. It still makes exactly as
--- many exchanges as bubble sort, one for every pair out of order.
+-- keys no longer creep one cell to the left per pass, as in bubble sort:
+-- each backward pass carries the least key left all the way to the front.
+-- It still makes exactly as many exchanges as bubble sort, one for every
+-- pair out of order.
 -- A pause before every exchange.
 
 name = "shaker sort"
