@@ -68,8 +68,10 @@ std::string shared_file(const lab_options& o) {
 
 // Each routine file run once on the command's page, before any output is
 // begun or the terminal touched: its error is the command's one line.
+// compare counts every routine before it writes a byte, so its own run of a
+// file is the check, and a file is not run twice for nothing.
 std::string check_routine_files(const lab_options& o, const page_image& page) {
-    if (!o.routine_files) return {};
+    if (!o.routine_files || o.command == lab_command::compare) return {};
     const int count = o.command == lab_command::growth ? o.counts.back() : o.count;
     return o.routine_files->check(page, count);
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "lab/run/counting.h"
 
@@ -110,8 +111,8 @@ std::string user_routine_set::check(const page_image& page, int count) const {
         page_image bytes = page;
         quiet_sink sink;
         run_recorder<quiet_sink> recorder(sink);
-        std::string wrong =
-            run_routine_text(routine, observed_view{bytes.data(), &recorder}, count, true);
+        std::string wrong = run_routine_text(routine, observed_view{bytes.data(), &recorder}, count,
+                                             !std::exchange(routine.spoken, true));
         if (!wrong.empty()) return wrong;
     }
     return {};
@@ -126,7 +127,8 @@ void run_observed(const algorithm_row& row, observed_view page, std::int16_t cou
                   std::int16_t slow) {
     const user_routine* routine = routine_file_of(row);
     if (routine == nullptr) return row.observed(page, count, slow);
-    const std::string wrong = run_routine_text(*routine, page, count, false);
+    const std::string wrong =
+        run_routine_text(*routine, page, count, !std::exchange(routine->spoken, true));
     if (!wrong.empty()) throw user_routine_error(wrong);
 }
 

@@ -34,6 +34,9 @@ struct user_routine {
     std::string help;
     sort_key key = sort_key::character;
     sandbox_limits limits;
+    // Its print speaks in the first run only, whichever run of the command
+    // that is: a routine runs many times over (growth, a race) and says it once.
+    mutable bool spoken = false;
 };
 
 // The row comes first, so that the row the lab holds leads back to its

@@ -212,8 +212,22 @@ bool guarded(lua_page& p, Primitive primitive) {
     return !p.failure;
 }
 
+// A key's metatable is found by its address in the registry, not by its
+// name as luaL_testudata finds it: that interns the name anew on every call,
+// and a key is looked at in every comparison and store.
 lua_key* key_at(lua_State* L, int index) {
-    return static_cast<lua_key*>(luaL_testudata(L, index, key_type));
+    void* key = lua_touserdata(L, index);
+    if (key == nullptr || lua_getmetatable(L, index) == 0) return nullptr;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, key_type);
+    const bool is_key = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return is_key ? static_cast<lua_key*>(key) : nullptr;
+}
+
+const lua_key& key_argument(lua_State* L) {
+    const lua_key* k = key_at(L, 1);
+    if (k == nullptr) luaL_typeerror(L, 1, key_type);
+    return *k;
 }
 
 int cell_at(lua_State* L, int index, const lua_page& p) {
@@ -317,14 +331,12 @@ int key_equal(lua_State* L) {
 }
 
 int key_code(lua_State* L) {
-    const lua_key* k = static_cast<lua_key*>(luaL_checkudata(L, 1, key_type));
-    lua_pushinteger(L, k->value);
+    lua_pushinteger(L, key_argument(L).value);
     return 1;
 }
 
 int key_text(lua_State* L) {
-    const lua_key* k = static_cast<lua_key*>(luaL_checkudata(L, 1, key_type));
-    lua_pushfstring(L, "key %d", k->value);
+    lua_pushfstring(L, "key %d", key_argument(L).value);
     return 1;
 }
 
@@ -403,7 +415,9 @@ void open_sandbox(lua_State* L) {
 
 // The key's metatable, left on the stack.
 void push_key_type(lua_State* L) {
-    luaL_newmetatable(L, key_type);
+    if (luaL_newmetatable(L, key_type) == 0) return;
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, key_type);
     const luaL_Reg methods[] = {
         {"__lt",       key_less      },
         {"__le",       key_less_equal},
