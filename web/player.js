@@ -106,13 +106,35 @@ function keyInCell(key, page, cell) {
 // keeps one.
 function newOp() {
   return { kind: 0, a: HELD_ASIDE, b: HELD_ASIDE, markA: HELD_ASIDE, markB: HELD_ASIDE, keyA: 0,
-    keyB: 0, relation: 0, result: false, chr: 0 };
+    keyB: 0, relation: 0, result: false, chr: 0, line: 0 };
 }
 
 // The decoder's place in a log: where the next operation starts, and the
 // cell the next delta counts from.
 function cursorAt(at, previousCell) {
-  return { at, previousCell, marked: HELD_ASIDE };
+  return { at, previousCell, marked: HELD_ASIDE, lines: new Int32Array(8) };
+}
+function copyCursor(cursor) {
+  return { ...cursor, lines: cursor.lines.slice() };
+}
+
+// The operation's first byte, past the line named before it (bits 0-2 of 7:
+// the difference from the kind's last line in bits 3-7, less 16, or 0xFF
+// and the line in two bytes); the operation's line into op.line.
+function firstByte(bytes, cursor, op) {
+  const head = bytes[cursor.at++];
+  if ((head & 7) !== 7) {
+    op.line = cursor.lines[head & 7];
+    return head;
+  }
+  const whole = head === 0xff ? bytes[cursor.at] | bytes[cursor.at + 1] << 8 : -1;
+  if (whole >= 0) cursor.at += 2;
+  if (cursor.at >= bytes.length) throw new Error('a damaged run: the log ends early');
+  const first = bytes[cursor.at++];
+  const kind = first & 7;
+  cursor.lines[kind] = whole >= 0 ? whole : cursor.lines[kind] + (head >> 3) - 16;
+  op.line = cursor.lines[kind];
+  return first;
 }
 
 // A cell: a delta from the cell named before, or escaped whole.
@@ -159,7 +181,7 @@ function keyField(bytes, cursor, first, mark, page, key) {
 // cell the lab found it read from, or none).
 function applyOp(bytes, cursor, page, counts, key, op = newOp()) {
   if (cursor.at >= bytes.length) throw new Error('a damaged run: the log ends early');
-  const first = bytes[cursor.at++];
+  const first = firstByte(bytes, cursor, op);
   const kind = first & 7;
   op.kind = kind;
   op.a = op.b = op.markA = op.markB = HELD_ASIDE;
@@ -322,7 +344,7 @@ class HeldRun {
       compared: state.compared.slice(),
       stored: state.stored.slice(),
       last: state.last === null ? null : { ...state.last },
-      cursor: { ...cursor },
+      cursor: copyCursor(cursor),
     };
   }
 
@@ -342,7 +364,7 @@ class HeldRun {
     state.compared = s.compared.slice();
     state.stored = s.stored.slice();
     state.last = s.last;
-    const cursor = { ...s.cursor };
+    const cursor = copyCursor(s.cursor);
     const from = Math.floor(Math.max(0, done - 1) / SNAPSHOT) * SNAPSHOT;
     for (let n = from; n < done; ++n) {
       noteOp(state, applyOp(this.bytes, cursor, state.page, state.counts, this.key));

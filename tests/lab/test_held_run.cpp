@@ -296,13 +296,14 @@ hand_run read_hand_run() {
         } else {
             std::string kind;
             std::string colon;
-            int f[6];
+            int f[7];
             hand_step step;
-            words >> kind >> f[0] >> f[1] >> f[2] >> f[3] >> f[4] >> f[5] >> colon >>
+            words >> kind >> f[0] >> f[1] >> f[2] >> f[3] >> f[4] >> f[5] >> f[6] >> colon >>
                 step.marks.compared[0] >> step.marks.compared[1] >> step.marks.stored[0] >>
                 step.marks.stored[1];
             step.op = operation_of(kind_named(kind), f[0], f[1], f[2], f[3],
                                    static_cast<relation>(f[4]), f[5] != 0);
+            step.op.line = f[6];
             run.steps.push_back(step);
         }
     }
@@ -359,6 +360,7 @@ TEST(run_log, the_hand_made_run_packs_into_its_bytes_and_back) {
         EXPECT_EQ(got.op.cell_b, want.cell_b) << where;
         EXPECT_EQ(got.op.value, want.value) << where;
         EXPECT_EQ(got.op.value_b, want.value_b) << where;
+        EXPECT_EQ(got.op.line, want.line) << where;
         if (want.kind == op_kind::compare) {
             EXPECT_EQ(got.op.how, want.how) << where;
             EXPECT_EQ(got.op.result, want.result) << where;
