@@ -7,6 +7,7 @@
 #include "lab/formats/json_text.h"
 #include "lab/formats/key_words.h"
 #include "lab/outputs/web_assets.h"
+#include "lab/run/routine_source.h"
 #include "terminal/cp437.h"
 #include "terminal/palette.h"
 
@@ -23,7 +24,7 @@ void field(std::string& json, const char* name, long long n) {
 
 // A run's figures and its log, deflated: the player decodes the very bytes
 // the held run keeps.
-std::string run_json(const held_run& run) {
+std::string run_json(const held_run& run, int code) {
     const run_counts& counts = run.final_counts();
     std::string json = "{\"name\":" + json_string(run.row().name) +
                        ",\"code_name\":" + json_string(run.row().code_name) + ",\"key\":\"" +
@@ -49,7 +50,15 @@ std::string run_json(const held_run& run) {
     json += "]";
     const std::string log = run.log();
     field(json, "bytes", static_cast<long long>(log.size()));
+    field(json, "code", code);
     return json + ",\"data\":\"" + base64(deflate_raw(log)) + "\"}";
+}
+
+int code_number(std::vector<routine_source>& codes, const routine_source& code) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i].file == code.file) return static_cast<int>(i);
+    codes.push_back(code);
+    return static_cast<int>(codes.size() - 1);
 }
 
 void string_list(std::string& json, const char* const* words, std::size_t n) {
@@ -127,10 +136,16 @@ std::string lesson_json(const lesson_request& r) {
     json += "],\"start\":\"" +
             base64({reinterpret_cast<const char*>(r.start->data()), r.start->size()}) +
             "\",\"runs\":[";
+    // Each routine's source once; a run names its own by number.
+    std::vector<routine_source> codes;
     for (std::size_t i = 0; i < r.runs.size(); ++i) {
         if (i != 0) json += ',';
-        json += run_json(r.runs[i]);
+        json += run_json(r.runs[i], code_number(codes, source_of(r.runs[i].row())));
     }
+    json += "],\"codes\":[";
+    for (const routine_source& code : codes)
+        json += (&code == codes.data() ? "{\"file\":" : ",{\"file\":") + json_string(code.file) +
+                ",\"text\":" + json_string(code.text) + "}";
     json += "]}";
     // Inside a script element "</script" must not appear; '<' only ever
     // stands inside a JSON string, where \u003c means the same.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lab/run/routine_source.h"
 #include "lab/view/watch_layout.h"
 #include "pc/cp437.h"
 #include "pc/utf8.h"
@@ -18,7 +19,7 @@ const pace_row pace_table[3] = {
     {watch_pace::comparisons, "comparisons", "comparisons"},
 };
 
-const watch_key_row watch_keys[16] = {
+const watch_key_row watch_keys[17] = {
     {' ',                           " ",          watch_action::play_pause,      "play_pause",      "Space  pause, play on; at the end, replay"},
     {extended_key(scan::right),     "ArrowRight", watch_action::checkpoint_on,   "checkpoint_on",   "Right  the next checkpoint"},
     {extended_key(scan::left),      "ArrowLeft",  watch_action::checkpoint_back, "checkpoint_back", "Left   the checkpoint before"},
@@ -33,6 +34,7 @@ const watch_key_row watch_keys[16] = {
     {extended_key(scan::page_down), "PageDown",   watch_action::tenth_on,        "tenth_on",        "PgDn   a tenth of the race on"},
     {'\t',                          "Tab",        watch_action::focus,           "focus",           "Tab    the next panel"},
     {'?',                           "?",          watch_action::keys,            "keys",            "?      these keys"},
+    {'c',                           "c",          watch_action::code,            "code",            "c      the routine's code, its line lit"},
     {'q',                           nullptr,      watch_action::quit,            "quit",            "q Esc Ctrl-C  leave"},
     {0x1B,                          nullptr,      watch_action::quit,            "quit",            nullptr},
 };
@@ -181,6 +183,8 @@ constexpr std::uint8_t counts_attribute = 0x07;  // light gray on black
 constexpr std::uint8_t words_attribute = 0x0E;   // yellow on black
 constexpr std::uint8_t help_attribute = 0x70;    // black on light gray
 constexpr std::uint8_t keys_attribute = 0x1F;
+constexpr std::uint8_t code_attribute = 0x07;      // light gray on black
+constexpr std::uint8_t lit_code_attribute = 0x30;  // black on cyan
 
 // Text into the grid from `column` on, cut at `end`; UTF-8 as code page 437.
 int put_text(cell_grid& grid, int row, int column, int end, const std::string& text,
@@ -371,6 +375,9 @@ bool watch_model::act(watch_action action) {
         case watch_action::keys:
             keys_shown_ = !keys_shown_;
             break;
+        case watch_action::code:
+            code_shown_ = !code_shown_;
+            break;
         case watch_action::quit:
             return false;
     }
@@ -443,9 +450,31 @@ void watch_model::draw_keys(cell_grid& grid) const {
     }
 }
 
+// The file's name on the first row, then its lines from where the lit one
+// stands in the middle (or the file's first, near its top).
+void watch_model::draw_code(cell_grid& grid, int k, int row, int column, int end, int rows) const {
+    run_state state;
+    run(k).state_at(position(k), state);
+    const routine_source source = source_of(run(k).row());
+    const int lit = state.operation > 0 ? state.last.line : 0;
+    for (int r = 0; r < rows; ++r) fill_row(grid, row + r, column, end, code_attribute);
+    put_text(grid, row, column, end, std::string(source.file), title_attribute);
+    const int first = std::max(1, lit - (rows - 1) / 2);
+    for (int r = 1; r < rows; ++r) {
+        const int line = first + r - 1;
+        const std::string_view text = line_of(source.text, line);
+        if (text.empty() && line_of(source.text, line + 1).empty()) break;
+        std::string number = std::to_string(line) + ' ';
+        number.insert(0, number.size() < 4 ? 4 - number.size() : 0, ' ');
+        const std::uint8_t a = line == lit ? lit_code_attribute : code_attribute;
+        if (line == lit) fill_row(grid, row + r, column, end, a);
+        put_text(grid, row + r, column, end, number + std::string(text), a);
+    }
+}
+
 void watch_model::draw(cell_grid& grid) const {
     std::fill(grid.cells.begin(), grid.cells.end(), text_cell{' ', 0x00});
-    const watch_layout layout = lay_out(grid.columns, grid.rows, panels());
+    const watch_layout layout = lay_out(grid.columns, grid.rows, panels(), code_pane_columns);
     if (layout.too_small) {
         const std::vector<std::string> lines =
             small_terminal_notice(grid.columns, grid.rows, layout.need_columns, layout.need_rows);
@@ -455,8 +484,14 @@ void watch_model::draw(cell_grid& grid) const {
     }
     for (int k = 0; k < static_cast<int>(layout.places.size()); ++k) {
         const int shown = layout.one_at_a_time ? focus_ : k;
-        draw_panel(grid, shown, layout.places[k].row, layout.places[k].column, shown == focus_,
-                   layout.one_at_a_time);
+        const panel_place& at = layout.places[k];
+        draw_panel(grid, shown, at.row, at.column, shown == focus_, layout.one_at_a_time);
+        if (layout.panes) {
+            const int pane = at.column + panel_columns + 1;
+            draw_code(grid, shown, at.row, pane, pane + code_pane_columns, panel_rows);
+        } else if (code_shown_ && shown == focus_) {
+            draw_code(grid, shown, at.row + 1, at.column, at.column + panel_columns, 24);
+        }
     }
     draw_help(grid, layout.help_row);
     if (keys_shown_) draw_keys(grid);

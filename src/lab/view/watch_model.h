@@ -61,6 +61,7 @@ enum class watch_action {
     tenth_on,
     focus,
     keys,
+    code,
     quit,
 };
 
@@ -74,7 +75,7 @@ struct watch_key_row {
     const char* action_name;
     const char* help;
 };
-extern const watch_key_row watch_keys[16];
+extern const watch_key_row watch_keys[17];
 // The row of a key, or null for a key the watch does not take.
 const watch_key_row* find_watch_key(key_word key);
 
@@ -191,6 +192,8 @@ class watch_model {
                     bool one_of_several) const;
     void draw_help(cell_grid& grid, int row) const;
     void draw_keys(cell_grid& grid) const;
+    // Run k's source, `rows` high from `row`, the line of its last operation lit.
+    void draw_code(cell_grid& grid, int k, int row, int column, int end, int rows) const;
 
     watch_request request_;
     std::vector<panel> panels_;
@@ -201,6 +204,9 @@ class watch_model {
     int focus_ = 0;
     int speed_ = 0;
     bool keys_shown_ = false;
+    // The focused run's code over its page, where the terminal has no room
+    // for a pane beside each panel (where it has, the panes are always there).
+    bool code_shown_ = false;
 };
 
 }  // namespace ravelbox::lab
