@@ -7,6 +7,8 @@
 'use strict';
 
 const SNAPSHOT = 4096;
+// The routine's code beside each panel (web/source.js).
+const sourcePanes = typeof require === 'function' ? require('./source.js') : ravelboxSource;
 const CELLS = 1920;
 const COLUMNS = 80;
 // A cell field's escapes: 0x80 and the cell in two bytes; for a comparison's
@@ -505,6 +507,7 @@ class LessonView {
     this.carry = 0;
     this.focus = 0;
     this.helpShown = false;
+    this.codeShown = true;
   }
 
   // The action of a browser key, or undefined.
@@ -548,6 +551,7 @@ class LessonView {
       tenth_on: () => step(race.tick + tenth),
       focus: () => { this.focus = (this.focus + 1) % this.runs.length; },
       keys: () => { this.helpShown = !this.helpShown; },
+      code: () => { this.codeShown = !this.codeShown; },
     };
     if (moves[action]) moves[action]();
   }
@@ -695,6 +699,10 @@ function checkData(data) {
       fail('the ranges of ' + what + ' are not counts');
     }
     if (typeof run.in_order !== 'boolean') fail(what + ' does not say whether it is in order');
+    if (run.code !== undefined && !(Array.isArray(data.codes) && count(run.code, data.codes.length - 1) &&
+        typeof data.codes[run.code].file === 'string' && typeof data.codes[run.code].text === 'string')) {
+      fail('the code of ' + what + ' is missing');
+    }
   });
   const view = data.view;
   if (typeof view !== 'object' || view === null) fail('its view is missing');
@@ -1088,6 +1096,12 @@ if (typeof document !== 'undefined') {
       main.appendChild(this.help);
       this.panels = this.data.runs.map((info) =>
         new Panel(info.name, this.data, this.panelsBox));
+      this.panes = this.data.runs.map((info, i) => {
+        if (info.code === undefined) return null;
+        const pane = sourcePanes.makePane(document, this.data.codes[info.code]);
+        this.panels[i].root.appendChild(pane.root);
+        return pane;
+      });
       this.style();
       this.fit();
       window.addEventListener('resize', () => this.fit());
@@ -1112,12 +1126,15 @@ if (typeof document !== 'undefined') {
       const columns = n === 1 ? 1 : 2;
       const rows = Math.ceil(n / columns);
       const width = document.documentElement.clientWidth - 24;
-      const height = window.innerHeight - 150;
+      // Room for each row's code panes, where they are shown.
+      const pane = (this.panes || []).find((p) => p && !p.root.hidden);
+      const height = window.innerHeight - 150 - rows * (pane ? pane.root.offsetHeight : 0);
       const byWidth = width / columns / (COLUMNS * 0.62);
       const byHeight = height / rows / ((CELLS / COLUMNS + 4) * 1.2);
       const size = Math.max(4, Math.min(byWidth, byHeight, 22));
       document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
       for (const p of this.panels) p.resize(size);
+      for (const pane of this.panes || []) if (pane) pane.metrics = null;
     }
 
     // The first frame: the start pages, before the logs are decoded.
@@ -1141,6 +1158,10 @@ if (typeof document !== 'undefined') {
       if (!this.lesson) return;
       this.lesson.act(action);
       this.help.hidden = !this.lesson.helpShown;
+      if (action === 'code') {
+        for (const pane of this.panes) if (pane) sourcePanes.show(pane, this.lesson.codeShown);
+        this.fit();
+      }
       if (this.lesson.playing) this.run();
       this.draw();
     }
@@ -1180,6 +1201,11 @@ if (typeof document !== 'undefined') {
         const countsText = shown.counts + '\n' + (shown.result ? shown.result + '  ' : '') + shown.time;
         p.draw(shown.state, marks, countsText, shown.words,
           this.data.runs.length > 1 && i === lesson.focus, lesson.playing);
+        const pane = this.panes[i];
+        if (pane) {
+          sourcePanes.show(pane, lesson.codeShown);
+          sourcePanes.light(pane, sourcePanes.litLine(shown.state));
+        }
       });
       setText(this.slider, 'value', String(lesson.race.tick));
       setText(this.status, 'textContent', lesson.statusText() + '  ' + lesson.positionText());
