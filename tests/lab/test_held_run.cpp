@@ -449,3 +449,51 @@ TEST(held_run, counts_what_count_run_counts) {
 
 }  // namespace
 }  // namespace ravelbox::lab
+
+namespace ravelbox::lab {
+namespace {
+
+// A line is named in one byte from 16 before the kind's last to 14 after,
+// in three beyond; either way it reads back as it was.
+TEST(run_log, a_line_reads_back_near_or_far) {
+    struct line_case {
+        int line;
+        int bytes;  // of the checkpoint made on it
+    };
+    // A checkpoint is one byte; a near line one more, a far one three.
+    const line_case cases[] = {
+        {0,     1},
+        {14,    2},
+        {29,    4},
+        {13,    2},
+        {12,    2},
+        {28,    4},
+        {12,    2},
+        {11,    2},
+        {11,    1},
+        {1,     2},
+        {0,     2},
+        {65535, 4},
+        {65519, 2},
+        {65535, 4},
+    };
+    page_image page(2 * page_cells, 0);
+    log_writer writer(sort_key::character, page.data(), page_cells);
+    std::string bytes;
+    for (const line_case& c : cases) {
+        operation op = operation_of(op_kind::checkpoint);
+        op.line = c.line;
+        char room[op_bytes::most];
+        op_bytes packed{room};
+        writer.put(op, packed);
+        EXPECT_EQ(packed.size, c.bytes) << "line " << c.line;
+        bytes.append(room, static_cast<std::size_t>(packed.size));
+    }
+    log_cursor cursor;
+    for (const line_case& c : cases)
+        EXPECT_EQ(take_operation(bytes, cursor, page, sort_key::character).op.line, c.line);
+    EXPECT_EQ(cursor.at, bytes.size());
+}
+
+}  // namespace
+}  // namespace ravelbox::lab

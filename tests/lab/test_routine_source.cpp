@@ -61,52 +61,30 @@ page_image page_of(const char* shape) {
     return page;
 }
 
-// Where each routine first reads, compares, moves and pauses, as the line
-// holding each text: the first move on the random page and on the nearly
-// sorted one ("" where a routine makes none in the operations looked at).
-struct first_lines {
-    const char* code_name;
-    const char* read;
-    const char* compare;
-    const char* checkpoint;
-    const char* move_on_random;
-    const char* move_on_shaped;
+// Where a routine first makes an operation of a kind (tests/lab/source_lines.txt).
+struct first_line {
+    std::string routine;
+    std::string what;  // read, compare, checkpoint or move
+    std::string page;  // random, shaped or any
+    std::string text;  // the text the lit line begins, \n a line end; empty: none
 };
-constexpr first_lines first_lines_table[] = {
-    {"quicksort",             "v = page.cell_key(lo)",                                          "page.cell_key(i) < v",
-     "page.step(slow) == 1) return;\n            page.swap_cells(i, j)",                                                                                                                          "page.swap_cells(i, j)",
-     "page.swap_cells(i, j)"                                                                                                                                                                                                                                                                                                             },
-    {"quicker_quicksort",     "page.char_key(hi) < page.char_key(lo)",
-     "page.char_key(hi) < page.char_key(lo)",                                                                                           "page.step(slow) == 1) return;\n        const auto next",
-     "page.swap_chars(cell_offset(lo), cell_offset(hi))",                                                                                                                                                                                                                          "page.swap_chars(cell_offset(next), cell_offset(mid))"},
-    {"median_of_3_quicksort", "page.cell_key(lo) > page.cell_key(hi)) page.swap_cells(lo, hi)",
-     "page.cell_key(lo) > page.cell_key(hi)) page.swap_cells(lo, hi)",                                                                  "return;\n    page.swap",
-     "page.cell_key(lo) > page.cell_key(hi)) page.swap_cells(lo, hi)",                                                                                                                                                                                                             "page.swap_cells(i16(lo + 1), mid)"                   },
-    {"singleton_sort",        "t = cells.chr(mid);\n            if (cells.key(i)",
-     "cells.key(i) > view.key_of(t)) {\n                cells.exchange(i, mid);\n                t "
-     "= "
-     "cells.chr(mid);\n            }",                                                                                                  "view.step(",                                             "cells.exchange(i, mid);\n                t = cells.chr(mid);\n            }\n",
-     "cells.set_chr(l, cells.chr(k))"                                                                                                                                                                                                                                                                                                    },
-    {"heap_sort",             "x = a.chr(l)",                                                   "!(x_key < a.key(j))",                  "page.step(",                                             "a.set_chr(i, x)",
-     "a.set_chr(i, a.chr(j))"                                                                                                                                                                                                                                                                                                            },
-    {"treesort_3",            "x = page.chr(p)",                                                "page.key_of(right) > page.key_of(y)",
-     "page.step(slow) == 1) return true",                                                                                                                                                         "page.set_chr(p, x)",                                                            "page.set_chr(p, x)"                                  },
-    {"shell_sort_1",          "x = page.chr(i)",                                                "page.key_of(y) > x_key",               "page.step(",
-     "page.set_chr(hole, x)",                                                                                                                                                                                                                                                      "page.set_chr(hole, x)"                               },
-    {"shell_sort_2",          "low = page.chr(d)",                                              "page.key_of(high) < page.key_of(low)", "page.step(",
-     "page.set_chr(d, high)",                                                                                                                                                                                                                                                      "page.set_chr(d, high)"                               },
-    {"simple_sifting",        "x = page.chr(i)",                                                "page.key_of(y) > x_key",               "page.step(",
-     "page.set_chr(j + 1, y)",                                                                                                                                                                                                                                                     "page.set_chr(j + 1, x)"                              },
-    {"straight_insertion",    "greatest = page.char_key(b)",                                    "page.char_key(s) >= greatest",
-     "page.step(",                                                                                                                                                                                "page.swap_chars(",                                                              "page.swap_chars("                                    },
-    {"shuttle_sort",          "page.char_key(d + 1) < page.char_key(d)",
-     "page.char_key(d + 1) < page.char_key(d)",                                                                                         "page.step(",                                             "page.swap_chars(",
-     "page.swap_chars("                                                                                                                                                                                                                                                                                                                  },
-    {"bubble_sort",           "low = count >= 2 ? page.chr(0)",                                 "page.key_of(high) < page.key_of(low)",
-     "page.step(",                                                                                                                                                                                "page.swap_read_chars(",                                                         "page.swap_read_chars("                               },
-    {"radix_exchange",        "cells.chr(k) & mask",                                            "",                                     "page.step(",                                             "cells.exchange(i, j)",
-     "cells.exchange(i, j)"                                                                                                                                                                                                                                                                                                              },
-};
+
+std::vector<first_line> read_first_lines() {
+    std::ifstream in(source_tree() + "/tests/lab/source_lines.txt");
+    EXPECT_TRUE(in);
+    std::vector<first_line> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        first_line row;
+        words >> row.routine >> row.what >> row.page;
+        std::getline(words >> std::ws, row.text);
+        for (std::size_t at; (at = row.text.find("\\n")) != std::string::npos;)
+            row.text.replace(at, 2, "\n");
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 // The line (from 1) on which `marker` stands in `text`; 0 when nowhere, or
 // when the text holds it twice.
@@ -176,9 +154,9 @@ first_positions walk(const held_run& run, const page_image& start, std::string_v
     return at;
 }
 
-void expect_lit(const held_run& run, long long at, const char* marker, std::string_view text,
+void expect_lit(const held_run& run, long long at, const std::string& marker, std::string_view text,
                 const std::string& where) {
-    if (*marker == '\0') {
+    if (marker.empty()) {
         EXPECT_EQ(at, 0) << where;
         return;
     }
@@ -190,27 +168,38 @@ void expect_lit(const held_run& run, long long at, const char* marker, std::stri
     EXPECT_EQ(state.last.line, line) << where << " at operation " << at;
 }
 
+long long first_of(const first_positions& at, const std::string& what, long long none) {
+    const auto of = [&](op_kind kind) { return at.of_kind[static_cast<int>(kind)]; };
+    if (what == "read") {
+        const long long a = of(op_kind::read) ? of(op_kind::read) : none;
+        const long long b = of(op_kind::read_cell) ? of(op_kind::read_cell) : none;
+        return std::min(a, b);
+    }
+    if (what == "compare") return of(op_kind::compare);
+    if (what == "checkpoint") return of(op_kind::checkpoint);
+    return at.move;
+}
+
 TEST(routine_source, each_operation_lights_the_line_that_made_it) {
+    const std::vector<first_line> rows = read_first_lines();
+    ASSERT_FALSE(rows.empty());
     for (const char* shape : {static_cast<const char*>(nullptr), "nearly-sorted"}) {
         const page_image page = page_of(shape);
-        for (const first_lines& want : first_lines_table) {
-            const algorithm_row* row = nullptr;
-            for (const algorithm_row& r : algorithm_table)
-                if (std::string_view(r.code_name) == want.code_name) row = &r;
-            ASSERT_NE(row, nullptr) << want.code_name;
-            const held_run run(*row, page);
-            const std::string_view text = source_of(*row).text;
+        const std::string page_word = shape ? "shaped" : "random";
+        for (const algorithm_row& row : algorithm_table) {
+            if (row.key == sort_key::none) continue;  // your sort makes no operation
+            const held_run run(row, page);
+            const std::string_view text = source_of(row).text;
             const first_positions at = walk(run, page, text);
-            const std::string where = std::string(want.code_name) + (shape ? " shaped" : " random");
-            const long long read = std::min(at.of_kind[0] ? at.of_kind[0] : run.operations(),
-                                            at.of_kind[1] ? at.of_kind[1] : run.operations());
-            expect_lit(run, read, want.read, text, where + " first read");
-            expect_lit(run, at.of_kind[static_cast<int>(op_kind::compare)], want.compare, text,
-                       where + " first comparison");
-            expect_lit(run, at.of_kind[static_cast<int>(op_kind::checkpoint)], want.checkpoint,
-                       text, where + " first checkpoint");
-            expect_lit(run, at.move, shape ? want.move_on_shaped : want.move_on_random, text,
-                       where + " first move");
+            int checked = 0;
+            for (const first_line& want : rows) {
+                if (want.routine != row.code_name || (want.page != "any" && want.page != page_word))
+                    continue;
+                const std::string where = want.routine + " " + page_word + " first " + want.what;
+                expect_lit(run, first_of(at, want.what, run.operations()), want.text, text, where);
+                ++checked;
+            }
+            EXPECT_EQ(checked, 4) << row.code_name << " " << page_word;
         }
     }
 }
