@@ -26,11 +26,13 @@ const pages = [
 ];
 
 // [what, the routines raced, speed steps from x1 (each doubles), seconds
-// measured, playing]: every run long enough to still be moving at the end.
+// measured, playing, the code panes hidden]: every run long enough to still
+// be moving at the end.
 const four = ['bubble_sort', 'shuttle_sort', 'shell_sort_1', 'quicksort'];
 const loads = [
   ['a race of two at x1', ['shell_sort_1', 'bubble_sort'], 0, 3, true],
   ['a race of four at x64', four, 6, 2, true],
+  ['a race of four at x64, the code hidden', four, 6, 2, true, true],
   ['a race of four paused', four, 0, 3, false],
 ];
 
@@ -90,16 +92,27 @@ async function cpuOver(browser, page, seconds) {
   return { tree: (ticks1 - ticks0) / CLOCK_TICKS / wall, renderer: (task1 - task0) / wall };
 }
 
-async function load(browser, file, steps, seconds, playing) {
+async function load(browser, file, steps, seconds, playing, codeHidden) {
   const { page, faults } = await openPage(browser, file, viewport);
+  if (codeHidden) await page.keyboard.press('c');
   for (let i = 0; i < steps; ++i) await page.keyboard.press('+');
   if (playing) await page.keyboard.press(' ');
   // Half a second to settle: the first frames draw every cell.
   await new Promise((r) => setTimeout(r, 500));
   const cpu = await cpuOver(browser, page, seconds);
+  const fps = await page.evaluate(() => new Promise((done) => {
+    let frames = 0;
+    const t0 = performance.now();
+    const frame = () => {
+      ++frames;
+      if (performance.now() - t0 < 1000) requestAnimationFrame(frame);
+      else done(frames / ((performance.now() - t0) / 1000));
+    };
+    requestAnimationFrame(frame);
+  }));
   const status = await page.$eval('.status', (s) => s.textContent);
   await page.close();
-  return { ...cpu, status, faults };
+  return { ...cpu, fps, status, faults };
 }
 
 async function measure(browser, file) {
@@ -181,13 +194,13 @@ const percent = (share) => (share * 100).toFixed(1) + '%';
         m.fps.toFixed(0) + ' frames/s' +
         (m.faults.length ? '; FAULTS ' + m.faults.join(', ') : ''));
     }
-    for (const [what, race, steps, seconds, playing] of loads) {
+    for (const [what, race, steps, seconds, playing, codeHidden] of loads) {
       const file = path.join(dir, 'load.html');
       writePage(file, race, []);
-      const m = await load(browser, file, steps, seconds, playing);
+      const m = await load(browser, file, steps, seconds, playing, codeHidden);
       console.log(what + ' (' + race.join(', ') + ', ' + viewport.width + 'x' + viewport.height +
         '): the browser ' + percent(m.tree) + ' of a core, its renderer\'s tasks ' +
-        percent(m.renderer) + '; then "' + m.status + '"' +
+        percent(m.renderer) + ', ' + m.fps.toFixed(0) + ' frames/s; then "' + m.status + '"' +
         (m.faults.length ? '; FAULTS ' + m.faults.join(', ') : ''));
     }
     if (screenshot) {
