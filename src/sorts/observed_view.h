@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 #include "pc/devices/video.h"
+#include "sorts/code_line.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
@@ -23,17 +23,6 @@ constexpr int held_aside = -1;
 struct compared_key {
     int key;
     int cell;
-};
-
-// The line of the routine's code that made an operation: where the call of
-// a primitive stands, or a line a routine in another language names itself.
-struct code_line {
-    int number = 0;
-
-    code_line() = default;
-    // Implicit, so that a primitive's default argument names its caller.
-    code_line(std::source_location where) : number(static_cast<int>(where.line())) {}
-    explicit code_line(int line) : number(line) {}
 };
 
 class page_observer {
@@ -109,23 +98,22 @@ struct observed_view {
     std::uint8_t* bytes;  // character byte, attribute byte, cell by cell
     page_observer* observer;
 
-    using here = std::source_location;
-
-    std::uint8_t chr(int cell, code_line at = here::current()) const {
+    std::uint8_t chr(int cell, code_line at = code_line(__builtin_LINE())) const {
         const std::uint8_t c = bytes[cell_offset(cell)];
         observer->line = at.number;
         observer->read(cell, c);
         return c;
     }
-    void set_chr(int cell, std::uint8_t c, code_line at = here::current()) const {
+    void set_chr(int cell, std::uint8_t c, code_line at = code_line(__builtin_LINE())) const {
         bytes[cell_offset(cell)] = c;
         observer->line = at.number;
         observer->stored(cell, c);
     }
-    observed_key<std::int8_t> char_key(int cell, code_line at = here::current()) const {
+    observed_key<std::int8_t> char_key(int cell, code_line at = code_line(__builtin_LINE())) const {
         return {static_cast<std::int8_t>(chr(cell, at)), cell, observer};
     }
-    observed_key<std::int16_t> cell_key(int cell, code_line at = here::current()) const {
+    observed_key<std::int16_t> cell_key(int cell,
+                                        code_line at = code_line(__builtin_LINE())) const {
         const std::uint8_t c = bytes[cell_offset(cell)];
         const std::uint8_t a = bytes[cell_offset(cell) + 1];
         observer->line = at.number;
@@ -133,26 +121,29 @@ struct observed_view {
         return {static_cast<std::int16_t>(c | a << 8), cell, observer};
     }
     // Tells nothing, but a comparison of the key is made on its line.
-    observed_key<std::int8_t> key_of(std::uint8_t c, code_line at = here::current()) const {
+    observed_key<std::int8_t> key_of(std::uint8_t c,
+                                     code_line at = code_line(__builtin_LINE())) const {
         observer->line = at.number;
         return {static_cast<std::int8_t>(c), held_aside, observer};
     }
     // Told as the exchange it is.
     void swap_read_chars(int a, int b, std::uint8_t ca, std::uint8_t cb,
-                         code_line at = here::current()) const {
+                         code_line at = code_line(__builtin_LINE())) const {
         bytes[cell_offset(a)] = cb;
         bytes[cell_offset(b)] = ca;
         observer->line = at.number;
         observer->exchanged(a, b, false);
     }
-    void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b, code_line at = here::current()) const {
+    void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b,
+                    code_line at = code_line(__builtin_LINE())) const {
         const std::uint8_t kept = bytes[a];
         bytes[a] = bytes[b];
         bytes[b] = kept;
         observer->line = at.number;
         observer->exchanged(static_cast<int>(a / 2), static_cast<int>(b / 2), false);
     }
-    void swap_cells(std::int16_t i, std::int16_t j, code_line at = here::current()) const {
+    void swap_cells(std::int16_t i, std::int16_t j,
+                    code_line at = code_line(__builtin_LINE())) const {
         for (int k = 0; k < 2; ++k) {
             const std::uint8_t kept = bytes[cell_offset(i) + k];
             bytes[cell_offset(i) + k] = bytes[cell_offset(j) + k];
@@ -161,7 +152,7 @@ struct observed_view {
         observer->line = at.number;
         observer->exchanged(i, j, true);
     }
-    std::uint16_t step(std::int16_t, code_line at = here::current()) const {
+    std::uint16_t step(std::int16_t, code_line at = code_line(__builtin_LINE())) const {
         observer->line = at.number;
         return observer->checkpoint();
     }
