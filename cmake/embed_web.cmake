@@ -1,6 +1,5 @@
 # cmake -DOUT=file.cpp -DSCRIPTS="a.js|player.js" -DSTYLE=player.css -P embed_web.cmake
-# Writes the player's files into a C++ source as raw string literals, in
-# pieces, since a compiler may refuse one literal of many kilobytes. The
+# Writes the player's files into a C++ source as raw string literals. The
 # scripts are joined so that each is a script element of its own in the
 # page: one file's strict mode and names stay its own.
 function(check text path)
@@ -16,16 +15,21 @@ function(check text path)
     endif()
   endforeach()
 endfunction()
+# As pieces of one array, joined at run time: a compiler need take no
+# literal longer than a piece (the standard asks for 65536 characters at
+# the least, and the player is longer).
 function(embed name text out_var)
   string(LENGTH "${text}" length)
   set(body "")
   set(at 0)
+  set(count 0)
   while(at LESS length)
     string(SUBSTRING "${text}" ${at} 4000 piece)
-    string(APPEND body "R\"web(${piece})web\"\n")
+    string(APPEND body "    R\"web(${piece})web\",\n")
     math(EXPR at "${at} + 4000")
+    math(EXPR count "${count} + 1")
   endwhile()
-  set(${out_var} "extern const char ${name}[] =\n${body};\n" PARENT_SCOPE)
+  set(${out_var} "extern const char* const ${name}_pieces[] = {\n${body}};\nextern const int ${name}_piece_count = ${count};\n" PARENT_SCOPE)
 endfunction()
 string(REPLACE "|" ";" scripts "${SCRIPTS}")
 set(joined "")

@@ -11,6 +11,8 @@ const notes = typeof require === 'function' ? require('./notes.js') : ravelboxNo
 const Sound = typeof require === 'function' ? require('./sound.js') : ravelboxSound;
 
 const SNAPSHOT = 4096;
+// The routine's code beside each panel (web/source.js).
+const sourcePanes = typeof require === 'function' ? require('./source.js') : ravelboxSource;
 const CELLS = 1920;
 const COLUMNS = 80;
 // A cell field's escapes: 0x80 and the cell in two bytes; for a comparison's
@@ -112,13 +114,35 @@ function keyInCell(key, page, cell) {
 // keeps one.
 function newOp() {
   return { kind: 0, a: HELD_ASIDE, b: HELD_ASIDE, markA: HELD_ASIDE, markB: HELD_ASIDE, keyA: 0,
-    keyB: 0, relation: 0, result: false, chr: 0 };
+    keyB: 0, relation: 0, result: false, chr: 0, line: 0 };
 }
 
 // The decoder's place in a log: where the next operation starts, and the
 // cell the next delta counts from.
 function cursorAt(at, previousCell) {
-  return { at, previousCell, marked: HELD_ASIDE };
+  return { at, previousCell, marked: HELD_ASIDE, lines: new Int32Array(8) };
+}
+function copyCursor(cursor) {
+  return { ...cursor, lines: cursor.lines.slice() };
+}
+
+// The operation's first byte, past the line named before it (bits 0-2 of 7:
+// the difference from the kind's last line in bits 3-7, less 16, or 0xFF
+// and the line in two bytes); the operation's line into op.line.
+function firstByte(bytes, cursor, op) {
+  const head = bytes[cursor.at++];
+  if ((head & 7) !== 7) {
+    op.line = cursor.lines[head & 7];
+    return head;
+  }
+  const whole = head === 0xff ? bytes[cursor.at] | bytes[cursor.at + 1] << 8 : -1;
+  if (whole >= 0) cursor.at += 2;
+  if (cursor.at >= bytes.length) throw new Error('a damaged run: the log ends early');
+  const first = bytes[cursor.at++];
+  const kind = first & 7;
+  cursor.lines[kind] = whole >= 0 ? whole : cursor.lines[kind] + (head >> 3) - 16;
+  op.line = cursor.lines[kind];
+  return first;
 }
 
 // A cell: a delta from the cell named before, or escaped whole.
@@ -165,7 +189,7 @@ function keyField(bytes, cursor, first, mark, page, key) {
 // cell the lab found it read from, or none).
 function applyOp(bytes, cursor, page, counts, key, op = newOp()) {
   if (cursor.at >= bytes.length) throw new Error('a damaged run: the log ends early');
-  const first = bytes[cursor.at++];
+  const first = firstByte(bytes, cursor, op);
   const kind = first & 7;
   op.kind = kind;
   op.a = op.b = op.markA = op.markB = HELD_ASIDE;
@@ -328,7 +352,7 @@ class HeldRun {
       compared: state.compared.slice(),
       stored: state.stored.slice(),
       last: state.last === null ? null : { ...state.last },
-      cursor: { ...cursor },
+      cursor: copyCursor(cursor),
     };
   }
 
@@ -348,7 +372,7 @@ class HeldRun {
     state.compared = s.compared.slice();
     state.stored = s.stored.slice();
     state.last = s.last;
-    const cursor = { ...s.cursor };
+    const cursor = copyCursor(s.cursor);
     const from = Math.floor(Math.max(0, done - 1) / SNAPSHOT) * SNAPSHOT;
     for (let n = from; n < done; ++n) {
       noteOp(state, applyOp(this.bytes, cursor, state.page, state.counts, this.key));
@@ -527,6 +551,7 @@ class LessonView {
     this.focus = 0;
     this.helpShown = false;
     this.predict = new predicting.Predict(this.view.predict, OP, marksOf);
+    this.codeShown = true;
   }
 
   // The action of a browser key, or undefined.
@@ -571,6 +596,7 @@ class LessonView {
       tenth_on: () => step(race.tick + tenth),
       focus: () => { this.focus = (this.focus + 1) % this.runs.length; },
       keys: () => { this.helpShown = !this.helpShown; },
+      code: () => { this.codeShown = !this.codeShown; },
     };
     if (moves[action]) moves[action]();
   }
@@ -740,6 +766,10 @@ function checkData(data) {
       fail('the ranges of ' + what + ' are not counts');
     }
     if (typeof run.in_order !== 'boolean') fail(what + ' does not say whether it is in order');
+    if (run.code !== undefined && !(Array.isArray(data.codes) && count(run.code, data.codes.length - 1) &&
+        typeof data.codes[run.code].file === 'string' && typeof data.codes[run.code].text === 'string')) {
+      fail('the code of ' + what + ' is missing');
+    }
   });
   const view = data.view;
   if (typeof view !== 'object' || view === null) fail('its view is missing');
@@ -1200,6 +1230,12 @@ if (typeof document !== 'undefined') {
         this.reachable(p, i);
         notes.place(p.root, p.screen, this.data.runs[i], view);
       });
+      this.panes = this.data.runs.map((info, i) => {
+        if (info.code === undefined) return null;
+        const pane = sourcePanes.makePane(document, this.data.codes[info.code]);
+        this.panels[i].root.appendChild(pane.root);
+        return pane;
+      });
       this.style();
       this.size();
       window.addEventListener('resize', () => this.fit());
@@ -1285,11 +1321,15 @@ if (typeof document !== 'undefined') {
     // they can be read so, stacked on a narrow screen.
     size() {
       const font = measureFont();
+      // Room for a row's code panes, where they are shown.
+      const pane = (this.panes || []).find((p) => p && !p.root.hidden);
       const { columns, size } = pageLayout.panelLayout(this.panelsBox.clientWidth,
-        window.innerHeight, this.data.runs.length, font.advance / font.height * 1.2);
+        window.innerHeight - (pane ? pane.root.offsetHeight : 0), this.data.runs.length,
+        font.advance / font.height * 1.2);
       this.panelsBox.classList.toggle('stacked', columns === 1);
       document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
       for (const p of this.panels) p.resize(size);
+      for (const p of this.panes || []) if (p) p.metrics = null;
       // Every part of a panel as wide as its page.
       this.panelsBox.style.setProperty('--page-width', this.panels[0].width() + 'px');
     }
@@ -1322,6 +1362,10 @@ if (typeof document !== 'undefined') {
       this.lesson.act(action);
       this.sound.stepped(this.lesson, before);
       this.help.hidden = !this.lesson.helpShown;
+      if (action === 'code') {
+        for (const pane of this.panes) if (pane) sourcePanes.show(pane, this.lesson.codeShown);
+        this.fit();
+      }
       if (this.lesson.playing) this.run();
       this.draw();
       if (!this.lesson.playing) this.announce(this.spoken(action));
@@ -1391,6 +1435,11 @@ if (typeof document !== 'undefined') {
         p.draw(shown.state, marks, countsText, asked || shown.words,
           this.data.runs.length > 1 && i === lesson.focus, lesson.playing);
         this.words[i] = asked || shown.words;
+        const pane = this.panes[i];
+        if (pane) {
+          sourcePanes.show(pane, lesson.codeShown);
+          sourcePanes.light(pane, sourcePanes.litLine(shown.state));
+        }
       });
       setText(this.slider, 'value', String(lesson.race.tick));
       if (!lesson.playing) this.slider.setAttribute('aria-valuetext', lesson.positionText());

@@ -66,6 +66,10 @@ struct algorithm_row {
     // standing in two cells.
     bool holds_a_character;
     after_break on_break;
+    // The text of a routine made outside this table (a user's own file,
+    // named by code_name), shown by the lab beside its run; the fourteen's
+    // headers are built into the lab.
+    const char* source_text = nullptr;
 };
 
 constexpr std::uint8_t algorithm_count = 14;

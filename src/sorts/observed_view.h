@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "pc/devices/video.h"
+#include "sorts/code_line.h"
 #include "sorts/sort_contract.h"
 
 namespace ravelbox {
@@ -26,6 +27,14 @@ struct compared_key {
 
 class page_observer {
   public:
+    // The line of the primitive called last, set before the observer is
+    // told of it. A comparison, made in a key's operator where no call site
+    // is known, takes the line of the key made last: the later operand.
+    int line = 0;
+    // False for a recorder that keeps no line (counting alone): a routine
+    // whose line costs a lookup (a routine file's) then spares it.
+    bool lines_wanted = true;
+
     virtual void read(int cell, std::uint8_t character) = 0;
     virtual void read_cell(int cell, std::uint8_t character, std::uint8_t attribute) = 0;
     virtual void compared(compared_key a, relation r, compared_key b, bool result) = 0;
@@ -92,48 +101,64 @@ struct observed_view {
     std::uint8_t* bytes;  // character byte, attribute byte, cell by cell
     page_observer* observer;
 
-    std::uint8_t chr(int cell) const {
+    std::uint8_t chr(int cell, code_line at = code_line(__builtin_LINE())) const {
         const std::uint8_t c = bytes[cell_offset(cell)];
+        observer->line = at.number;
         observer->read(cell, c);
         return c;
     }
-    void set_chr(int cell, std::uint8_t c) const {
+    void set_chr(int cell, std::uint8_t c, code_line at = code_line(__builtin_LINE())) const {
         bytes[cell_offset(cell)] = c;
+        observer->line = at.number;
         observer->stored(cell, c);
     }
-    observed_key<std::int8_t> char_key(int cell) const {
-        return {static_cast<std::int8_t>(chr(cell)), cell, observer};
+    observed_key<std::int8_t> char_key(int cell, code_line at = code_line(__builtin_LINE())) const {
+        return {static_cast<std::int8_t>(chr(cell, at)), cell, observer};
     }
-    observed_key<std::int16_t> cell_key(int cell) const {
+    observed_key<std::int16_t> cell_key(int cell,
+                                        code_line at = code_line(__builtin_LINE())) const {
         const std::uint8_t c = bytes[cell_offset(cell)];
         const std::uint8_t a = bytes[cell_offset(cell) + 1];
+        observer->line = at.number;
         observer->read_cell(cell, c, a);
         return {static_cast<std::int16_t>(c | a << 8), cell, observer};
     }
-    observed_key<std::int8_t> key_of(std::uint8_t c) const {
+    // Tells nothing, but a comparison of the key is made on its line.
+    observed_key<std::int8_t> key_of(std::uint8_t c,
+                                     code_line at = code_line(__builtin_LINE())) const {
+        observer->line = at.number;
         return {static_cast<std::int8_t>(c), held_aside, observer};
     }
     // Told as the exchange it is.
-    void swap_read_chars(int a, int b, std::uint8_t ca, std::uint8_t cb) const {
+    void swap_read_chars(int a, int b, std::uint8_t ca, std::uint8_t cb,
+                         code_line at = code_line(__builtin_LINE())) const {
         bytes[cell_offset(a)] = cb;
         bytes[cell_offset(b)] = ca;
+        observer->line = at.number;
         observer->exchanged(a, b, false);
     }
-    void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b) const {
+    void swap_chars(std::ptrdiff_t a, std::ptrdiff_t b,
+                    code_line at = code_line(__builtin_LINE())) const {
         const std::uint8_t kept = bytes[a];
         bytes[a] = bytes[b];
         bytes[b] = kept;
+        observer->line = at.number;
         observer->exchanged(static_cast<int>(a / 2), static_cast<int>(b / 2), false);
     }
-    void swap_cells(std::int16_t i, std::int16_t j) const {
+    void swap_cells(std::int16_t i, std::int16_t j,
+                    code_line at = code_line(__builtin_LINE())) const {
         for (int k = 0; k < 2; ++k) {
             const std::uint8_t kept = bytes[cell_offset(i) + k];
             bytes[cell_offset(i) + k] = bytes[cell_offset(j) + k];
             bytes[cell_offset(j) + k] = kept;
         }
+        observer->line = at.number;
         observer->exchanged(i, j, true);
     }
-    std::uint16_t step(std::int16_t) const { return observer->checkpoint(); }
+    std::uint16_t step(std::int16_t, code_line at = code_line(__builtin_LINE())) const {
+        observer->line = at.number;
+        return observer->checkpoint();
+    }
     observed_range open_range() const { return observed_range{observer}; }
     void note_pending(int entries) const { observer->ranges_pending(entries); }
 };

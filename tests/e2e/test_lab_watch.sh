@@ -88,6 +88,32 @@ e2e_keys Escape
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "Esc did not leave with exit 0"
 e2e_expect_restored "$before_stty"
 
+# The routine's code beside its panel where there is room, over the page on
+# c where there is not.
+e2e_type_line clear
+e2e_resize 129 28
+e2e_run watch "bubble sort"
+e2e_wait_text "src/sorts/bubble_sort.h"
+e2e_keys Space
+e2e_wait_text "paused"
+e2e_keys Home . . . .
+e2e_wait_text "4 exchange cells 0 and 1"
+e2e_wait_text "  23                 page.swap_read_chars(k, k +"
+e2e_resize 80 28
+e2e_wait_text "bubble sort, random page 1"
+e2e_screen | grep -q "src/sorts/bubble_sort.h" && e2e_fail "a code pane with no room for it"
+e2e_keys c
+e2e_wait_text "src/sorts/bubble_sort.h"
+e2e_keys c
+for _ in $(seq 200); do
+    e2e_screen | grep -q "src/sorts/bubble_sort.h" || break
+    sleep 0.05
+done
+e2e_screen | grep -q "src/sorts/bubble_sort.h" && e2e_fail "c again did not hide the code"
+e2e_keys q
+[ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "q did not leave the code's watch with exit 0"
+e2e_expect_restored "$before_stty"
+
 # Bad input: one line, exit 2.
 for bad in "watch a b c d e" "watch --pace fast" "watch --slow 1" "watch --slow 64" \
     "watch --shape wobbly"; do

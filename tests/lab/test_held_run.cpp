@@ -296,13 +296,14 @@ hand_run read_hand_run() {
         } else {
             std::string kind;
             std::string colon;
-            int f[6];
+            int f[7];
             hand_step step;
-            words >> kind >> f[0] >> f[1] >> f[2] >> f[3] >> f[4] >> f[5] >> colon >>
+            words >> kind >> f[0] >> f[1] >> f[2] >> f[3] >> f[4] >> f[5] >> f[6] >> colon >>
                 step.marks.compared[0] >> step.marks.compared[1] >> step.marks.stored[0] >>
                 step.marks.stored[1];
             step.op = operation_of(kind_named(kind), f[0], f[1], f[2], f[3],
                                    static_cast<relation>(f[4]), f[5] != 0);
+            step.op.line = f[6];
             run.steps.push_back(step);
         }
     }
@@ -359,6 +360,7 @@ TEST(run_log, the_hand_made_run_packs_into_its_bytes_and_back) {
         EXPECT_EQ(got.op.cell_b, want.cell_b) << where;
         EXPECT_EQ(got.op.value, want.value) << where;
         EXPECT_EQ(got.op.value_b, want.value_b) << where;
+        EXPECT_EQ(got.op.line, want.line) << where;
         if (want.kind == op_kind::compare) {
             EXPECT_EQ(got.op.how, want.how) << where;
             EXPECT_EQ(got.op.result, want.result) << where;
@@ -443,6 +445,54 @@ TEST(held_run, counts_what_count_run_counts) {
         }
         EXPECT_LE(held.log_bytes(), static_cast<std::size_t>(4 * counted.events)) << name;
     }
+}
+
+}  // namespace
+}  // namespace ravelbox::lab
+
+namespace ravelbox::lab {
+namespace {
+
+// A line is named in one byte from 16 before the kind's last to 14 after,
+// in three beyond; either way it reads back as it was.
+TEST(run_log, a_line_reads_back_near_or_far) {
+    struct line_case {
+        int line;
+        int bytes;  // of the checkpoint made on it
+    };
+    // A checkpoint is one byte; a near line one more, a far one three.
+    const line_case cases[] = {
+        {0,     1},
+        {14,    2},
+        {29,    4},
+        {13,    2},
+        {12,    2},
+        {28,    4},
+        {12,    2},
+        {11,    2},
+        {11,    1},
+        {1,     2},
+        {0,     2},
+        {65535, 4},
+        {65519, 2},
+        {65535, 4},
+    };
+    page_image page(2 * page_cells, 0);
+    log_writer writer(sort_key::character, page.data(), page_cells);
+    std::string bytes;
+    for (const line_case& c : cases) {
+        operation op = operation_of(op_kind::checkpoint);
+        op.line = c.line;
+        char room[op_bytes::most];
+        op_bytes packed{room};
+        writer.put(op, packed);
+        EXPECT_EQ(packed.size, c.bytes) << "line " << c.line;
+        bytes.append(room, static_cast<std::size_t>(packed.size));
+    }
+    log_cursor cursor;
+    for (const line_case& c : cases)
+        EXPECT_EQ(take_operation(bytes, cursor, page, sort_key::character).op.line, c.line);
+    EXPECT_EQ(cursor.at, bytes.size());
 }
 
 }  // namespace

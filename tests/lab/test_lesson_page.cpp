@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "lab/formats/json_text.h"
 #include "lab/outputs/lesson_page.h"
 #include "lab/outputs/web_assets.h"
 #include "lab/run/held_run.h"
+#include "lab/run/routine_source.h"
 #include "lab/view/sound_model.h"
 
 namespace ravelbox::lab {
@@ -67,7 +69,7 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
             ++n;
         return n;
     };
-    EXPECT_EQ(scripts_in(html), 2u + scripts_in(web_player_script));
+    EXPECT_EQ(scripts_in(html), 2u + scripts_in(web_player_script()));
     EXPECT_EQ(html.find("://"), std::string::npos);
     EXPECT_NE(html.find("<svg width=\"10\">"), std::string::npos);
 }
@@ -184,6 +186,31 @@ TEST(lesson_page, a_run_carries_the_held_runs_counts_and_log) {
     const std::string bytes = "\"bytes\":" + std::to_string(run.log_bytes()) + ",";
     EXPECT_NE(html.find(bytes), std::string::npos) << bytes;
     EXPECT_NE(html.find("\"stack\":" + std::to_string(n.stack)), std::string::npos);
+}
+
+// Each routine's source once, whatever the number of its runs; a run names
+// its own by number.
+TEST(lesson_page, the_data_carries_each_routines_source_once) {
+    page_image page;
+    lesson_request r = nasty_request(page);
+    r.runs.emplace_back(*find_algorithm("heapsort"), page, r.count);
+    r.runs.emplace_back(*find_algorithm("quicksort"), page, r.count);
+    const std::string html = lesson_html(r);
+    const std::string codes = "\"codes\":[{\"file\":\"src/sorts/quicksort.h\",\"text\":" +
+                              json_string(source_of(*find_algorithm("quicksort")).text) +
+                              "},{\"file\":\"src/sorts/heap_sort.h\",\"text\":";
+    // '<' as the data writes it, within a script element.
+    std::string safe;
+    for (char c : codes) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
+    EXPECT_NE(html.find(safe), std::string::npos);
+    EXPECT_EQ(html.find("\"file\":\"src/sorts/quicksort.h\""),
+              html.rfind("\"file\":\"src/sorts/quicksort.h\""));
+    std::size_t at = 0;
+    for (const char* code : {"\"code\":0,", "\"code\":1,", "\"code\":0,"}) {
+        at = html.find(code, at);
+        ASSERT_NE(at, std::string::npos) << code;
+        ++at;
+    }
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(lua_shuttle, is_the_cpp_shuttle_sort_operation_for_operation) {
     const page_image page = page_of({}, 500);
     const held_run held_cpp(*cpp, page, 500), held_lua(*lua, page, 500);
     ASSERT_EQ(held_cpp.operations(), held_lua.operations());
-    ASSERT_EQ(held_cpp.log(), held_lua.log());
+    // (Their logs differ only in the lines they carry: each routine's own.)
     std::mt19937 pick(7);
     run_state sa, sb;
     for (int k = 0; k < 20; ++k) {
@@ -373,6 +373,37 @@ TEST_F(lua_errors, what_the_observer_throws_goes_through_lua_as_it_was) {
 }
 
 // The template new-routine writes runs as it stands and sorts.
+// Each operation of a routine file carries the line of the file that made
+// it, as the fourteen's carry their header's: the read, the comparison, the
+// checkpoint and the exchange of the shuttle sort each on its own line; and
+// the file's text is the code shown beside its run.
+TEST_F(lua_shuttle, each_operation_carries_the_line_of_the_file_that_made_it) {
+    std::string wrong;
+    const algorithm_row* lua = load(fixture("shuttle_sort.lua").string(), wrong);
+    ASSERT_NE(lua, nullptr) << wrong;
+    const std::vector<operation> ops = operations_of(*lua, page_of({}, 40), 40, 0);
+    // clang-format off
+    const struct { op_kind kind; int line; int other; } lines[] = {
+        {op_kind::read,       10, 11},  // local right = page[d]; page[d + 1] in the test
+        {op_kind::compare,    11, 11},  // if not (page[d + 1] < right)
+        {op_kind::checkpoint, 12, 12},
+        {op_kind::exchange,   13, 13},
+    };
+    // clang-format on
+    for (const auto& l : lines) {
+        int seen = 0, on_other = 0;
+        for (const operation& op : ops)
+            if (op.kind == l.kind) {
+                EXPECT_TRUE(op.line == l.line || op.line == l.other) << static_cast<int>(l.kind);
+                ++seen;
+                on_other += l.other != l.line && op.line == l.other;
+            }
+        EXPECT_GT(seen, on_other) << static_cast<int>(l.kind);  // some on its first line
+    }
+    ASSERT_NE(lua->source_text, nullptr);
+    EXPECT_NE(std::string(lua->source_text).find("page:exchange(d, d + 1)"), std::string::npos);
+}
+
 TEST_F(lua_keys, the_template_runs_as_it_stands) {
     std::string wrong;
     const algorithm_row* row = load(file_of(routine_template, "template.lua"), wrong);

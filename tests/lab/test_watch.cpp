@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "lab/run/routine_source.h"
 #include "lab/view/watch.h"
 #include "lab/view/watch_layout.h"
 
@@ -391,6 +392,55 @@ TEST(watch, the_compact_line_keeps_its_counts_whole_within_80_columns) {
             EXPECT_EQ(line.find(" st "), std::string::npos);
         }
     }
+}
+
+// The row of the grid whose cells from `column` on are lit as the code's
+// line is, or -1.
+int lit_row(cell_grid& grid, int column) {
+    for (int row = 0; row < grid.rows; ++row)
+        if (grid.at(row, column).attribute == 0x30 && grid.at(row, column + 1).attribute == 0x30)
+            return row;
+    return -1;
+}
+
+// Beside the panel where the terminal has room, the routine's header with
+// the line of the last operation lit. Where there is no room, c shows it
+// over the focused panel's page, and c again hides it.
+TEST(watch, the_code_pane_lights_the_line_of_the_last_operation) {
+    watch_request r;
+    r.routines = {find_algorithm("bubble sort")};
+    watch_model model(r, first_page());
+    model.act(watch_action::play_pause);
+    for (int k = 0; k < 7; ++k) model.act(watch_action::operation_on);
+    run_state state;
+    model.run(0).state_at(model.position(0), state);
+    const routine_source source = source_of(model.run(0).row());
+    const std::string lit_text(line_of(source.text, state.last.line));
+    ASSERT_FALSE(lit_text.empty());
+
+    cell_grid grid;
+    grid.resize(panel_columns + 1 + code_pane_columns, 28);
+    model.draw(grid);
+    EXPECT_EQ(row_text(grid, 0).find("src/sorts/bubble_sort.h"), 81u);
+    const int row = lit_row(grid, 81);
+    ASSERT_GT(row, 0);
+    const std::string shown = row_text(grid, row).substr(81);
+    EXPECT_EQ(shown.find(std::to_string(state.last.line) + " "), 1u) << shown;
+    EXPECT_EQ(shown.find(lit_text.substr(0, 30)), 4u) << shown;
+
+    grid.resize(80, 28);
+    model.draw(grid);
+    EXPECT_EQ(lit_row(grid, 0), -1);
+    model.act(watch_action::code);
+    model.draw(grid);
+    EXPECT_EQ(row_text(grid, 0).find(" bubble sort"), 0u);
+    EXPECT_EQ(row_text(grid, 1).find("src/sorts/bubble_sort.h"), 0u);
+    const int over = lit_row(grid, 0);
+    ASSERT_GT(over, 1);
+    EXPECT_NE(row_text(grid, over).find(lit_text.substr(0, 30)), std::string::npos);
+    model.act(watch_action::code);
+    model.draw(grid);
+    EXPECT_EQ(lit_row(grid, 0), -1);
 }
 
 // Every action has one row that tells it; a browser key names one row;

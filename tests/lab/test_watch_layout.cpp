@@ -87,42 +87,86 @@ TEST(watch_layout, the_panels_stand_where_the_table_says) {
     }
 }
 
-bool apart(panel_place p, panel_place q, const panel_form_row& f) {
-    return p.column + f.columns <= q.column || q.column + f.columns <= p.column ||
+bool apart(panel_place p, panel_place q, int columns, const panel_form_row& f) {
+    return p.column + columns <= q.column || q.column + columns <= p.column ||
            p.row + f.rows <= q.row || q.row + f.rows <= p.row;
 }
 
-// Every size up to a large terminal and every focus: whatever is shown lies
-// inside it, above the help line, no two panels share a cell, the focus is
-// among them, in the panels' order.
+// Every size up to a large terminal and every focus, with code panes wanted
+// and without: whatever is shown (a panel and its pane) lies inside it,
+// above the help line, no two share a cell, the focus is among them, in the
+// panels' order; panes change neither the form nor how many are shown.
 TEST(watch_layout, no_size_cuts_or_overlaps_a_panel_or_hides_the_focus) {
     for (int panels = 1; panels <= most_panels; ++panels)
         for (int focus = 0; focus < panels; ++focus)
             for (int columns = 1; columns <= 340; columns += 3)
-                for (int rows = 1; rows <= 120; rows += 2) {
-                    const watch_layout l = lay_out(columns, rows, panels, focus);
-                    const panel_form_row& f = form_of(l.form);
-                    const int bottom = l.help_row >= 0 ? l.help_row : rows;
-                    bool focus_shown = false;
-                    for (std::size_t a = 0; a < l.places.size(); ++a) {
-                        const panel_place p = l.places[a];
-                        ASSERT_LE(p.column + f.columns, columns);
-                        ASSERT_LE(p.row + f.rows, bottom);
-                        if (a > 0) {
-                            ASSERT_EQ(p.panel, l.places[a - 1].panel + 1);
+                for (int rows = 1; rows <= 120; rows += 2)
+                    for (const int pane : {0, code_pane_columns}) {
+                        const watch_layout l = lay_out(columns, rows, panels, focus, pane);
+                        const panel_form_row& f = form_of(l.form);
+                        const int width = f.columns + (l.panes ? 1 + code_pane_columns : 0);
+                        if (pane > 0) {
+                            const watch_layout plain = lay_out(columns, rows, panels, focus);
+                            ASSERT_EQ(l.places.size(), plain.places.size())
+                                << columns << "x" << rows;
+                            ASSERT_EQ(l.form, plain.form);
+                            ASSERT_EQ(l.places.empty() ? 0 : l.places.back().row,
+                                      plain.places.empty() ? 0 : plain.places.back().row);
                         }
-                        focus_shown = focus_shown || p.panel == focus;
-                        for (std::size_t b = a + 1; b < l.places.size(); ++b)
-                            ASSERT_TRUE(apart(p, l.places[b], f)) << columns << "x" << rows;
+                        const int bottom = l.help_row >= 0 ? l.help_row : rows;
+                        bool focus_shown = false;
+                        for (std::size_t a = 0; a < l.places.size(); ++a) {
+                            const panel_place p = l.places[a];
+                            ASSERT_LE(p.column + width, columns);
+                            ASSERT_LE(p.row + f.rows, bottom);
+                            if (a > 0) {
+                                ASSERT_EQ(p.panel, l.places[a - 1].panel + 1);
+                            }
+                            focus_shown = focus_shown || p.panel == focus;
+                            for (std::size_t b = a + 1; b < l.places.size(); ++b)
+                                ASSERT_TRUE(apart(p, l.places[b], width, f))
+                                    << columns << "x" << rows;
+                        }
+                        ASSERT_EQ(l.too_small, columns < 80 || rows < 25) << columns << "x" << rows;
+                        if (l.too_small) continue;
+                        EXPECT_TRUE(focus_shown) << columns << "x" << rows << ", focus " << focus;
+                        EXPECT_EQ(l.some_hidden, static_cast<int>(l.places.size()) < panels);
+                        if (f.help_line) {
+                            EXPECT_EQ(l.help_row, rows - 1);
+                        }
                     }
-                    ASSERT_EQ(l.too_small, columns < 80 || rows < 25) << columns << "x" << rows;
-                    if (l.too_small) continue;
-                    EXPECT_TRUE(focus_shown) << columns << "x" << rows << ", focus " << focus;
-                    EXPECT_EQ(l.some_hidden, static_cast<int>(l.places.size()) < panels);
-                    if (f.help_line) {
-                        EXPECT_EQ(l.help_row, rows - 1);
-                    }
-                }
+}
+
+// A code pane beside each panel only where as many panels stand side by
+// side with their panes; elsewhere the panels stand as they would without.
+TEST(watch_layout, a_code_pane_stands_beside_each_panel_where_all_have_room) {
+    const int wide = panel_columns + 1 + code_pane_columns;
+    struct pane_case {
+        int columns;
+        int rows;
+        int panels;
+        bool panes;
+        std::vector<int> columns_at;
+    };
+    // clang-format off
+    const pane_case cases[] = {
+        {wide,         28, 1, true,  {0}},
+        {wide - 1,     28, 1, false, {0}},
+        {wide,         25, 1, true,  {0}},          // compact, its pane beside it
+        {2 * wide + 1, 28, 2, true,  {0, wide + 1}},
+        {2 * wide,     28, 2, false, {0, 81}},
+        {wide,         55, 2, true,  {0, 0}},
+        {200,          60, 2, false, {0, 81}},      // two side by side stay so: no pane stacks them
+    };
+    // clang-format on
+    for (const pane_case& c : cases) {
+        const watch_layout l = lay_out(c.columns, c.rows, c.panels, 0, code_pane_columns);
+        const std::string where = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+        EXPECT_EQ(l.panes, c.panes) << where;
+        ASSERT_EQ(l.places.size(), c.columns_at.size()) << where;
+        for (std::size_t k = 0; k < c.columns_at.size(); ++k)
+            EXPECT_EQ(l.places[k].column, c.columns_at[k]) << where << ", panel " << k;
+    }
 }
 
 }  // namespace

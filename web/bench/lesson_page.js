@@ -27,15 +27,16 @@ const pages = [
 ];
 
 // [what, the routines raced, speed steps from x1 (each doubles), seconds
-// measured, playing, sound on, the window if not the large one]: every run
-// long enough to still be moving at the end.
+// measured, playing, sound on, the code panes hidden, the window if not the
+// large one]: every run long enough to still be moving at the end.
 const four = ['bubble_sort', 'shuttle_sort', 'shell_sort_1', 'quicksort'];
 const loads = [
-  ['a race of two at x1', ['shell_sort_1', 'bubble_sort'], 0, 3, true, false],
-  ['a race of four at x64', four, 6, 2, true, false],
-  ['a race of four at x64, sound on', four, 6, 2, true, true],
-  ['a race of four paused', four, 0, 3, false, false],
-  ['a race of four at x64 on a phone', four, 6, 2, true, false, phone],
+  ['a race of two at x1', ['shell_sort_1', 'bubble_sort'], 0, 3, true, false, false],
+  ['a race of four at x64', four, 6, 2, true, false, false],
+  ['a race of four at x64, sound on', four, 6, 2, true, true, false],
+  ['a race of four at x64, the code hidden', four, 6, 2, true, false, true],
+  ['a race of four paused', four, 0, 3, false, false, false],
+  ['a race of four at x64 on a phone', four, 6, 2, true, false, false, phone],
 ];
 
 // A page written by the lab, with the other player put in if asked for.
@@ -94,9 +95,10 @@ async function cpuOver(browser, page, seconds) {
   return { tree: (ticks1 - ticks0) / CLOCK_TICKS / wall, renderer: (task1 - task0) / wall };
 }
 
-async function load(browser, file, steps, seconds, playing, sound, window) {
+async function load(browser, file, steps, seconds, playing, sound, codeHidden, window) {
   const { page, faults } = await openPage(browser, file, window);
   if (sound) await page.click('.b-sound');
+  if (codeHidden) await page.keyboard.press('c');
   for (let i = 0; i < steps; ++i) await page.keyboard.press('+');
   if (playing) await page.keyboard.press(' ');
   // Half a second to settle: the first frames draw every cell.
@@ -199,10 +201,10 @@ const percent = (share) => (share * 100).toFixed(1) + '%';
         m.fps.toFixed(0) + ' frames/s' +
         (m.faults.length ? '; FAULTS ' + m.faults.join(', ') : ''));
     }
-    for (const [what, race, steps, seconds, playing, sound, window = viewport] of loads) {
+    for (const [what, race, steps, seconds, playing, sound, codeHidden, window = viewport] of loads) {
       const file = path.join(dir, 'load.html');
       writePage(file, race, []);
-      const m = await load(browser, file, steps, seconds, playing, sound, window);
+      const m = await load(browser, file, steps, seconds, playing, sound, codeHidden, window);
       console.log(what + ' (' + race.join(', ') + ', ' + window.width + 'x' + window.height +
         '): the browser ' + percent(m.tree) + ' of a core, its renderer\'s tasks ' +
         percent(m.renderer) + (m.fps === null ? '' : ', ' + m.fps.toFixed(0) + ' frames/s') +

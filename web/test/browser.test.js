@@ -720,3 +720,57 @@ test('the lesson page of routine files plays, stepped and ended, with no fault',
     await close();
   }
 });
+
+// The routine's code under its panel: the line that made the operation just
+// shown lit, the same as the player's own decoding of the run says, and
+// scrolled into view within the pane's box, the page itself unscrolled;
+// c hides the pane and shows it again.
+test('the code pane lights the line of the operation shown', { skip }, async () => {
+  const file = makePage(tempDir(), 'code.html', ['bubble_sort', '--count', '300']);
+  const data = pageData(file);
+  const { runs } = await require('../player.js').loadLesson(data);
+  const text = data.codes[data.runs[0].code].text.split('\n');
+  const { browser, close } = await launch();
+  try {
+    const { page, faults } = await openPage(browser, file, { width: 1200, height: 800 });
+    const lit = () => page.$eval('.source-pane', (pane) => {
+      const line = pane.querySelector('.source-line.lit');
+      const box = pane.querySelector('.source-code').getBoundingClientRect();
+      const at = line && line.getBoundingClientRect();
+      return {
+        hidden: pane.hidden,
+        file: pane.querySelector('.source-file').textContent,
+        line: line ? Number(line.dataset.line) : 0,
+        text: line ? line.textContent : '',
+        inBox: !!at && at.top >= box.top && at.bottom <= box.bottom,
+        pageScrolled: window.scrollY,
+      };
+    });
+    assert.strictEqual((await lit()).file, 'src/sorts/bubble_sort.h');
+    for (let n = 1; n <= 5; ++n) {
+      await page.keyboard.press('.');
+      const want = runs[0].stateAt(n).last.line;
+      await page.waitForFunction((w) =>
+        Number(document.querySelector('.source-line.lit')?.dataset.line) === w, {}, want);
+      const got = await lit();
+      assert.ok(want > 0 && got.text.includes(text[want - 1].trim()), 'operation ' + n);
+      assert.ok(got.inBox, 'operation ' + n + ' lit out of its box');
+      assert.strictEqual(got.pageScrolled, 0);
+    }
+    // The exchange at operation 4 is made by the exchange's own line.
+    assert.match(text[runs[0].stateAt(4).last.line - 1], /page\.swap_read_chars\(/);
+    await page.keyboard.press('c');
+    await page.waitForFunction(() => document.querySelector('.source-pane').hidden);
+    await page.keyboard.press('c');
+    await page.waitForFunction(() => !document.querySelector('.source-pane').hidden);
+    // Far on, the lit line still in its box.
+    await page.keyboard.press('End');
+    await page.keyboard.press('Home');
+    for (let n = 0; n < 3; ++n) await page.keyboard.press('ArrowRight');
+    await page.waitForFunction(() => document.querySelector('.source-line.lit') !== null);
+    assert.ok((await lit()).inBox);
+    assert.deepStrictEqual(faults, []);
+  } finally {
+    await close();
+  }
+});

@@ -31,10 +31,10 @@ function handRun() {
     } else if (words[0] === 'bytes') {
       run.bytes = Uint8Array.from(words.slice(1).map((h) => parseInt(h, 16)));
     } else {
-      const [n, kind, a, b, value, valueB, relation, result, , ...marks] = words;
+      const [n, kind, a, b, value, valueB, relation, result, line, , ...marks] = words;
       run.steps.push({ n: Number(n), kind: p.OP[kind], a: Number(a), b: Number(b),
         value: Number(value), valueB: Number(valueB), relation: Number(relation),
-        result: result === '1', marks: marks.map(Number) });
+        result: result === '1', line: Number(line), marks: marks.map(Number) });
     }
   }
   return run;
@@ -51,6 +51,7 @@ test('the hand-made run decodes into the operations and the marks the lab packed
     const s = run.stateAt(step.n);
     const where = 'operation ' + step.n;
     assert.strictEqual(s.last.kind, step.kind, where);
+    assert.strictEqual(s.last.line, step.line, where);
     assert.deepStrictEqual([s.last.a, s.last.b].slice(0, step.b === -1 ? 1 : 2),
       [step.a, step.b].slice(0, step.b === -1 ? 1 : 2), where);
     if (step.kind === p.OP.compare) {
@@ -98,8 +99,12 @@ test('a damaged log is refused, not shown', () => {
   assert.throws(() => new p.HeldRun(ok, hand.start, hand.bytes.slice(0, hand.bytes.length - 3)));
   assert.throws(() => new p.HeldRun({ ...ok, checkpoints: 3 }, hand.start, hand.bytes), /damaged/);
   assert.throws(() => new p.HeldRun({ ...ok, comparisons: 5 }, hand.start, hand.bytes), /damaged/);
-  const bad = Uint8Array.from([7]);
-  assert.throws(() => new p.HeldRun(info(1, 0), hand.start, bad), /kind 7/);
+  // A line with no operation after it, or a second line where the
+  // operation should be.
+  const cases = [[[7], /ends early/], [[0xff, 1, 0], /ends early/], [[7, 7], /kind 7/]];
+  for (const [bytes, error] of cases) {
+    assert.throws(() => new p.HeldRun(info(1, 0), hand.start, Uint8Array.from(bytes)), error);
+  }
 });
 
 test('keys as each routine sees them', () => {

@@ -142,3 +142,66 @@ test('the marks at each operation are those the trace gives by their rule', { sk
     }
   }
 });
+
+// The line each run's code pane lights, as the player decodes it from the
+// page's log, at the first read, comparison, checkpoint and move of every
+// routine: the line the lab's own test finds lit by its held run
+// (tests/lab/source_lines.txt holds both tests' lines).
+function firstLines() {
+  const text = fs.readFileSync(path.join(__dirname, '../../tests/lab/source_lines.txt'), 'utf8');
+  return text.split('\n').filter((l) => l && !l.startsWith('#')).map((l) => {
+    const [routine, what, page, ...rest] = l.split(' ');
+    return { routine, what, page, text: rest.join(' ').replace(/\\n/g, '\n') };
+  });
+}
+
+// The line from 1 on which `marker` begins, when it stands in `text` once.
+function lineHolding(text, marker) {
+  const at = text.indexOf(marker);
+  if (at < 0 || text.indexOf(marker, at + 1) >= 0) return 0;
+  return text.slice(0, at).split('\n').length;
+}
+
+// The first comparison and checkpoint from the run's own bounds; the first
+// read and move found by stepping.
+function firstPositions(run) {
+  const at = { read: 0, move: 0,
+    compare: run.comparisons > 0 ? run.comparisonBoundaries[1] : 0,
+    checkpoint: run.checkpoints > 0 ? run.boundaries[1] : 0 };
+  const moves = [p.OP.store, p.OP.exchange, p.OP.exchange_cells];
+  for (let n = 1; n <= run.operations && (at.read === 0 || at.move === 0); ++n) {
+    const kind = run.stateAt(n).last.kind;
+    if (at.read === 0 && (kind === p.OP.read || kind === p.OP.read_cell)) at.read = n;
+    if (at.move === 0 && moves.includes(kind)) at.move = n;
+  }
+  return at;
+}
+
+test('the player lights the line of the code that made each first operation', { skip }, async () => {
+  const rows = firstLines();
+  const names = [...new Set(rows.map((r) => r.routine))];
+  for (const [word, args] of [['random', []], ['shaped', ['--shape', 'nearly-sorted']]]) {
+    for (let i = 0; i < names.length; i += 4) {
+      const group = names.slice(i, i + 4);
+      const file = makePage(tempDir(), 'lines.html', [...group, ...args]);
+      const { data, runs } = await heldRuns(file);
+      runs.forEach((run, k) => {
+        const code = data.codes[data.runs[k].code];
+        assert.strictEqual(code.file, 'src/sorts/' + group[k] + '.h');
+        const at = firstPositions(run);
+        for (const row of rows) {
+          if (row.routine !== group[k] || (row.page !== 'any' && row.page !== word)) continue;
+          const where = row.routine + ' ' + word + ' first ' + row.what;
+          if (row.text === '') {
+            assert.strictEqual(at[row.what], 0, where);
+            continue;
+          }
+          assert.ok(at[row.what] > 0, where);
+          const line = lineHolding(code.text, row.text);
+          assert.ok(line > 0, where + ': no single line holds ' + row.text);
+          assert.strictEqual(run.stateAt(at[row.what]).last.line, line, where);
+        }
+      });
+    }
+  }
+});

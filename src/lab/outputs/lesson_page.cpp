@@ -8,6 +8,7 @@
 #include "lab/formats/key_words.h"
 #include "lab/outputs/web_assets.h"
 #include "lab/run/routine_notes.h"
+#include "lab/run/routine_source.h"
 #include "lab/view/sound_model.h"
 #include "lab/view/watch_layout.h"
 #include "terminal/cp437.h"
@@ -46,7 +47,7 @@ std::string notes_json(const algorithm_row& row) {
 
 // A run's figures and its log, deflated: the player decodes the very bytes
 // the held run keeps.
-std::string run_json(const held_run& run) {
+std::string run_json(const held_run& run, int code) {
     const run_counts& counts = run.final_counts();
     std::string json = "{\"name\":" + json_string(run.row().name) +
                        ",\"code_name\":" + json_string(run.row().code_name) + ",\"key\":\"" +
@@ -72,7 +73,15 @@ std::string run_json(const held_run& run) {
     json += "],\"notes\":" + notes_json(run.row());
     const std::string log = run.log();
     field(json, "bytes", static_cast<long long>(log.size()));
+    field(json, "code", code);
     return json + ",\"data\":\"" + base64(deflate_raw(log)) + "\"}";
+}
+
+int code_number(std::vector<routine_source>& codes, const routine_source& code) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i].file == code.file) return static_cast<int>(i);
+    codes.push_back(code);
+    return static_cast<int>(codes.size() - 1);
 }
 
 void string_list(std::string& json, const char* const* words, std::size_t n) {
@@ -225,10 +234,16 @@ std::string lesson_json(const lesson_request& r) {
     json += "],\"start\":\"" +
             base64({reinterpret_cast<const char*>(r.start->data()), r.start->size()}) +
             "\",\"runs\":[";
+    // Each routine's source once; a run names its own by number.
+    std::vector<routine_source> codes;
     for (std::size_t i = 0; i < r.runs.size(); ++i) {
         if (i != 0) json += ',';
-        json += run_json(r.runs[i]);
+        json += run_json(r.runs[i], code_number(codes, source_of(r.runs[i].row())));
     }
+    json += "],\"codes\":[";
+    for (const routine_source& code : codes)
+        json += (&code == codes.data() ? "{\"file\":" : ",{\"file\":") + json_string(code.file) +
+                ",\"text\":" + json_string(code.text) + "}";
     json += "]}";
     // Inside a script element "</script" must not appear; '<' only ever
     // stands inside a JSON string, where \u003c means the same.
@@ -335,13 +350,13 @@ std::string lesson_html(const lesson_request& r) {
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
         html_text(title) + "</title>\n<style>\n";
-    html += web_player_style;
+    html += web_player_style();
     html += "</style>\n</head>\n<body>\n<h1>" + html_text(title) +
             "</h1>\n<main id=\"player\"><p>This page plays the run with "
             "JavaScript.</p></main>\n" +
             figures_html(r) + "<script type=\"application/json\" id=\"lesson-data\">" +
             lesson_json(r) + "</script>\n<script>\n";
-    html += web_player_script;
+    html += web_player_script();
     html += "</script>\n</body>\n</html>\n";
     return html;
 }

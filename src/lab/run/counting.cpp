@@ -28,6 +28,7 @@ run_counts count_run(const algorithm_row& row, const page_image& page, int count
     page_image bytes = page;
     counting_sink sink{break_at};
     run_recorder<counting_sink> recorder(sink);
+    recorder.lines_wanted = false;
     run_observed(row, observed_view{bytes.data(), &recorder}, static_cast<std::int16_t>(count), 0);
     recorder.counter.counts.in_order = in_order(row.key, bytes.data(), count);
     return recorder.counter.counts;

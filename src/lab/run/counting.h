@@ -59,6 +59,7 @@ struct operation {
     int cell_b = held_aside;
     int value = 0;    // the character read or stored; the first key; ranges_pending's entries
     int value_b = 0;  // read_cell's attribute; the second key
+    int line = 0;     // the line of the routine's code that made it (0: not known)
 };
 
 constexpr operation operation_of(op_kind kind, int cell = held_aside, int cell_b = held_aside,
@@ -148,7 +149,8 @@ class run_recorder final : public page_observer {
   private:
     // Inlined into each callback, where the kind is known: the counting and
     // the sink's choices by kind fold away.
-    [[gnu::always_inline]] std::uint16_t take(const operation& op) {
+    [[gnu::always_inline]] std::uint16_t take(operation op) {
+        op.line = line;
         counter.count(op);
         return sink_.take(op, counter);
     }

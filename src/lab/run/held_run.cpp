@@ -39,7 +39,7 @@ class held_run::writer {
     }
 
     void take_snapshot(const run_counts& counts, const operation& last) {
-        const log_cursor cursor{used(), packer_.previous_cell()};
+        const log_cursor cursor{used(), packer_.previous_cell(), packer_.lines()};
         run_.snapshots_.push_back({run_.pieces_.size() - 1, cursor, counts, marks_, last,
                                    page_image(bytes_, bytes_ + size_)});
     }

@@ -18,7 +18,16 @@ namespace {
 // exchanged are the page's, so they are not kept. A read and a checkpoint
 // cost two bytes or less, an exchange of neighbours three, before any
 // deflate.
-static_assert(static_cast<int>(op_kind::checkpoint) < 8, "an operation's kind fits bits 0-2");
+//
+// An operation made on another line than the last of its kind is preceded
+// by its line: a byte of 7 in bits 0-2 (no kind's) and in bits 3-7 the
+// difference from that line plus 16, for -16 to 14; or 0xFF and the line in
+// two bytes.
+static_assert(static_cast<int>(op_kind::checkpoint) < 7, "an operation's kind fits bits 0-2");
+constexpr int line_mark = 7;
+constexpr int nearest_line = -16;
+constexpr int farthest_line = 14;
+constexpr int line_escape = 0xFF;
 constexpr int escape = log_escape;
 constexpr int held_unmarked = 0x81;
 constexpr int held_marked = 0x82;
@@ -45,6 +54,21 @@ struct reader {
         return cursor.previous_cell;
     }
     int cell() { return cell_after(byte()); }
+    // The operation's first byte, past the line named before it, and the
+    // operation's line.
+    int first(int& line) {
+        const int head = byte();
+        if ((head & 7) != line_mark) {
+            line = cursor.lines[static_cast<std::size_t>(head & 7)];
+            return head;
+        }
+        const int whole = head == line_escape ? two() : -1;
+        const int op = byte();
+        int& last = cursor.lines[static_cast<std::size_t>(op & 7)];
+        last = whole >= 0 ? whole : last + (head >> 3) + nearest_line;
+        line = last;
+        return op;
+    }
     // An operand: its cell, and the cell it is marked on.
     void operand(int& cell, int& mark) {
         const int first = byte();
@@ -70,6 +94,13 @@ void swap_cells(page_image& page, int a, int b, int width) {
 
 }  // namespace
 
+void log_writer::put_new_line(int delta, int line, op_bytes& bytes) {
+    if (delta >= nearest_line && delta <= farthest_line)
+        return put_byte(bytes, line_mark | (delta - nearest_line) << 3);
+    put_byte(bytes, line_escape);
+    put_two(bytes, line);
+}
+
 void log_writer::put_read(op_kind kind, int cell, int c, op_bytes& bytes) {
     put_byte(bytes, static_cast<int>(kind));
     put_cell(cell, bytes);
@@ -80,6 +111,7 @@ void log_writer::put_read(op_kind kind, int cell, int c, op_bytes& bytes) {
 compare_marks log_writer::put_compare(relation how, bool result, pair operands, pair keyed,
                                       op_bytes& bytes) {
     compare_marks marks;
+    const int head = bytes.size;
     put_byte(bytes,
              static_cast<int>(op_kind::compare) | static_cast<int>(how) << 3 | (result ? 0x40 : 0));
     const int cells[2] = {operands.a, operands.b};
@@ -94,7 +126,7 @@ compare_marks log_writer::put_compare(relation how, bool result, pair operands, 
     int d[2];
     for (int k = 0; k < 2; ++k) d[k] = key_delta(key_origin(marks.cells[k]), keys[k]);
     if (d[0] == 0 && d[1] == 0) {
-        bytes.at[0] = static_cast<char>(bytes.at[0] | keys_in_place);
+        bytes.at[head] = static_cast<char>(bytes.at[head] | keys_in_place);
         return marks;
     }
     for (int k = 0; k < 2; ++k) {
@@ -152,7 +184,8 @@ int log_writer::key_delta(int from, int key) const {
 logged_operation take_operation(std::string_view bytes, log_cursor& cursor, page_image& page,
                                 sort_key key) {
     reader in{bytes, cursor};
-    const int first = in.byte();
+    int line = 0;
+    const int first = in.first(line);
     const auto kind = static_cast<op_kind>(first & 7);
     logged_operation logged{operation_of(kind), {}};
     switch (kind) {
@@ -192,6 +225,7 @@ logged_operation take_operation(std::string_view bytes, log_cursor& cursor, page
         default:
             break;
     }
+    logged.op.line = line;
     return logged;
 }
 

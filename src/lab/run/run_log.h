@@ -52,16 +52,23 @@ inline void note_marks(run_highlights& marks, op_kind previous, const operation&
     }
 }
 
-// Where the next operation starts, and the cell the next delta counts from.
+// Operations of a kind mostly come from one line of the routine: the log
+// names an operation's line only when it is not that of the kind's last.
+constexpr int logged_kinds = 8;  // the kinds' 3 bits
+using kind_lines = std::array<int, logged_kinds>;
+
+// Where the next operation starts, the cell the next delta counts from, and
+// the line each kind of operation was made on last.
 struct log_cursor {
     std::size_t at = 0;
     int previous_cell = 0;
+    kind_lines lines{};
 };
 
 // Where an operation's bytes go: room for the most an operation takes, a
-// comparison's 1 + 2 * 4 + 2 * 3.
+// new line's 3 and a comparison's 1 + 2 * 4 + 2 * 3.
 struct op_bytes {
-    static constexpr std::size_t most = 16;
+    static constexpr std::size_t most = 19;
     char* at;
     int size = 0;
 };
@@ -87,6 +94,7 @@ class log_writer {
     // the fields go on in registers.
     compare_marks put(const operation& op, op_bytes& bytes) {
         bytes.size = 0;
+        if (is_operation(op.kind)) put_line(op.kind, op.line, bytes);
         switch (op.kind) {
             case op_kind::read:
             case op_kind::read_cell:
@@ -110,13 +118,20 @@ class log_writer {
         }
         return {};
     }
-    // The cell the next delta counts from.
+    // The cell the next delta counts from, and the kinds' last lines.
     int previous_cell() const { return previous_cell_; }
+    const kind_lines& lines() const { return lines_; }
 
   private:
     struct pair {
         int a, b;
     };
+    void put_line(op_kind kind, int line, op_bytes& bytes) {
+        int& last = lines_[static_cast<std::size_t>(kind)];
+        if (line != last) put_new_line(line - last, line, bytes);
+        last = line;
+    }
+    void put_new_line(int delta, int line, op_bytes& bytes);
     void put_read(op_kind kind, int cell, int c, op_bytes& bytes);
     compare_marks put_compare(relation how, bool result, pair cells, pair keys, op_bytes& bytes);
     void put_store(int cell, int c, op_bytes& bytes);
@@ -142,6 +157,7 @@ class log_writer {
     const std::uint8_t* page_;
     int count_;
     int previous_cell_ = 0;
+    kind_lines lines_{};
     // Where each character was last read, and in which stretch between two
     // checkpoints: a key held aside is marked where its character was read.
     std::array<int, 256> read_at_{};

@@ -102,7 +102,8 @@ const algorithm_row* user_routine_set::add(const std::string& path, std::string&
                             kept.key,
                             moves_by::exchanges | moves_by::own_stores,
                             false,
-                            after_break::stops};
+                            after_break::stops,
+                            kept.source.c_str()};  // its code, shown beside its run
     return &rows_.emplace_back(user_row{row, &kept}).row;
 }
 
@@ -111,6 +112,7 @@ std::string user_routine_set::check(const page_image& page, int count) const {
         page_image bytes = page;
         quiet_sink sink;
         run_recorder<quiet_sink> recorder(sink);
+        recorder.lines_wanted = false;
         std::string wrong = run_routine_text(routine, observed_view{bytes.data(), &recorder}, count,
                                              !std::exchange(routine.spoken, true));
         if (!wrong.empty()) return wrong;

@@ -84,22 +84,23 @@ struct lua_page {
     sort_key key = sort_key::character;
 
     lua_key read(int cell) {
-        const std::uint8_t c = view.chr(cell);
+        const std::uint8_t c = view.chr(cell, code_line(line()));
         return {key_value(c), cell, moves, c};
     }
     void store(int cell, std::uint8_t c) {
-        view.set_chr(cell, c);
+        view.set_chr(cell, c, code_line(line()));
         written_at[static_cast<std::size_t>(cell)] = ++moves;
     }
     void exchange(int a, int b) {
-        view.swap_chars(cell_offset(a), cell_offset(b));
+        view.swap_chars(cell_offset(a), cell_offset(b), code_line(line()));
         written_at[static_cast<std::size_t>(a)] = written_at[static_cast<std::size_t>(b)] = ++moves;
     }
-    bool checkpoint() { return view.step(0) != 0; }
+    bool checkpoint() { return view.step(0, code_line(line())) != 0; }
     // The routine's line behind the operation being made: of the nearest
     // Lua function up the stack (table.sort's comparisons are made from C),
     // 0 where there is none. For the page to light the line of each move.
     int line() const {
+        if (!view.observer->lines_wanted) return 0;
         lua_Debug ar;
         for (int level = 1; lua_getstack(state, level, &ar) != 0; ++level)
             if (lua_getinfo(state, "l", &ar) != 0 && ar.currentline > 0) return ar.currentline;
@@ -109,6 +110,7 @@ struct lua_page {
     // cell has been written since is held aside, as a character the
     // fourteen keep in a local.
     bool compare(relation r, const lua_key& a, const lua_key& b) {
+        view.observer->line = line();  // the comparison's own line, not its keys' reads
         const observed_key<int> x{a.value, from_cell(a), view.observer};
         const observed_key<int> y{b.value, from_cell(b), view.observer};
         switch (r) {

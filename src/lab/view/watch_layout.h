@@ -16,6 +16,8 @@ constexpr int panel_columns = 80;
 constexpr int page_rows = 24;
 constexpr int panel_rows = 1 + page_rows + 2;  // the full form: title, page, counts, last operation
 constexpr int most_panels = 4;
+// The routine's code beside each panel, where the terminal has room for it.
+constexpr int code_pane_columns = 48;
 
 enum class panel_form { full, compact };
 
@@ -41,6 +43,7 @@ struct watch_layout {
     bool some_hidden = false;         // fewer shown than asked for: Tab brings the others
     std::vector<panel_place> places;  // one per panel shown, in the panels' order
     int help_row = -1;                // -1: no help line
+    bool panes = false;               // a code pane stands right of each panel shown
     // The least terminal for one panel, for the size notice.
     int need_columns = panel_columns;
     int need_rows = page_rows + 1;  // the compact form's
@@ -48,7 +51,9 @@ struct watch_layout {
 
 const panel_form_row& form_of(panel_form form);
 
-// `focus` is the panel that must be among those shown.
-watch_layout lay_out(int columns, int rows, int panels, int focus = 0);
+// `focus` is the panel that must be among those shown; pane_columns: the
+// width of a code pane wanted beside each panel (0: none), given only where
+// as many panels stand side by side with their panes.
+watch_layout lay_out(int columns, int rows, int panels, int focus = 0, int pane_columns = 0);
 
 }  // namespace ravelbox::lab

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "lab/run/routine_notes.h"
+#include "lab/run/routine_source.h"
 #include "lab/view/watch_layout.h"
 #include "pc/cp437.h"
 #include "pc/utf8.h"
@@ -19,7 +20,7 @@ const pace_row pace_table[3] = {
     {watch_pace::comparisons, "comparisons", "comparisons"},
 };
 
-const watch_key_row watch_keys[20] = {
+const watch_key_row watch_keys[21] = {
     {' ',                           " ",          watch_action::play_pause,      "play_pause",      "Space  pause, play on; at the end, replay"},
     {extended_key(scan::right),     "ArrowRight", watch_action::checkpoint_on,   "checkpoint_on",   "Right  the next checkpoint"},
     {extended_key(scan::left),      "ArrowLeft",  watch_action::checkpoint_back, "checkpoint_back", "Left   the checkpoint before"},
@@ -38,6 +39,7 @@ const watch_key_row watch_keys[20] = {
     {extended_key(scan::up),        "ArrowUp",    watch_action::cursor_up,       "cursor_up",       "Up     predict: the cursor a row up"},
     {extended_key(scan::down),      "ArrowDown",  watch_action::cursor_down,     "cursor_down",     "Down   predict: the cursor a row down"},
     {'\r',                          "Enter",      watch_action::pick,            "pick",            "Enter  predict: pick the cell at the cursor"},
+    {'c',                           "c",          watch_action::code,            "code",            "c      the routine's code, its line lit"},
     {'q',                           nullptr,      watch_action::quit,            "quit",            "q Esc Ctrl-C  leave"},
     {0x1B,                          nullptr,      watch_action::quit,            "quit",            nullptr},
 };
@@ -191,6 +193,8 @@ constexpr std::uint8_t counts_attribute = 0x07;  // light gray on black
 constexpr std::uint8_t words_attribute = 0x0E;   // yellow on black
 constexpr std::uint8_t help_attribute = 0x70;    // black on light gray
 constexpr std::uint8_t keys_attribute = 0x1F;
+constexpr std::uint8_t code_attribute = 0x07;      // light gray on black
+constexpr std::uint8_t lit_code_attribute = 0x30;  // black on cyan
 
 // Text into the grid from `column` on, cut at `end`; UTF-8 as code page 437.
 int put_text(cell_grid& grid, int row, int column, int end, const std::string& text,
@@ -244,6 +248,22 @@ int cursor_step(watch_action action) {
         default:
             return 1;
     }
+}
+
+// The first `count` lines, each pair of neighbours shorter than `half`
+// joined into one line of two columns; the rest as they are.
+std::vector<std::string> two_to_a_row(const std::vector<std::string>& lines, std::size_t count,
+                                      std::size_t half) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i + 1 < count && lines[i].size() < half && lines[i + 1].size() < half) {
+            rows.push_back(lines[i] + std::string(half - lines[i].size(), ' ') + lines[i + 1]);
+            ++i;
+        } else {
+            rows.push_back(lines[i]);
+        }
+    }
+    return rows;
 }
 
 double speed_factor(int speed) {
@@ -489,6 +509,9 @@ bool watch_model::act(watch_action action) {
         case watch_action::keys:
             keys_shown_ = !keys_shown_;
             break;
+        case watch_action::code:
+            code_shown_ = !code_shown_;
+            break;
         case watch_action::quit:
             return false;
         default:
@@ -604,12 +627,17 @@ void watch_model::draw_keys(cell_grid& grid, bool details) const {
         if (k.help != nullptr) lines.emplace_back(k.help);
     for (const predict_key_row& k : predict_keys)
         if (k.help != nullptr) lines.emplace_back(k.help);
+    const std::size_t keys = lines.size();
     lines.push_back(pace_help(pace(), *request_.slow));
     if (details)
         for (std::string& line : details_lines()) lines.push_back(std::move(line));
     std::size_t longest = 0;
     for (const std::string& line : lines) longest = std::max(longest, line.size());
     const int width = std::min(grid.columns, std::max(46, static_cast<int>(longest) + 4));
+    // Too tall for the terminal (80x25 holds the page and one line): the
+    // short keys two to a row.
+    if (static_cast<int>(lines.size()) + 2 >= grid.rows)
+        lines = two_to_a_row(lines, keys, static_cast<std::size_t>(width - 4) / 2);
     const int column = std::max(0, (grid.columns - width) / 2);
     const int end = std::min(grid.columns, column + width);
     // The last line: the colours, the marks' with the details, predicting's.
@@ -651,9 +679,32 @@ void watch_model::draw_note(cell_grid& grid, int row) const {
     }
 }
 
+// The file's name on the first row, then its lines from where the lit one
+// stands in the middle (or the file's first, near its top).
+void watch_model::draw_code(cell_grid& grid, int k, int row, int column, int end, int rows) const {
+    run_state state;
+    run(k).state_at(position(k), state);
+    const routine_source source = source_of(run(k).row());
+    const int lit = state.operation > 0 ? state.last.line : 0;
+    for (int r = 0; r < rows; ++r) fill_row(grid, row + r, column, end, code_attribute);
+    put_text(grid, row, column, end, std::string(source.file), title_attribute);
+    const int first = std::max(1, lit - (rows - 1) / 2);
+    for (int r = 1; r < rows; ++r) {
+        const int line = first + r - 1;
+        const std::string_view text = line_of(source.text, line);
+        if (text.empty() && line_of(source.text, line + 1).empty()) break;
+        std::string number = std::to_string(line) + ' ';
+        number.insert(0, number.size() < 4 ? 4 - number.size() : 0, ' ');
+        const std::uint8_t a = line == lit ? lit_code_attribute : code_attribute;
+        if (line == lit) fill_row(grid, row + r, column, end, a);
+        put_text(grid, row + r, column, end, number + std::string(text), a);
+    }
+}
+
 void watch_model::draw(cell_grid& grid) const {
     std::fill(grid.cells.begin(), grid.cells.end(), text_cell{' ', 0x00});
-    const watch_layout layout = lay_out(grid.columns, grid.rows, panels(), focus_);
+    const watch_layout layout =
+        lay_out(grid.columns, grid.rows, panels(), focus_, code_pane_columns);
     if (layout.too_small) {
         const std::vector<std::string> lines =
             small_terminal_notice(grid.columns, grid.rows, layout.need_columns, layout.need_rows);
@@ -662,12 +713,20 @@ void watch_model::draw(cell_grid& grid) const {
         return;
     }
     const bool compact = layout.form == panel_form::compact;
+    const panel_form_row& form = form_of(layout.form);
     for (const panel_place& p : layout.places) {
         if (compact)
             draw_compact_panel(grid, p.panel, p.row, p.column, p.panel == focus_,
                                layout.some_hidden);
         else
             draw_panel(grid, p.panel, p.row, p.column, p.panel == focus_, layout.some_hidden);
+        if (layout.panes) {
+            const int pane = p.column + panel_columns + 1;
+            draw_code(grid, p.panel, p.row, pane, pane + code_pane_columns, form.rows);
+        } else if (code_shown_ && p.panel == focus_) {
+            draw_code(grid, p.panel, p.row + form.page_row, p.column, p.column + panel_columns,
+                      page_rows);
+        }
     }
     if (layout.help_row >= 0) draw_help(grid, layout.help_row);
     if (keys_shown_) draw_keys(grid, compact);

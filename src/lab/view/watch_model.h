@@ -62,6 +62,7 @@ enum class watch_action {
     tenth_on,
     focus,
     keys,
+    code,
     quit,
     predict,    // predict the next move, or leave predicting
     cursor_up,  // in predict mode: the cursor a row up
@@ -81,7 +82,7 @@ struct watch_key_row {
     const char* action_name;
     const char* help;
 };
-extern const watch_key_row watch_keys[20];
+extern const watch_key_row watch_keys[21];
 // What a key's action becomes in predict mode: the arrows move the cursor.
 struct predict_key_row {
     watch_action outside;
@@ -229,6 +230,8 @@ class watch_model {
     void draw_keys(cell_grid& grid, bool details) const;
     std::vector<std::string> details_lines() const;
     void draw_note(cell_grid& grid, int row) const;
+    // Run k's source, `rows` high from `row`, the line of its last operation lit.
+    void draw_code(cell_grid& grid, int k, int row, int column, int end, int rows) const;
 
     watch_request request_;
     std::vector<panel> panels_;
@@ -240,6 +243,9 @@ class watch_model {
     int speed_ = 0;
     bool keys_shown_ = false;
     predict_state predict_;
+    // The focused run's code over its page, where the terminal has no room
+    // for a pane beside each panel (where it has, the panes are always there).
+    bool code_shown_ = false;
 };
 
 }  // namespace ravelbox::lab
