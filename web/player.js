@@ -1123,6 +1123,9 @@ if (typeof document !== 'undefined') {
     }
   }
 
+  // The least share of its size a page keeps beside the notes.
+  const NOTES_SHARE = 0.75;
+
   class Player {
     constructor(data) {
       this.data = data;
@@ -1191,13 +1194,16 @@ if (typeof document !== 'undefined') {
       this.live.setAttribute('aria-live', 'polite');
       this.live.setAttribute('aria-atomic', 'true');
       main.appendChild(this.live);
+      this.notes = [];  // the routines' notes above the panels
       this.panels = this.data.runs.map((info) =>
         new Panel(info.name, this.data, this.panelsBox));
       this.panels.forEach((p, i) => {
         p.grid.canvas.addEventListener('click', (e) => this.click(i, e));
         this.reachable(p, i);
-        notes.place(p.root, p.screen, this.data.runs[i], view);
+        const block = notes.place(p.root, p.screen, this.data.runs[i], view);
+        if (block) this.notes.push(block);
       });
+      notes.together(this.notes, () => this.fit());
       this.style();
       this.size();
       window.addEventListener('resize', () => this.fit());
@@ -1279,17 +1285,49 @@ if (typeof document !== 'undefined') {
       this.redraw();
     }
 
-    // The panels as large as the window lets them be: side by side where
-    // they can be read so, stacked on a narrow screen.
+    // The panels as large as the window lets them be, their notes and all:
+    // side by side where they can be read so, stacked on a narrow screen.
+    // A note is taller the narrower its page, so a second pass (rarely a
+    // third) allows for the notes at the size the first gave. The notes take
+    // at most a quarter of a page's size: the pages are what a class
+    // watches; past that the page scrolls to the notes, or they are folded.
     size() {
       const font = measureFont();
-      const { columns, size } = pageLayout.panelLayout(this.panelsBox.clientWidth,
-        window.innerHeight, this.data.runs.length, font.advance / font.height * 1.2);
-      this.panelsBox.classList.toggle('stacked', columns === 1);
-      document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
-      for (const p of this.panels) p.resize(size);
-      // Every part of a panel as wide as its page.
-      this.panelsBox.style.setProperty('--page-width', this.panels[0].width() + 'px');
+      let aside = 0;
+      let whole = 0;  // the size with no notes
+      for (let pass = 0; pass < 3; ++pass) {
+        const layout = pageLayout.panelLayout(this.panelsBox.clientWidth,
+          window.innerHeight, this.data.runs.length, font.advance / font.height * 1.2, aside);
+        const columns = layout.columns;
+        if (pass === 0) whole = layout.size;
+        const size = Math.max(layout.size, whole * NOTES_SHARE);
+        this.panelsBox.classList.toggle('stacked', columns === 1);
+        document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
+        for (const p of this.panels) p.resize(size);
+        // Every part of a panel as wide as its page.
+        this.panelsBox.style.setProperty('--page-width', this.panels[0].width() + 'px');
+        const above = this.level(columns);
+        if (above <= aside) break;
+        aside = above;
+      }
+    }
+
+    // The pages of panels side by side level with each other, however long
+    // the notes above them; returns the most any panel has between its name
+    // and its page.
+    level(columns) {
+      const tops = this.panels.map((p) => {
+        p.screen.style.marginTop = '';
+        return p.screen.getBoundingClientRect().top;
+      });
+      let most = 0;
+      this.panels.forEach((p, i) => {
+        const row = tops.slice(i - i % columns, i - i % columns + columns);
+        const lower = Math.max(...row) - tops[i];
+        if (lower > 0) p.screen.style.marginTop = lower + 'px';
+        most = Math.max(most, tops[i] - p.root.querySelector('h2').getBoundingClientRect().bottom);
+      });
+      return most;
     }
 
     redraw() {
