@@ -1195,6 +1195,7 @@ if (typeof document !== 'undefined') {
       this.live.setAttribute('aria-atomic', 'true');
       main.appendChild(this.live);
       this.notes = [];  // the routines' notes above the panels
+      this.aside = 0;  // how high the notes stand above a row's pages, as last fitted
       this.panels = this.data.runs.map((info) =>
         new Panel(info.name, this.data, this.panelsBox));
       this.panels.forEach((p, i) => {
@@ -1287,29 +1288,31 @@ if (typeof document !== 'undefined') {
 
     // The panels as large as the window lets them be, their notes and all:
     // side by side where they can be read so, stacked on a narrow screen.
-    // A note is taller the narrower its page, so a second pass (rarely a
-    // third) allows for the notes at the size the first gave. The notes take
-    // at most a quarter of a page's size: the pages are what a class
-    // watches; past that the page scrolls to the notes, or they are folded.
+    // A note is taller the narrower its page: each pass allows for the notes
+    // as the one before found them, from the last fit's (so that a fit
+    // that changes nothing sizes nothing anew). The notes take at most a
+    // quarter of a page's size: the pages are what a class watches; past
+    // that the page scrolls to the notes, or they are folded.
     size() {
       const font = measureFont();
-      let aside = 0;
-      let whole = 0;  // the size with no notes
+      const layout = (aside) => pageLayout.panelLayout(this.panelsBox.clientWidth,
+        window.innerHeight, this.data.runs.length, font.advance / font.height * 1.2, aside);
+      const least = layout(0).size * NOTES_SHARE;
+      let aside = this.aside;
       for (let pass = 0; pass < 3; ++pass) {
-        const layout = pageLayout.panelLayout(this.panelsBox.clientWidth,
-          window.innerHeight, this.data.runs.length, font.advance / font.height * 1.2, aside);
-        const columns = layout.columns;
-        if (pass === 0) whole = layout.size;
-        const size = Math.max(layout.size, whole * NOTES_SHARE);
+        const { columns, size: fitted } = layout(aside);
+        const size = Math.max(fitted, least);
         this.panelsBox.classList.toggle('stacked', columns === 1);
         document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
         for (const p of this.panels) p.resize(size);
         // Every part of a panel as wide as its page.
         this.panelsBox.style.setProperty('--page-width', this.panels[0].width() + 'px');
         const above = this.level(columns);
-        if (above <= aside) break;
+        const settled = Math.abs(above - aside) < 1;
         aside = above;
+        if (settled) break;
       }
+      this.aside = aside;
     }
 
     // The pages of panels side by side level with each other, however long

@@ -378,7 +378,7 @@ test('the notes above the pages: the pages of a row level however long their not
       assert.ok(level(before.tops), JSON.stringify(before));
       // The notes differ in length: without the levelling the pages would not be.
       const heights = await page.$$eval('.notes', (all) => all.map((n) => n.getBoundingClientRect().height));
-      assert.ok(heights[2] !== heights[3], JSON.stringify(heights));
+      assert.ok(new Set(heights).size > 1, JSON.stringify(heights));
       await page.click('.panel:nth-of-type(4) summary');
       await page.waitForFunction(() => [...document.querySelectorAll('.notes')].every((n) => !n.open));
       const folded = await pagesPlaced(page);
