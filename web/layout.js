@@ -18,12 +18,14 @@ const ravelboxLayout = (() => {
   const CONTROLS_HEIGHT = 150;  // the controls, legend and title above and below
 
   // The panels' columns and size (a cell is 1.2 of it high and `cellWidth`
-  // of it wide) for a box `width` wide in a window `height` high. Side by
-  // side the panels fit the window; stacked they fit its width only.
-  function panelLayout(width, height, runs, cellWidth) {
+  // of it wide) for a box `width` wide in a window `height` high, each row
+  // of panels `aside` pixels higher than its lines (the routines' notes).
+  // Side by side the panels fit the window; stacked they fit its width only.
+  function panelLayout(width, height, runs, cellWidth, aside = 0) {
     const byWidth = (columns) => (width - GAP * (columns - 1)) / columns / (COLUMNS * cellWidth);
     const rows = (columns) => Math.ceil(runs / columns);
-    const byHeight = (columns) => (height - CONTROLS_HEIGHT) / rows(columns) / (PANEL_LINES * 1.2);
+    const byHeight = (columns) =>
+      (height - CONTROLS_HEIGHT - rows(columns) * aside) / rows(columns) / (PANEL_LINES * 1.2);
     const bounded = (size) => Math.max(SMALLEST, Math.min(size, LARGEST));
     if (runs === 1) return { columns: 1, size: bounded(Math.min(byWidth(1), byHeight(1))) };
     if (byWidth(2) >= SIDE_BY_SIDE) return { columns: 2, size: bounded(Math.min(byWidth(2), byHeight(2))) };

@@ -69,11 +69,16 @@ const ravelboxNotes = (() => {
   }
 
   // The block: the source under the panel's name, what you see, the costs
-  // beside what compare measured on this page, and why.
+  // beside what compare measured on this page, and why. Open at first; a
+  // class that knows it by heart folds it away for larger pages.
   function notesBlock(doc, info, view) {
     const n = noteOf(info);
     if (!n) return null;
-    const block = element(doc, 'div', 'notes');
+    const block = element(doc, 'details', 'notes');
+    block.open = true;
+    const title = element(doc, 'summary', 'notes-title', 'What it shows and costs');
+    title.setAttribute('aria-label', 'What ' + info.name + ' shows and costs');
+    block.appendChild(title);
     block.appendChild(element(doc, 'p', 'notes-source', n.source));
     const seen = element(doc, 'p', 'notes-seen');
     seen.appendChild(element(doc, 'strong', '', 'What you see: '));
@@ -106,6 +111,21 @@ const ravelboxNotes = (() => {
     return block;
   }
 
-  return { attributeWords, noteOf, notesText, notesBlock, place };
+  // Folding or opening one block does the same to all (`blocks`), so that
+  // the pages of a race stay level and folding them all makes them larger;
+  // then `changed()`, once.
+  function together(blocks, changed) {
+    let following = 0;  // the blocks still to follow the one toggled
+    for (const block of blocks) {
+      block.addEventListener('toggle', () => {
+        const others = blocks.filter((b) => b.open !== block.open);
+        for (const b of others) b.open = block.open;
+        following = others.length > 0 ? others.length : Math.max(0, following - 1);
+        if (following === 0) changed();
+      });
+    }
+  }
+
+  return { attributeWords, noteOf, notesText, notesBlock, place, together };
 })();
 if (typeof module !== 'undefined') module.exports = ravelboxNotes;

@@ -1155,6 +1155,9 @@ if (typeof document !== 'undefined') {
     }
   }
 
+  // The least share of its size a page keeps beside the notes.
+  const NOTES_SHARE = 0.75;
+
   class Player {
     constructor(data) {
       this.data = data;
@@ -1223,12 +1226,15 @@ if (typeof document !== 'undefined') {
       this.live.setAttribute('aria-live', 'polite');
       this.live.setAttribute('aria-atomic', 'true');
       main.appendChild(this.live);
+      this.notes = [];  // the routines' notes above the panels
+      this.aside = 0;  // how high the notes stand above a row's pages, as last fitted
       this.panels = this.data.runs.map((info) =>
         new Panel(info.name, this.data, this.panelsBox));
       this.panels.forEach((p, i) => {
         p.grid.canvas.addEventListener('click', (e) => this.click(i, e));
         this.reachable(p, i);
-        notes.place(p.root, p.screen, this.data.runs[i], view);
+        const block = notes.place(p.root, p.screen, this.data.runs[i], view);
+        if (block) this.notes.push(block);
       });
       this.panes = this.data.runs.map((info, i) => {
         if (info.code === undefined) return null;
@@ -1236,6 +1242,7 @@ if (typeof document !== 'undefined') {
         this.panels[i].root.appendChild(pane.root);
         return pane;
       });
+      notes.together(this.notes, () => this.fit());
       this.style();
       this.size();
       window.addEventListener('resize', () => this.fit());
@@ -1317,21 +1324,54 @@ if (typeof document !== 'undefined') {
       this.redraw();
     }
 
-    // The panels as large as the window lets them be: side by side where
-    // they can be read so, stacked on a narrow screen.
+    // The panels as large as the window lets them be, their notes and all:
+    // side by side where they can be read so, stacked on a narrow screen.
+    // A note is taller the narrower its page: each pass allows for the notes
+    // as the one before found them, from the last fit's (so that a fit
+    // that changes nothing sizes nothing anew). The notes take at most a
+    // quarter of a page's size: the pages are what a class watches; past
+    // that the page scrolls to the notes, or they are folded.
     size() {
       const font = measureFont();
-      // Room for a row's code panes, where they are shown.
-      const pane = (this.panes || []).find((p) => p && !p.root.hidden);
-      const { columns, size } = pageLayout.panelLayout(this.panelsBox.clientWidth,
-        window.innerHeight - (pane ? pane.root.offsetHeight : 0), this.data.runs.length,
-        font.advance / font.height * 1.2);
-      this.panelsBox.classList.toggle('stacked', columns === 1);
-      document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
-      for (const p of this.panels) p.resize(size);
-      for (const p of this.panes || []) if (p) p.metrics = null;
-      // Every part of a panel as wide as its page.
-      this.panelsBox.style.setProperty('--page-width', this.panels[0].width() + 'px');
+      // The code panes under the pages take no room from them: the page
+      // scrolls to the code, as it does to the notes past their share.
+      const layout = (aside) => pageLayout.panelLayout(this.panelsBox.clientWidth,
+        window.innerHeight, this.data.runs.length, font.advance / font.height * 1.2, aside);
+      const least = layout(0).size * NOTES_SHARE;
+      let aside = this.aside;
+      for (let pass = 0; pass < 3; ++pass) {
+        const { columns, size: fitted } = layout(aside);
+        const size = Math.max(fitted, least);
+        this.panelsBox.classList.toggle('stacked', columns === 1);
+        document.documentElement.style.setProperty('--cell', size.toFixed(2) + 'px');
+        for (const p of this.panels) p.resize(size);
+        for (const p of this.panes || []) if (p) p.metrics = null;
+        // Every part of a panel as wide as its page.
+        this.panelsBox.style.setProperty('--page-width', this.panels[0].width() + 'px');
+        const above = this.level(columns);
+        const settled = Math.abs(above - aside) < 1;
+        aside = above;
+        if (settled) break;
+      }
+      this.aside = aside;
+    }
+
+    // The pages of panels side by side level with each other, however long
+    // the notes above them; returns the most any panel has between its name
+    // and its page.
+    level(columns) {
+      const tops = this.panels.map((p) => {
+        p.screen.style.marginTop = '';
+        return p.screen.getBoundingClientRect().top;
+      });
+      let most = 0;
+      this.panels.forEach((p, i) => {
+        const row = tops.slice(i - i % columns, i - i % columns + columns);
+        const lower = Math.max(...row) - tops[i];
+        if (lower > 0) p.screen.style.marginTop = lower + 'px';
+        most = Math.max(most, tops[i] - p.root.querySelector('h2').getBoundingClientRect().bottom);
+      });
+      return most;
     }
 
     redraw() {

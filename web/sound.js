@@ -235,7 +235,11 @@ const ravelboxSound = (() => {
         if (done !== before[i] + 1) return;
         run.visitFrom(done - 1, (op, page) => {
           const key = soundedKey(run, op, page);
-          if (key !== null) this.play({ panel: i, hz: pitchHz(key, this.rules.panels[i], this.rules) }, now + 0.01);
+          // A step is the learner's own pace: never one voice too many.
+          if (key !== null) {
+            this.play({ panel: i, hz: pitchHz(key, this.rules.panels[i], this.rules) }, now + 0.01,
+              false);
+          }
           return false;
         });
       });
@@ -243,12 +247,13 @@ const ravelboxSound = (() => {
     }
 
     // One note at time t, its peak the level over the notes sounding then.
-    play(note, t) {
+    // `capped`: dropped where the most voices already sound.
+    play(note, t, capped = true) {
       const r = this.rules;
       const length = r.note_ms / 1000;
       if (t < this.context.currentTime) return;
       this.sounding = this.sounding.filter((end) => end > t);
-      if (this.sounding.length >= r.most_voices) return;
+      if (capped && this.sounding.length >= r.most_voices) return;
       this.sounding.push(t + length);
       const peak = r.level / this.sounding.length;
       const c = this.context;

@@ -31,9 +31,16 @@ test('panels stand side by side where they can be read so, and always fit the wi
   // Stacked, a panel is as wide as the screen, however many there are.
   assert.strictEqual(panelLayout(374, 844, 4, CELL_WIDTH).size,
     panelLayout(374, 4000, 4, CELL_WIDTH).size);
-  // Side by side, all of them fit the window's height too.
-  const wide = panelLayout(1576, 600, 4, CELL_WIDTH);
-  assert.ok(2 * 28 * 1.2 * wide.size <= 600 - 150 + 1e-9);
+  // Side by side, all of them fit the window's height too, with whatever
+  // stands above each row's pages (the notes) as well.
+  for (const aside of [0, 40, 80]) {
+    const wide = panelLayout(1576, 600, 4, CELL_WIDTH, aside);
+    assert.ok(2 * (28 * 1.2 * wide.size + aside) <= 600 - 150 + 1e-9, 'aside ' + aside);
+    const one = panelLayout(1576, 600, 1, CELL_WIDTH, aside);
+    assert.ok(28 * 1.2 * one.size + aside <= 600 - 150 + 1e-9, 'one run, aside ' + aside);
+  }
+  // Stacked, the notes take nothing from the width.
+  assert.strictEqual(panelLayout(374, 844, 4, CELL_WIDTH, 300).size, panelLayout(374, 844, 4, CELL_WIDTH).size);
 });
 
 test('the counts wrap to a width whole: a label keeps its figure, nothing is cut', () => {

@@ -51,6 +51,26 @@ async function misfits(page) {
       const canvas = e.querySelector('canvas');
       if (canvas.getBoundingClientRect().right > e.getBoundingClientRect().right) out.push('counts past their box');
     }
+    // A note's tables: each formula and figure whole on one line, the
+    // tables inside their panel or scrolling in their own box.
+    for (const f of document.querySelectorAll('.notes-figures')) {
+      if (f.scrollWidth > f.clientWidth && getComputedStyle(f).overflowX !== 'auto') {
+        out.push('a note\'s tables past their panel: ' + f.scrollWidth + ' in ' + f.clientWidth);
+      }
+    }
+    for (const cell of document.querySelectorAll('.notes td, .notes th[scope="col"]')) {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      if (range.getClientRects().length > 1) out.push('a note\'s "' + cell.textContent + '" broken');
+    }
+    // The controls' bar wrapped cleanly: no control over another.
+    const bar = [...document.querySelectorAll('.controls button, .controls input, .controls .status')]
+      .map((e) => [name(e), e.getBoundingClientRect()]);
+    bar.forEach(([a, p], i) => bar.slice(i + 1).forEach(([b, q]) => {
+      if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom) {
+        out.push(a + ' over ' + b);
+      }
+    }));
     // Each canvas as many device pixels as it shows, so none is blurred.
     const ratio = window.devicePixelRatio;
     for (const c of document.querySelectorAll('.screen canvas, .counts canvas')) {
@@ -90,9 +110,14 @@ test('a race of four on a phone, a small and a large window: nothing wider than 
           document.querySelector('.screen canvas').getBoundingClientRect().width,
           document.querySelector('.panels').clientWidth]);
         assert.ok(page0 > 0.9 * box, what + ': a page ' + page0 + ' wide in ' + box);
-        const sizes = await page.$$eval('.controls button',
-          (all) => all.map((b) => [b.getBoundingClientRect().width, b.getBoundingClientRect().height]));
-        for (const [w, h] of sizes) assert.ok(w >= 44 && h >= 44, what + ': a button of ' + w + 'x' + h);
+        const sizes = await page.$$eval('.controls button, .controls input, .notes summary',
+          (all) => all.map((b) => [b.className || b.type, b.getBoundingClientRect().width,
+            b.getBoundingClientRect().height]));
+        assert.ok(sizes.some(([c]) => c === 'b-sound') && sizes.some(([c]) => c === 'range'));
+        for (const [c, w, h] of sizes) assert.ok(w >= 44 && h >= 44, what + ': ' + c + ' of ' + w + 'x' + h);
+        // On a phone's page a note's tables fit whole, with no box to scroll.
+        const figures = await page.$$eval('.notes-figures', (all) => all.map((f) => f.scrollWidth - f.clientWidth));
+        assert.deepStrictEqual(figures, [0, 0, 0, 0], what);
       }
       assert.deepStrictEqual(faults, [], what);
       await page.close();
@@ -128,7 +153,8 @@ test('by keyboard alone: every control named and reached by Tab, which then leav
       ['region', 'region']);
 
     // Tab from the top: the panels, then every control, then out.
-    const controls = await page.$$eval('#player button, #player input, #player select, #player .panel',
+    const controls = await page.$$eval(
+      '#player button, #player input, #player select, #player .panel, #player summary',
       (all) => all.length);
     const reached = [];
     for (let i = 0; i < controls + 1; ++i) {
@@ -312,6 +338,68 @@ test('the dark scheme darkens the page and keeps the cells\' colours', { skip },
       JSON.stringify({ day: [day.background, day.text, day.ink], night: [night.background, night.text, night.ink] }));
     assert.ok(night.cells === day.cells, 'the page\'s cells as the PC has them');
     assert.deepStrictEqual(faults, []);
+  } finally {
+    await close();
+  }
+});
+
+// Where each panel's page starts and what the page's parts reach down to.
+async function pagesPlaced(page) {
+  return page.evaluate(() => ({
+    tops: [...document.querySelectorAll('.screen')].map((s) => s.getBoundingClientRect().top),
+    bottom: document.querySelector('.controls').getBoundingClientRect().bottom,
+    height: window.innerHeight,
+    cell: parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--cell')),
+    open: [...document.querySelectorAll('.notes')].map((n) => n.open),
+  }));
+}
+
+// The tops of the pages side by side, two by two, each the same.
+const level = (tops) => tops.every((t, i) => i % 2 === 0 || Math.abs(t - tops[i - 1]) < 0.5);
+
+test('the notes above the pages: the pages of a row level however long their notes, a race of ' +
+  'two whole in a large window notes and all, and one note folded folds all, the pages larger',
+  { skip }, async () => {
+  const dir = tempDir();
+  const two = makePage(dir, 'two.html', ['quicksort', 'heap_sort', ...args]);
+  const fourFile = makePage(dir, 'four.html', [...four, ...args]);
+  const { browser, close } = await launch();
+  try {
+    const large = { width: 1600, height: 900 };
+    // The code under the pages hidden (c), as a class watching the race would.
+    const codeHidden = async (p) => {
+      await p.keyboard.press('c');
+      await p.waitForFunction(() => [...document.querySelectorAll('.source-pane')].every((e) => e.hidden));
+    };
+    let { page, faults } = await openPage(browser, two, large);
+    await codeHidden(page);
+    const open = await pagesPlaced(page);
+    assert.deepStrictEqual(open.open, [true, true]);
+    assert.ok(level(open.tops), JSON.stringify(open));
+    assert.ok(open.bottom <= open.height, JSON.stringify(open));
+    await page.close();
+    for (const viewport of [large, { width: 800, height: 600 }]) {
+      ({ page, faults } = await openPage(browser, fourFile, viewport));
+      await codeHidden(page);
+      const before = await pagesPlaced(page);
+      assert.ok(level(before.tops), JSON.stringify(before));
+      // The notes differ in length: without the levelling the pages would not be.
+      const heights = await page.$$eval('.notes', (all) => all.map((n) => n.getBoundingClientRect().height));
+      assert.ok(new Set(heights).size > 1, JSON.stringify(heights));
+      await page.click('.panel:nth-of-type(4) summary');
+      await page.waitForFunction(() => [...document.querySelectorAll('.notes')].every((n) => !n.open));
+      const folded = await pagesPlaced(page);
+      assert.ok(level(folded.tops) && folded.cell > before.cell, JSON.stringify([before, folded]));
+      if (viewport === large) assert.ok(folded.bottom <= folded.height, JSON.stringify(folded));
+      // And open again, all of them, as they were.
+      await page.keyboard.press('Tab');
+      await page.focus('.panel:nth-of-type(1) summary');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => [...document.querySelectorAll('.notes')].every((n) => n.open));
+      assert.deepStrictEqual(await pagesPlaced(page), before);
+      assert.deepStrictEqual(faults, []);
+      await page.close();
+    }
   } finally {
     await close();
   }
