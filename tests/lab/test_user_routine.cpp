@@ -310,6 +310,8 @@ TEST_F(lua_errors, each_mistake_and_limit_is_one_line_with_the_file_and_line) {
         {"the key's metatable",                   "function sort(page) setmetatable(page[1], {}) end\n",
          ":1: bad argument #1 to 'setmetatable' (table expected, got key)"                                                                                            },
         {"a missing file",                        "",                                                                     ": can't read it: No such file or directory"},
+        {"an error's own control characters",     "function sort(page) error('bad\\27[2J\\n', 0) end\n",
+         ": bad\\x1b[2J "                                                                                                                                             },
     };
     for (const error_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,6 +327,20 @@ TEST_F(lua_errors, each_mistake_and_limit_is_one_line_with_the_file_and_line) {
         EXPECT_EQ(wrong, path + c.line);
         EXPECT_EQ(wrong.find('\n'), std::string::npos);
     }
+}
+
+// A file's name and path reach a line, a table or a title with their
+// control characters shown as escapes, never as themselves.
+TEST_F(lua_errors, a_files_control_characters_never_reach_the_terminal) {
+    std::string wrong;
+    const std::string path = (dir / "a\x01").string() + "b.lua";
+    EXPECT_EQ(set.add(path, wrong), nullptr);
+    EXPECT_EQ(wrong, (dir / "a").string() + "\\x01b.lua: can't read it: No such file or directory");
+    wrong.clear();
+    const algorithm_row* row = load(file_of("function sort(page) end\n", "g\x1b[2Jx.lua"), wrong);
+    ASSERT_NE(row, nullptr) << wrong;
+    EXPECT_STREQ(row->name, "g\\x1b[2Jx");
+    EXPECT_STREQ(row->code_name, "g\\x1b[2Jx.lua");
 }
 
 // A routine that fails only on another page than the one it was checked on

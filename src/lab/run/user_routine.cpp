@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "lab/formats/json_text.h"
 #include "lab/run/counting.h"
 
 namespace ravelbox::lab {
@@ -78,18 +79,22 @@ const algorithm_row* user_routine_set::add(const std::string& path, std::string&
     for (const user_row& r : rows_)
         if (r.routine->path == path) return &r.row;
     if (!lua_built_in()) {
-        wrong = without_lua(path);
+        wrong = visible_text(without_lua(path));
         return nullptr;
     }
     user_routine routine;
     routine.path = path;
     routine.source = read_source(path, wrong);
-    if (!wrong.empty()) return nullptr;
-    routine.code_name = file_name_of(path);
+    // A path or a routine's own words echoed in the one line: never a
+    // control character onto the terminal.
+    if (!wrong.empty()) return wrong = visible_text(wrong), nullptr;
+    // The file's name stands in tables, titles and the page: its control
+    // characters shown as escapes, never sent to a terminal.
+    routine.code_name = visible_text(file_name_of(path));
     routine.name = stem_of(routine.code_name);
     routine.limits = limits_;
     wrong = inspect_routine(routine);
-    if (!wrong.empty()) return nullptr;
+    if (!wrong.empty()) return wrong = visible_text(wrong), nullptr;
     routine.help = "a routine of your own, from " + routine.code_name;
     const user_routine& kept = routines_.emplace_back(std::move(routine));
     const algorithm_row row{kept.name.c_str(),
@@ -115,7 +120,7 @@ std::string user_routine_set::check(const page_image& page, int count) const {
         recorder.lines_wanted = false;
         std::string wrong = run_routine_text(routine, observed_view{bytes.data(), &recorder}, count,
                                              !std::exchange(routine.spoken, true));
-        if (!wrong.empty()) return wrong;
+        if (!wrong.empty()) return visible_text(wrong);
     }
     return {};
 }
@@ -131,7 +136,7 @@ void run_observed(const algorithm_row& row, observed_view page, std::int16_t cou
     if (routine == nullptr) return row.observed(page, count, slow);
     const std::string wrong =
         run_routine_text(*routine, page, count, !std::exchange(routine->spoken, true));
-    if (!wrong.empty()) throw user_routine_error(wrong);
+    if (!wrong.empty()) throw user_routine_error(visible_text(wrong));
 }
 
 }  // namespace ravelbox::lab
