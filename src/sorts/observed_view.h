@@ -31,8 +31,8 @@ class page_observer {
     // told of it. A comparison, made in a key's operator where no call site
     // is known, takes the line of the key made last: the later operand.
     int line = 0;
-    // False for a recorder that keeps no line (counting alone): a routine
-    // whose line costs a lookup (a routine file's) then spares it.
+    // False for a recorder whose sink keeps no line (counting, a trace): a
+    // routine whose line costs a lookup (a routine file's) then spares it.
     bool lines_wanted = true;
 
     virtual void read(int cell, std::uint8_t character) = 0;

@@ -101,10 +101,13 @@ TEST(routine_notes, the_measured_counts_are_named_as_compare_names_them) {
     const std::string legend =
         compare_text({measure_routine(*find_algorithm("quicksort"), page_image(2 * page_cells), 4)},
                      {}, figures_format::table);
-    ASSERT_EQ(std::size(measured_counts), std::size(count_labels));
-    for (std::size_t i = 0; i < std::size(measured_counts); ++i) {
-        EXPECT_STREQ(measured_counts[i].name, count_labels[i].name);
-        const std::string word = measured_counts[i].legend;
+    for (const count_label_row& c : count_labels) {
+        // One row a count: its name in the data and its word in the legend.
+        for (const count_label_row& o : count_labels)
+            if (&o != &c) {
+                EXPECT_STRNE(o.legend, c.legend);
+            }
+        const std::string word = c.legend;
         const bool named = legend.find("\n" + word + ": ") != std::string::npos ||
                            legend.find(", " + word + ": ") != std::string::npos ||
                            legend.find("; " + word + ": ") != std::string::npos ||

@@ -140,8 +140,8 @@ std::string view_json(const lesson_request& r) {
         json += (&c == count_labels ? "[" : ",[") + json_string(c.name) + "," +
                 json_string(c.label) + "]";
     json += "],\"measured\":[";
-    for (const measured_count& c : measured_counts)
-        json += (&c == measured_counts ? "[" : ",[") + json_string(c.name) + "," +
+    for (const count_label_row& c : count_labels)
+        json += (&c == count_labels ? "[" : ",[") + json_string(c.name) + "," +
                 json_string(c.legend) + "]";
     json += "],\"colours\":[";
     for (const colour_row& c : colour_table)

@@ -19,6 +19,7 @@ using event = trace_event;
 // Writes each operation of the run as a line, up to the limit.
 class trace_sink {
   public:
+    static constexpr bool keeps_lines = false;  // a trace says no line
     trace_sink(const trace_request& request, const std::uint8_t* bytes, output_file& out,
                long long total)
         : request_(request), bytes_(bytes), out_(out), total_(total), progress_("trace") {}

@@ -12,6 +12,7 @@ namespace {
 
 // Counts and keeps nothing; breaks from checkpoint break_at on.
 struct counting_sink {
+    static constexpr bool keeps_lines = false;
     long long break_at;
 
     std::uint16_t take(const operation& op, const run_counter& c) const {
@@ -28,7 +29,6 @@ run_counts count_run(const algorithm_row& row, const page_image& page, int count
     page_image bytes = page;
     counting_sink sink{break_at};
     run_recorder<counting_sink> recorder(sink);
-    recorder.lines_wanted = false;
     run_observed(row, observed_view{bytes.data(), &recorder}, static_cast<std::int16_t>(count), 0);
     recorder.counter.counts.in_order = in_order(row.key, bytes.data(), count);
     return recorder.counter.counts;

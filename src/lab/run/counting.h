@@ -120,7 +120,7 @@ struct run_counter {
 template <class Sink>
 class run_recorder final : public page_observer {
   public:
-    explicit run_recorder(Sink& sink) : sink_(sink) {}
+    explicit run_recorder(Sink& sink) : sink_(sink) { lines_wanted = keeps_lines(); }
 
     run_counter counter;
 
@@ -147,6 +147,15 @@ class run_recorder final : public page_observer {
     }
 
   private:
+    // A sink keeps the line of each operation unless it says it does not
+    // (`static constexpr bool keeps_lines = false`).
+    static constexpr bool keeps_lines() {
+        if constexpr (requires { Sink::keeps_lines; })
+            return Sink::keeps_lines;
+        else
+            return true;
+    }
+
     // Inlined into each callback, where the kind is known: the counting and
     // the sink's choices by kind fold away.
     [[gnu::always_inline]] std::uint16_t take(operation op) {

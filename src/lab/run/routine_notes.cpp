@@ -140,14 +140,6 @@ constexpr routine_note routine_notes[algorithm_count] = {
 
 static_assert(routine_notes[algorithm_count - 1].why != nullptr, "a note for every routine");
 
-const measured_count measured_counts[6] = {
-    {"comparisons", "compared"   },
-    {"reads",       "reads"      },
-    {"stores",      "stores"     },
-    {"exchanges",   "exchanges"  },
-    {"checkpoints", "checkpoints"},
-    {"stack",       "stack"      },
-};
 // clang-format on
 
 const routine_note* note_of(std::string_view code_name) {

@@ -41,14 +41,6 @@ std::string cost_text(const cost_row& cost);
 // help line), what you see, the comparisons, the moves, why.
 std::vector<std::string> note_paragraphs(const algorithm_row& row, const routine_note& note);
 
-// The counts compare measures, by their names in the lab's data and the
-// words compare's legend gives them.
-struct measured_count {
-    const char* name;
-    const char* legend;
-};
-extern const measured_count measured_counts[6];
-
 // Words cut into lines of at most `width` columns (a word longer stands alone).
 std::vector<std::string> wrapped(const std::string& text, int width);
 

@@ -70,6 +70,7 @@ std::string stem_of(const std::string& file_name) {
 
 // Keeps nothing and never breaks: the check run.
 struct quiet_sink {
+    static constexpr bool keeps_lines = false;
     std::uint16_t take(const operation&, const run_counter&) const { return 0; }
 };
 
@@ -117,7 +118,6 @@ std::string user_routine_set::check(const page_image& page, int count) const {
         page_image bytes = page;
         quiet_sink sink;
         run_recorder<quiet_sink> recorder(sink);
-        recorder.lines_wanted = false;
         std::string wrong = run_routine_text(routine, observed_view{bytes.data(), &recorder}, count,
                                              !std::exchange(routine.spoken, true));
         if (!wrong.empty()) return visible_text(wrong);

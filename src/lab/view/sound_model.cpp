@@ -31,10 +31,6 @@ double pan_of(int k, int n) {
     return sound_description.pan_width * (2.0 * k / (n - 1) - 1.0);
 }
 
-double speed_factor_of(int speed) {
-    return speed >= 0 ? double(1 << speed) : 1.0 / double(1 << -speed);
-}
-
 namespace {
 
 long long shown_at(const held_run& run, watch_pace pace, long long tick) {
@@ -56,7 +52,7 @@ long long tick_of(const held_run& run, watch_pace pace, long long n) {
 
 // Operation j (0 up) of the m a tick shows.
 double spread_ms(long long tick, long long j, long long m, int unit, int speed) {
-    return (double(tick) + double(j) / double(m)) * unit / speed_factor_of(speed);
+    return (double(tick) + double(j) / double(m)) * unit / speed_factor(speed);
 }
 
 bool sounds(op_kind kind) {
@@ -114,7 +110,7 @@ double race_ms(const std::vector<const held_run*>& runs, watch_pace pace,
                const slow_motion_row& slow, int speed) {
     long long length = 0;
     for (const held_run* run : runs) length = std::max(length, finish_tick(*run, pace));
-    return double(length) * unit_ms(slow) / speed_factor_of(speed);
+    return double(length) * unit_ms(slow) / speed_factor(speed);
 }
 
 std::vector<sound_note> sound_notes(const std::vector<const held_run*>& runs, watch_pace pace,

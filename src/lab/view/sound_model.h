@@ -68,9 +68,6 @@ double pitch_hz(int key, key_range range);
 // Panel k of n from left to right, -1 to 1; the middle alone.
 double pan_of(int k, int n);
 
-// 2^speed, the model's speeds.
-double speed_factor_of(int speed);
-
 struct sound_note {
     int panel = 0;
     long long operation = 0;  // the operations done with it, 1 for the first

@@ -50,12 +50,12 @@ const predict_key_row predict_keys[2] = {
 };
 
 const count_label_row count_labels[6] = {
-    {"comparisons", "cmp",    "c" },
-    {"reads",       "reads",  "r" },
-    {"stores",      "stores", "s" },
-    {"exchanges",   "exch",   "x" },
-    {"checkpoints", "ck",     "k" },
-    {"stack",       "stack",  "st"},
+    {"comparisons", "cmp",    "c",  "compared"   },
+    {"reads",       "reads",  "r",  "reads"      },
+    {"stores",      "stores", "s",  "stores"     },
+    {"exchanges",   "exch",   "x",  "exchanges"  },
+    {"checkpoints", "ck",     "k",  "checkpoints"},
+    {"stack",       "stack",  "st", "stack"      },
 };
 // clang-format on
 
@@ -68,6 +68,10 @@ const pace_row& pace_of(watch_pace pace) {
 
 int unit_ms(const slow_motion_row& slow) {
     return std::max<int>(slow.factor, 1);
+}
+
+double speed_factor(int speed) {
+    return speed >= 0 ? double(1 << speed) : 1.0 / double(1 << -speed);
 }
 
 std::string pace_help(watch_pace pace, const slow_motion_row& slow) {
@@ -264,10 +268,6 @@ std::vector<std::string> two_to_a_row(const std::vector<std::string>& lines, std
         }
     }
     return rows;
-}
-
-double speed_factor(int speed) {
-    return speed >= 0 ? double(1 << speed) : 1.0 / double(1 << -speed);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ const pace_row& pace_of(watch_pace pace);
 // How long a unit of the clock lasts at x1, in ms: the label's pause, and
 // one ms at the least, so that a checkpoint of no pause still shows.
 int unit_ms(const slow_motion_row& slow);
+// How much faster than x1 a speed step plays: 2^speed (x1/16 to x4096).
+double speed_factor(int speed);
 std::string pace_help(watch_pace pace, const slow_motion_row& slow);
 
 struct watch_request {
@@ -100,6 +102,7 @@ struct count_label_row {
     const char* name;         // the count's name in the page's data
     const char* label;        // the view's word for it
     const char* short_label;  // the compact panel's, told in full on ?
+    const char* legend;       // as compare's legend names it, beside a routine's note
 };
 extern const count_label_row count_labels[6];
 
