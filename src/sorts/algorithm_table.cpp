@@ -7,7 +7,9 @@
 #include "sorts/bubble_sort.h"
 #include "sorts/heap_sort.h"
 #include "sorts/median_of_3_quicksort.h"
+#ifndef RAVELBOX_NO_SCREEN
 #include "sorts/page_view.h"
+#endif
 #include "sorts/quicker_quicksort.h"
 #include "sorts/quicksort.h"
 #include "sorts/radix_exchange.h"
@@ -55,10 +57,16 @@ constexpr algorithm_row row(const char* name, sort_key key, row_moves how, const
     return {name,
             help,
             algorithm_color,
+#ifndef RAVELBOX_NO_SCREEN
             [](page_ref page, std::int16_t count, std::int16_t slow) {
                 on_screen(Sort{}, page, count, slow);
             },
             [](std::uint8_t* bytes, std::int16_t count) { Sort{}(plain_view{bytes}, count, 0); },
+#else
+            // A build without the PC (the lesson page's own) runs the
+            // routines on the observed page alone.
+            nullptr, nullptr,
+#endif
             code_name,
             [](observed_view page, std::int16_t count, std::int16_t slow) {
                 Sort{}(page, count, slow);

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/devices/video.h"
 #include "sorts/code_line.h"
 #include "sorts/sort_contract.h"
 

@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/devices/video.h"
+#include "pc/devices/screen_cells.h"
 #include "sorts/signed_index.h"
 
 namespace ravelbox {
@@ -33,9 +33,9 @@ using page_ref = screen_byte*;
 
 // The page is the first 1920 cells of the screen buffer: rows 0 to 23.
 constexpr std::int16_t page_cells = 1920;
-inline page_ref screen_page() {
-    return video_ram.data();
-}
+// The screen buffer's page (sorts/tick_break.cpp, beside the rest of the
+// sort layer that reaches the PC).
+page_ref screen_page();
 
 inline std::uint8_t page_byte(page_ref page, std::ptrdiff_t offset) {
     return page[offset].load(std::memory_order_relaxed);

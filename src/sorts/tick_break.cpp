@@ -1,10 +1,15 @@
 #include "sorts/tick_break.h"
 
 #include "pc/devices/machine.h"
+#include "sorts/sort_contract.h"
 
 namespace ravelbox {
 
 sort_state sorting;
+
+page_ref screen_page() {
+    return video_ram.data();
+}
 
 void reset_sorting() {
     break_flag.store(0, std::memory_order_relaxed);

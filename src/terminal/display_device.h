@@ -17,6 +17,7 @@
 #include "terminal/bell_count.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/frame_pacer.h"
+#include "terminal/size_notice.h"
 #include "terminal/terminal_writer.h"
 
 namespace ravelbox {
@@ -82,13 +83,6 @@ class display_device {
     screen_image back_{};
     bool entering_ = false;  // the alternate screen entered, the first frame not yet drawn
 };
-
-// The notice shown while the terminal is smaller than the screen, as lines
-// that fit its width (and, shortened if need be, its height), so that the
-// size it asks for is always seen whole. The lab's views need more than the PC's screen.
-std::vector<std::string> small_terminal_notice(int columns, int rows,
-                                               int need_columns = screen_columns,
-                                               int need_rows = screen_rows);
 
 // The screen buffer as a frame shows it, and where the frame puts the cursor:
 // at the BIOS cursor, if it is on.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/devices/video.h"
+#include "pc/devices/screen_cells.h"
 
 namespace ravelbox {
 

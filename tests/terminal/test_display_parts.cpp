@@ -10,6 +10,7 @@
 #include "pc/devices/video.h"
 #include "terminal/bell_count.h"
 #include "terminal/display_device.h"
+#include "terminal/size_notice.h"
 
 namespace ravelbox {
 namespace {

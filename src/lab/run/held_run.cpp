@@ -181,9 +181,11 @@ std::string held_run::operation_words(const run_state& state) const {
                       state.page.data(), row_->key == sort_key::cell);
 }
 
-// A piece's room is taken as it is written: what is held is what is used.
+// A piece's room is taken as it is written: what is held is what is used
+// (left uninitialized, as make_unique_for_overwrite would, which not every
+// standard library has).
 void held_run::add_piece() {
-    pieces_.push_back({std::make_unique_for_overwrite<char[]>(piece_bytes), 0});
+    pieces_.push_back({std::unique_ptr<char[]>(new char[piece_bytes]), 0});
 }
 
 std::size_t held_run::log_bytes() const {

@@ -9,7 +9,7 @@
 #include "lab/view/watch_layout.h"
 #include "pc/cp437.h"
 #include "pc/utf8.h"
-#include "terminal/display_device.h"
+#include "terminal/size_notice.h"
 
 namespace ravelbox::lab {
 

@@ -15,7 +15,7 @@
 #include "lab/run/lab_page.h"
 #include "lab/view/predict.h"
 #include "page/page_choices.h"
-#include "pc/devices/keyboard.h"
+#include "pc/devices/key_word.h"
 #include "terminal/frame_encoder.h"
 
 namespace ravelbox::lab {

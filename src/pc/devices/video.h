@@ -8,19 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/devices/screen_cells.h"
+
 namespace ravelbox {
-
-constexpr int screen_columns = 80;
-constexpr int screen_rows = 25;
-constexpr int screen_cells = screen_columns * screen_rows;
-
-using screen_byte = std::atomic<std::uint8_t>;
-
-// Byte offset of cell i: its character byte; the attribute byte follows. At
-// address width, so that a scan over cells compiles to a stepping pointer.
-constexpr std::ptrdiff_t cell_offset(int cell) {
-    return 2 * std::ptrdiff_t{cell};
-}
 
 // Copies the whole buffer into the 2 x screen_cells bytes at `bytes`, a word at a time: eight
 // bytes, one relaxed atomic load (as `cell_word` reads a cell), so that a frame costs 500 loads,
