@@ -64,7 +64,7 @@ class text_file_reader {
     bool first_block_ = true;
     std::size_t pos_ = 0;
     std::size_t length_ = 0;
-    const std::uint8_t* data_;  // the block read: buffer_, or the text in memory
+    const std::uint8_t* data_ = nullptr;  // the block read: buffer_, or the text in memory
     std::array<std::uint8_t, buffer_size> buffer_;
 };
 

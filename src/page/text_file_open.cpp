@@ -14,7 +14,8 @@ text_file_reader::text_file_reader(const char* name, std::size_t block_size,
       block_size_(block_size == 0 || block_size > buffer_size ? buffer_size : block_size),
       stop_(stop),
       progress_(progress),
-      ended_(handle_ < 0),
-      data_(buffer_.data()) {}
+      ended_(handle_ < 0) {
+    data_ = buffer_.data();
+}
 
 }  // namespace ravelbox
