@@ -115,7 +115,7 @@ TEST(own_page, refuses_what_it_cannot_run_in_one_sentence) {
         {"count 0", request_of("quicksort", 0, "random", 1, 1)},
         {"count past the page", request_of("quicksort", page_cells + 1, "random", 1, 1)},
         {"page 0", request_of("quicksort", 100, "random", 0, 1)},
-        {"page past the last", request_of("quicksort", 100, "random", most_random_page + 1, 1)},
+        {"page past the last", request_of("quicksort", 100, "random", most_own_random_page + 1, 1)},
         {"no such shape", request_of("quicksort", 100, "wavy", 1, 1)},
         {"no such filter", request_of("quicksort", 100, "random", 1, 1, "vowels")},
         {"no such pace", request_of("quicksort", 100, "random", 1, 1, "none", "fast")},

@@ -6,6 +6,7 @@
 #include "lab/formats/deflate.h"
 #include "lab/formats/json_text.h"
 #include "lab/formats/key_words.h"
+#include "lab/outputs/own_page.h"
 #include "lab/run/routine_notes.h"
 #include "lab/run/routine_source.h"
 #include "lab/view/sound_model.h"
@@ -222,7 +223,7 @@ std::string choices_json(const lesson_request& r) {
                 ",\"help\":" + json_string(s.help) +
                 (s.seeded ? ",\"seeded\":true}" : ",\"seeded\":false}");
     json += "]";
-    field(json, "most_page", most_random_page);
+    field(json, "most_page", most_own_random_page);
     field(json, "most_count", page_cells);
     field(json, "page", r.choice.random_page);
     field(json, "seed", r.choice.seed);

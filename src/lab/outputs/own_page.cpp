@@ -57,9 +57,9 @@ std::string take(std::string_view name, std::string_view value, own_request& r) 
         r.choice.shape = find_shape(std::string(value));
         if (r.choice.shape == nullptr) return "There is no shape " + std::string(value) + ".";
     } else if (name == "page") {
-        if (!number_in(value, 1, most_random_page, n))
-            return "The random page is a number from 1 to " + std::to_string(most_random_page) +
-                   ".";
+        if (!number_in(value, 1, most_own_random_page, n))
+            return "The random page is a number from 1 to " + std::to_string(most_own_random_page) +
+                   " here.";
         r.choice.random_page = static_cast<long>(n);
     } else if (name == "seed") {
         if (!number_in(value, 0, 4294967295LL, n))

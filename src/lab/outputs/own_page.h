@@ -22,6 +22,11 @@
 
 namespace ravelbox::lab {
 
+// The random pages the page may ask for. Each page before the one asked for
+// is drawn first, in the browser: page 10000 takes a fifth of a second
+// there, the lab's last (1000000) twenty.
+constexpr long most_own_random_page = 10000;
+
 struct own_page_answer {
     bool done = false;
     std::string text;  // done: the page's data (lesson_json); else one sentence why not
