@@ -60,6 +60,10 @@ test('a request: every line, in the panels\' order, a text last with its bytes',
     ['a text', { shape: 'ascending', page: 7, seed: 9, filter: 'none', count: 1920, text: 'é\nab░' },
       'routines quicksort bubble_sort\ncount 1920\npace program\nslow 2\nfilter none\n' +
       'shape random\npage 7\nseed 9\ntext 5\n\x82\nab\xb0'],
+    // N counts the bytes sent, a character past the BMP one '?'.
+    ['a text past the BMP', { shape: 'random', page: 1, seed: 1, filter: 'none', count: 2, text: 'x\u{1f600}' },
+      'routines quicksort bubble_sort\ncount 2\npace program\nslow 2\nfilter none\n' +
+      'shape random\npage 1\nseed 1\ntext 2\nx?'],
     ['an empty text still a text', { shape: 'random', page: 1, seed: 1, filter: 'none', count: 2, text: '' },
       'routines quicksort bubble_sort\ncount 2\npace program\nslow 2\nfilter none\n' +
       'shape random\npage 1\nseed 1\ntext 0\n'],
