@@ -119,19 +119,19 @@ const ravelboxOwnPage = (() => {
   // The module, read and compiled on the first call only; a failure is
   // forgotten, so that the next call tries again.
   function lazyModule(code, inflate) {
-    let made = null;
+    let pending = null;
     return {
       get() {
-        if (!made) {
-          made = inflate(code.text, code.bytes).then((bytes) => {
+        if (!pending) {
+          pending = inflate(code.text, code.bytes).then((bytes) => {
             if (bytes.length !== code.bytes) throw new Error('its code is cut short');
             return instantiate(bytes);
           });
-          made.catch(() => { made = null; });
+          pending.catch(() => { pending = null; });
         }
-        return made;
+        return pending;
       },
-      forget() { made = null; },
+      forget() { pending = null; },
     };
   }
 
@@ -181,21 +181,21 @@ const ravelboxOwnPage = (() => {
     return input;
   }
 
-  // One choice of what the page is made from: a radio button, its name,
-  // its help as its description.
+  // One choice of what the page is made from: a radio button named by its
+  // label, its help as its description.
   function fromChoice(document, name, help, k) {
-    const label = made(document, 'label', 'own-choice');
+    const box = made(document, 'div', 'own-choice');
     const radio = made(document, 'input');
     radio.type = 'radio';
     radio.name = 'own-from';
     radio.id = 'own-from-' + k;
+    const label = made(document, 'label', 'own-name', name);
+    label.htmlFor = radio.id;
     const description = made(document, 'span', 'own-help', help);
     description.id = radio.id + '-help';
     radio.setAttribute('aria-describedby', description.id);
-    label.appendChild(radio);
-    label.appendChild(made(document, 'span', 'own-name', name));
-    label.appendChild(description);
-    return { label, radio };
+    box.append(radio, label, description);
+    return { box, radio };
   }
 
   // The form's controls, built into `section`: each shape and the text to
@@ -207,7 +207,7 @@ const ravelboxOwnPage = (() => {
     set.appendChild(made(document, 'legend', '', WORDS.from));
     const from = choices.shapes.map((s, k) => ({ ...fromChoice(document, s.name, s.help, k), shape: s }));
     from.push({ ...fromChoice(document, WORDS.text, WORDS.textHelp, from.length), shape: null });
-    for (const f of from) set.appendChild(f.label);
+    for (const f of from) set.appendChild(f.box);
     form.appendChild(set);
     const text = made(document, 'textarea', 'own-text');
     text.rows = 3;
