@@ -292,6 +292,18 @@ const ravelboxOwnPage = (() => {
     };
   }
 
+  // Choices whole enough to build the form on: a page whose choices are
+  // damaged plays on without it.
+  function choicesWhole(c) {
+    const whole = (n, low, high) => Number.isSafeInteger(n) && n >= low && n <= high;
+    return typeof c === 'object' && c !== null && Array.isArray(c.filters) &&
+      c.filters.length > 0 && c.filters.every((f) => typeof f === 'string') &&
+      Array.isArray(c.shapes) && c.shapes.length > 0 &&
+      c.shapes.every((s) => s && typeof s.name === 'string' && typeof s.help === 'string') &&
+      whole(c.most_page, 1, Number.MAX_SAFE_INTEGER) && whole(c.most_count, 1, 1 << 20) &&
+      whole(c.page, 1, c.most_page) && whole(c.seed, 0, MOST_SEED) && whole(c.count, 1, c.most_count);
+  }
+
   // One frame to show the status before the module holds the tab.
   const painted = () => new Promise((resolve) =>
     requestAnimationFrame(() => setTimeout(resolve, 0)));
@@ -303,7 +315,7 @@ const ravelboxOwnPage = (() => {
   function build(document, hooks) {
     const code = codeOf(document);
     const choices = hooks.data.choices;
-    if (!code || !choices) return null;
+    if (!code || !choicesWhole(choices)) return null;
     const section = made(document, 'section', 'own-page');
     section.id = 'own-page';
     section.setAttribute('aria-labelledby', 'own-page-title');
@@ -388,6 +400,8 @@ const ravelboxOwnPage = (() => {
     return section;
   }
 
-  return { toCodePage, requestOf, wasiShim, instantiate, remakeWith, codeOf, lazyModule, build };
+  return {
+    toCodePage, requestOf, wasiShim, instantiate, remakeWith, codeOf, lazyModule, choicesWhole, build,
+  };
 })();
 if (typeof module !== 'undefined') module.exports = ravelboxOwnPage;

@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const own = require('../own_page.js');
 const { decodeBase64, inflateRaw } = require('../player.js');
 const { lab, tempDir, makePage, pageData } = require('./lesson.js');
-const { fakeRemake, REQUEST_AT } = require('./fake_remake.js');
+const { fakeRemake, REQUEST_AT, CHOICES } = require('./fake_remake.js');
 
 // Code page 437's glyphs as the page's data gives them: NUL and 0xFF blank.
 const CP437_HIGH = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' +
@@ -130,6 +130,20 @@ test('the module read lazily: the page\'s code once, a failure tried again', asy
   assert.strictEqual(inflated, 2);
   const short = own.lazyModule({ text: 'code', bytes: bytes.length + 1 }, async () => bytes);
   await assert.rejects(short.get(), /cut short/);
+});
+
+test('choices whole enough for the form, and damaged ones the form is not built on', () => {
+  assert.strictEqual(own.choicesWhole(CHOICES), true);
+  const damaged = [
+    ['none at all', null],
+    ['no filters', { ...CHOICES, filters: [] }],
+    ['a shape without help', { ...CHOICES, shapes: [{ name: 'random' }] }],
+    ['a count past the most', { ...CHOICES, count: 1921 }],
+    ['a page of none', { ...CHOICES, page: 0 }],
+    ['a seed past 32 bits', { ...CHOICES, seed: 2 ** 32 }],
+    ['a count not a number', { ...CHOICES, count: '300' }],
+  ];
+  for (const [what, choices] of damaged) assert.strictEqual(own.choicesWhole(choices), false, what);
 });
 
 // The page's code for making runs, where the lab embeds it.
