@@ -13,7 +13,8 @@ The lab has floors of its own, in the order its data flows: lab/formats
 lab's page, one recording of a run, the held run and its log, an
 operation's words); lab/view (the lesson view's model and the watch);
 lab/outputs (compare, growth's plot, trace, record, the lesson page); and
-lab itself (the command line) on top.
+lab itself (the command line) on top, beside lab/web (the lesson page's
+WebAssembly, the same outputs behind a module's exports).
 pc/ itself keeps the pieces both floors share and that use nothing: code
 page 437, the UTF-8 decoder, the version. Each folder may use only the
 folders listed for it here; "pc" above the PC stands for all three.
@@ -30,6 +31,9 @@ MAY_USE = {
     "app": {"ui", "runner", "title", "page", "sorts", "terminal"} | PC,
     "lab": {"lab/outputs", "lab/view", "lab/run", "lab/formats"} | LAB_BELOW,
     "lab/outputs": {"lab/view", "lab/run", "lab/formats"} | LAB_BELOW,
+    # The lesson page's WebAssembly: the lab's outputs behind a module's
+    # exports, in place of the command line.
+    "lab/web": {"lab/outputs", "lab/run", "lab/formats"} | LAB_BELOW,
     "lab/view": {"lab/run", "lab/formats"} | LAB_BELOW,
     "lab/run": {"lab/formats"} | LAB_BELOW,
     "lab/formats": LAB_BELOW,

@@ -390,8 +390,9 @@ const option_row options[] = {
     {"--page", nullptr, option_kind::page, 0,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state& s) {
          long long n = 0;
-         if (!parse_number(value, 1, 1000000, n))
-             return range_message(option, "a number from 1 to 1000000", value);
+         if (!parse_number(value, 1, most_random_page, n))
+             return range_message(
+                 option, "a number from 1 to " + std::to_string(most_random_page), value);
          o.choice.random_page = static_cast<long>(n);
          s.page_given = true;
          return std::string();

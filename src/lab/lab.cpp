@@ -175,13 +175,7 @@ int html(const lab_options& o, const page_image& page) {
     output_file out;
     if (!out.open(o.output)) return complain(out.error(), exit_file);
     progress_line progress("html");
-    lesson_request request;
-    request.choice = o.choice;
-    request.count = o.count;
-    request.start = &page;
-    request.pace = o.pace;
-    request.slow = o.slow;
-    for (const algorithm_row* row : o.routines) request.runs.emplace_back(*row, page, o.count);
+    lesson_request request = lesson_of(o.routines, o.choice, o.count, page, o.pace, *o.slow);
     progress.update(0.3);
     std::vector<routine_figures> table;
     if (o.table_of_all) {

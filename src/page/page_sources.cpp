@@ -5,7 +5,6 @@
 #include "page/pseudo_random.h"
 #include "page/text_file.h"
 #include "page/text_filter.h"
-#include "sorts/tick_break.h"
 
 namespace ravelbox {
 
@@ -31,17 +30,20 @@ void fill_random(page_ref page, std::uint16_t count, text_filter filter, std::ui
     }
 }
 
-void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, text_filter filter,
-                    std::uint8_t attribute, const read_progress* progress) {
+void fill_from_text(page_ref page, std::uint16_t count, std::string_view text, text_filter filter,
+                    std::uint8_t attribute) {
+    text_file_reader file(text);
+    fill_from_reader(page, count, file, filter, attribute);
+}
+
+void fill_from_reader(page_ref page, std::uint16_t count, text_file_reader& file,
+                      text_filter filter, std::uint8_t attribute) {
     // The raw bytes worth a look: those the filter admits, and the two that
     // the text-mode translation acts on.
     std::array<std::uint8_t, 256> wanted{};
     for (int c = 0; c < 256; ++c) wanted[c] = passes_filter(c, filter) ? 1 : 0;
     wanted[carriage_return] = 1;
     wanted[ctrl_z] = 1;
-
-    // Ctrl-Break ends the reading as the end of the file would.
-    text_file_reader file(file_name, text_file_reader::buffer_size, &break_flag, progress);
     int i = 0;
     while (i < count) {
         int c = file.skip_unwanted(wanted) ? file.next() : -1;

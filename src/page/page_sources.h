@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "page/text_file.h"
 #include "page/text_filter.h"
@@ -28,5 +29,14 @@ void fill_random(page_ref page, std::uint16_t count, text_filter filter, std::ui
 // characters. Reports nothing, but to `progress` where one is given.
 void fill_from_file(page_ref page, std::uint16_t count, const char* file_name, text_filter filter,
                     std::uint8_t attribute, const read_progress* progress = nullptr);
+
+// The same from a text held in memory, its bytes read as a file's would be.
+void fill_from_text(page_ref page, std::uint16_t count, std::string_view text, text_filter filter,
+                    std::uint8_t attribute);
+
+// What both read by: every admitted byte of `file` into the next cell until
+// the page is full; the rest of the page gets the attribute.
+void fill_from_reader(page_ref page, std::uint16_t count, text_file_reader& file,
+                      text_filter filter, std::uint8_t attribute);
 
 }  // namespace ravelbox

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "pc/services/files.h"
-
 namespace ravelbox {
 
 namespace {
@@ -24,17 +22,18 @@ std::size_t skip_zero_words(const std::uint8_t* bytes, std::size_t pos, std::siz
 
 }  // namespace
 
-text_file_reader::text_file_reader(const char* name, std::size_t block_size,
-                                   const std::atomic<std::uint8_t>* stop,
-                                   const read_progress* progress)
-    : handle_(open_file(name)),
-      block_size_(block_size == 0 || block_size > buffer_size ? buffer_size : block_size),
-      stop_(stop),
-      progress_(progress),
-      ended_(handle_ < 0) {}
+text_file_reader::text_file_reader(std::string_view bytes)
+    : handle_(-1),
+      block_size_(buffer_size),
+      stop_(nullptr),
+      progress_(nullptr),
+      ended_(false),
+      first_block_(false),
+      length_(bytes.size()),
+      data_(reinterpret_cast<const std::uint8_t*>(bytes.data())) {}
 
 text_file_reader::~text_file_reader() {
-    close_file(handle_);
+    if (close_ != nullptr) close_(handle_);
 }
 
 int text_file_reader::next() {
@@ -52,7 +51,7 @@ bool text_file_reader::skip_unwanted(const std::array<std::uint8_t, 256>& wanted
     for (;;) {
         std::size_t pos = pos_;
         const std::size_t length = length_;
-        const std::uint8_t* bytes = buffer_.data();
+        const std::uint8_t* bytes = data_;
         while (pos < length) {
             const std::uint8_t c = bytes[pos];
             if (wanted[c]) break;
@@ -67,7 +66,7 @@ bool text_file_reader::skip_unwanted(const std::array<std::uint8_t, 256>& wanted
 
 int text_file_reader::peek_raw() {
     if (pos_ == length_ && !refill()) return -1;
-    std::uint8_t c = buffer_[pos_];
+    std::uint8_t c = data_[pos_];
     if (c == ctrl_z) {  // neither it nor anything behind it is delivered
         ended_ = true;
         length_ = pos_;
@@ -80,8 +79,8 @@ bool text_file_reader::refill() {
     if (!first_block_ && stop_ != nullptr && stop_->load(std::memory_order_relaxed) != 0)
         ended_ = true;
     first_block_ = false;
-    if (ended_) return false;
-    long n = read_file(handle_, buffer_.data(), block_size_);
+    if (ended_ || read_ == nullptr) return false;
+    long n = read_(handle_, buffer_.data(), block_size_);
     if (n <= 0) {
         ended_ = true;
         return false;

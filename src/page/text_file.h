@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace ravelbox {
 
@@ -31,6 +32,9 @@ class text_file_reader {
     explicit text_file_reader(const char* name, std::size_t block_size = buffer_size,
                               const std::atomic<std::uint8_t>* stop = nullptr,
                               const read_progress* progress = nullptr);
+    // The bytes of a text held in memory, read as a file of them would be
+    // (the lesson page's own text); `bytes` outlives the reader.
+    explicit text_file_reader(std::string_view bytes);
     ~text_file_reader();
     text_file_reader(const text_file_reader&) = delete;
     text_file_reader& operator=(const text_file_reader&) = delete;
@@ -48,6 +52,10 @@ class text_file_reader {
     bool refill();
 
     int handle_;
+    // The file's reads and close (pc/services/files.h), given by the
+    // constructor that opens one: a reader of memory never reaches the files.
+    long (*read_)(int handle, void* buf, std::size_t size) = nullptr;
+    void (*close_)(int handle) = nullptr;
     std::size_t block_size_;
     const std::atomic<std::uint8_t>* stop_;
     const read_progress* progress_;
@@ -56,6 +64,7 @@ class text_file_reader {
     bool first_block_ = true;
     std::size_t pos_ = 0;
     std::size_t length_ = 0;
+    const std::uint8_t* data_ = nullptr;  // the block read: buffer_, or the text in memory
     std::array<std::uint8_t, buffer_size> buffer_;
 };
 

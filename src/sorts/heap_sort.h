@@ -36,7 +36,7 @@ void heap_sort(View page, std::int16_t count, std::int16_t slow) {
         std::int16_t i = l;
         std::int16_t j = i16(2 * l);
         while (j <= r) {
-            if (j < r && a.key(j) < a.key(i16(j + 1))) j = i16(j + 1);
+            if (j < r && read_in_order{a.key(j), a.key(i16(j + 1))}.less()) j = i16(j + 1);
             if (!(x_key < a.key(j))) break;
             a.set_chr(i, a.chr(j));
             i = j;

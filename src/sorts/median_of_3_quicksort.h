@@ -15,16 +15,16 @@ void median_of_3_range(View page, std::int16_t lo, std::int16_t hi, std::int16_t
     if (hi - lo < 2) {
         // The median of three needs three cells; a pair is put in order here
         // so that a finished page holds no pair out of order.
-        if (hi - lo == 1 && page.cell_key(lo) > page.cell_key(hi)) {
+        if (hi - lo == 1 && read_in_order{page.cell_key(lo), page.cell_key(hi)}.greater()) {
             if (page.step(slow) == 1) return;
             page.swap_cells(lo, hi);
         }
         return;
     }
     const std::int16_t mid = i16((lo + hi) / 2);
-    if (page.cell_key(lo) > page.cell_key(hi)) page.swap_cells(lo, hi);
-    if (page.cell_key(mid) > page.cell_key(hi)) page.swap_cells(mid, hi);
-    if (page.cell_key(mid) < page.cell_key(lo)) page.swap_cells(lo, mid);
+    if (read_in_order{page.cell_key(lo), page.cell_key(hi)}.greater()) page.swap_cells(lo, hi);
+    if (read_in_order{page.cell_key(mid), page.cell_key(hi)}.greater()) page.swap_cells(mid, hi);
+    if (read_in_order{page.cell_key(mid), page.cell_key(lo)}.less()) page.swap_cells(lo, mid);
     if (page.step(slow) == 1) return;
     page.swap_cells(i16(lo + 1), mid);
 

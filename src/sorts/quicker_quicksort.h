@@ -52,11 +52,11 @@ void quicker_quicksort(View page, std::int16_t count, std::int16_t slow) {
     bool partition = hi - lo >= 2;
     while (partition) {
         const std::int16_t mid = i16((lo + hi) / 2);
-        if (page.char_key(hi) < page.char_key(lo))
+        if (read_in_order{page.char_key(hi), page.char_key(lo)}.less())
             page.swap_chars(cell_offset(lo), cell_offset(hi));
-        if (page.char_key(mid) > page.char_key(hi))
+        if (read_in_order{page.char_key(mid), page.char_key(hi)}.greater())
             page.swap_chars(cell_offset(mid), cell_offset(hi));
-        if (page.char_key(mid) < page.char_key(lo))
+        if (read_in_order{page.char_key(mid), page.char_key(lo)}.less())
             page.swap_chars(cell_offset(lo), cell_offset(mid));
         if (page.step(slow) == 1) return;
         const auto next = i16(lo + 1);

@@ -84,6 +84,22 @@ inline void swap_cells(page_ref page, std::int16_t i, std::int16_t j) {
 
 using sort_routine = void (*)(page_ref page, std::int16_t count, std::int16_t slow);
 
+// Two cells' keys read left to right, as the code reads. The operands of a
+// comparison are evaluated in whatever order a compiler picks (g++ takes the
+// right one first, clang the left), while the lab's observed page records
+// each read as it is made: read into a braced pair, whose elements are
+// evaluated in order, a comparison of two cells records the same operations
+// whichever compiler built the routine. On the screen it costs nothing.
+template <class Key>
+struct read_in_order {
+    Key left;
+    Key right;
+    bool less() const { return left < right; }
+    bool greater() const { return left > right; }
+};
+template <class Key>
+read_in_order(Key, Key) -> read_in_order<Key>;
+
 // The page as a routine sees it. Each routine is a template over a view and
 // never touches the page but through these eleven members, so that the same
 // code runs on the screen, on a plain array and on the lab's observed page.

@@ -61,7 +61,8 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
     EXPECT_NE(html.find("&lt;/script&gt;&lt;img"), std::string::npos);
     EXPECT_NE(html.find("\\u003c/script>\\u003cimg"), std::string::npos);
     EXPECT_NE(html.find("routine &lt;b&gt; &amp; table"), std::string::npos);
-    // Scripts: the data and the player's, one element each, and no more.
+    // Scripts: the data and the player's, one element each, the page's
+    // WebAssembly where the lab has it, and no more.
     const auto scripts_in = [](std::string_view text) {
         std::size_t n = 0;
         for (std::size_t at = text.find("<script"); at != std::string_view::npos;
@@ -69,7 +70,8 @@ TEST(lesson_page, a_file_name_never_becomes_markup_or_ends_the_data) {
             ++n;
         return n;
     };
-    EXPECT_EQ(scripts_in(html), 2u + scripts_in(web_player_script()));
+    EXPECT_EQ(scripts_in(html),
+              2u + (own_page_module().empty() ? 0u : 1u) + scripts_in(web_player_script()));
     EXPECT_EQ(html.find("://"), std::string::npos);
     EXPECT_NE(html.find("<svg width=\"10\">"), std::string::npos);
 }

@@ -390,8 +390,9 @@ TEST_F(lua_errors, what_the_observer_throws_goes_through_lua_as_it_was) {
 
 // The template new-routine writes runs as it stands and sorts.
 // Each operation of a routine file carries the line of the file that made
-// it, as the fourteen's carry their header's: the read, the comparison, the
-// checkpoint and the exchange of the shuttle sort each on its own line; and
+// it, as the fourteen's carry their header's: the shuttle sort's reads and
+// comparison on the comparison's line, its checkpoint and its exchange each
+// on its own; and
 // the file's text is the code shown beside its run.
 TEST_F(lua_shuttle, each_operation_carries_the_line_of_the_file_that_made_it) {
     std::string wrong;
@@ -400,10 +401,10 @@ TEST_F(lua_shuttle, each_operation_carries_the_line_of_the_file_that_made_it) {
     const std::vector<operation> ops = operations_of(*lua, page_of({}, 40), 40, 0);
     // clang-format off
     const struct { op_kind kind; int line; int other; } lines[] = {
-        {op_kind::read,       10, 11},  // local right = page[d]; page[d + 1] in the test
-        {op_kind::compare,    11, 11},  // if not (page[d + 1] < right)
-        {op_kind::checkpoint, 12, 12},
-        {op_kind::exchange,   13, 13},
+        {op_kind::read,        9,  9},  // if not (page[d + 1] < page[d])
+        {op_kind::compare,     9,  9},
+        {op_kind::checkpoint, 10, 10},
+        {op_kind::exchange,   11, 11},
     };
     // clang-format on
     for (const auto& l : lines) {

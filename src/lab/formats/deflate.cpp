@@ -89,6 +89,7 @@ std::string deflate_raw(std::string_view data) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     const long n = static_cast<long>(data.size());
     bit_writer w;
+    w.out.reserve(data.size() / 2);
     w.bits(1, 1);  // the final block
     w.bits(1, 2);  // of fixed codes
     std::vector<long> head(1u << hash_bits, -1);
@@ -108,6 +109,13 @@ std::string deflate_raw(std::string_view data) {
             const long most = std::min<long>(max_match, n - at);
             for (int chain = 0; candidate >= 0 && at - candidate <= window && chain < max_chain;
                  ++chain) {
+                // A candidate that differs at the best length so far cannot beat it.
+                if (best > 0 && bytes[candidate + best] != bytes[at + best]) {
+                    const long skipped = previous[static_cast<std::size_t>(candidate % window)];
+                    if (skipped >= candidate) break;
+                    candidate = skipped;
+                    continue;
+                }
                 int length = 0;
                 while (length < most && bytes[candidate + length] == bytes[at + length]) ++length;
                 if (length > best) {

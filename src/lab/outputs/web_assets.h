@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ravelbox::lab {
 
@@ -24,5 +25,10 @@ inline std::string web_player_script() {
 inline std::string web_player_style() {
     return joined_pieces(web_player_style_pieces, web_player_style_piece_count);
 }
+
+// The lesson page's WebAssembly (src/lab/web/), which makes a page's runs
+// again on a page of the learner's own; empty where the lab was built
+// without it.
+std::string_view own_page_module();
 
 }  // namespace ravelbox::lab

@@ -1,19 +1,13 @@
 #include "lab/run/lab_page.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "lab/formats/progress.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
 #include "pc/cp437.h"
-#include "pc/devices/video.h"
-#include "pc/services/files.h"
 #include "sorts/sort_contract.h"
-#include "ui/file_prompt.h"
 
 namespace ravelbox::lab {
 
@@ -80,6 +74,12 @@ void organ_pipe(std::uint8_t* chars, int count, std::uint32_t) {
 
 }  // namespace
 
+void copy_page(const std::array<screen_byte, 2 * page_cells>& screen, page_image& page) {
+    page.resize(screen.size());
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        page[i] = screen[i].load(std::memory_order_relaxed);
+}
+
 // clang-format off
 const shape_row shape_table[6] = {
     {"random",        "the program's random pages, --page N (the default)", false, nullptr},
@@ -101,72 +101,41 @@ bool shaped(const page_choice& choice) {
     return choice.shape != nullptr && choice.shape->make != nullptr;
 }
 
-bool typed_file_name(const std::string& utf8, std::string& name) {
-    if (!utf8_to_cp437(utf8, name) || name.empty() || name.size() >= file_name_size) return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;  // the prompt rings
-    return true;
-}
-
-bool load_page(const page_choice& choice, int count, page_image& page,
-               std::uint32_t* state_before) {
-    if (!shaped(choice)) return load_page(choice, page, state_before);
-    std::vector<std::uint8_t> chars(static_cast<std::size_t>(count));
-    choice.shape->make(chars.data(), count, choice.seed);
-    page.assign(2 * static_cast<std::size_t>(page_cells), 0);
-    for (int i = 0; i < page_cells; ++i) {
-        page[2 * static_cast<std::size_t>(i)] =
-            i < count ? chars[static_cast<std::size_t>(i)] : ' ';
-        page[2 * static_cast<std::size_t>(i) + 1] = default_page_attribute;
+void make_page(const page_choice& choice, int count, page_image& page, std::uint32_t* state_before,
+               const fill_progress* progress) {
+    if (shaped(choice)) {
+        std::vector<std::uint8_t> chars(static_cast<std::size_t>(count));
+        choice.shape->make(chars.data(), count, choice.seed);
+        page.assign(2 * static_cast<std::size_t>(page_cells), 0);
+        for (int i = 0; i < page_cells; ++i) {
+            page[2 * static_cast<std::size_t>(i)] =
+                i < count ? chars[static_cast<std::size_t>(i)] : ' ';
+            page[2 * static_cast<std::size_t>(i) + 1] = default_page_attribute;
+        }
+        return;
     }
-    return true;
-}
-
-bool load_page(const page_choice& choice, page_image& page, std::uint32_t* state_before) {
-    if (shaped(choice)) return load_page(choice, page_cells, page);
     // The screen as a run finds it before the fill: blanks on black.
     std::array<screen_byte, 2 * page_cells> screen{};
     for (int i = 0; i < page_cells; ++i) screen[2 * i].store(' ', std::memory_order_relaxed);
-    if (choice.file.empty()) {
+    if (choice.text) {
+        fill_from_text(screen.data(), page_cells, *choice.text, choice.filter,
+                       default_page_attribute);
+    } else {
         reset_random();
-        progress_line progress("filling");
         for (long n = 1; n <= choice.random_page; ++n) {
             if (n == choice.random_page && state_before != nullptr) *state_before = random_state();
             fill_random(screen.data(), page_cells, choice.filter, default_page_attribute);
-            progress.update(static_cast<double>(n) / static_cast<double>(choice.random_page));
+            if (progress != nullptr)
+                progress->tell(progress->context,
+                               static_cast<double>(n) / static_cast<double>(choice.random_page));
         }
-    } else {
-        const int handle = open_file(choice.file.c_str());
-        if (handle < 0) return false;
-        close_file(handle);
-        struct stat file {};
-        const std::string path = cp437_to_utf8(choice.file);
-        const double size =
-            ::stat(path.c_str(), &file) == 0 ? static_cast<double>(file.st_size) : 0;
-        // A long file with few bytes the filter admits is read far before the
-        // page is full: its share read so far, as a random fill shows its pages.
-        progress_line progress("filling");
-        struct reading {
-            progress_line& line;
-            double size;
-        } state{progress, size};
-        const read_progress told{[](void* context, std::uint64_t bytes_read) {
-                                     auto& r = *static_cast<reading*>(context);
-                                     if (r.size > 0)
-                                         r.line.update(static_cast<double>(bytes_read) / r.size);
-                                 },
-                                 &state};
-        fill_from_file(screen.data(), page_cells, choice.file.c_str(), choice.filter,
-                       default_page_attribute, &told);
     }
-    page.resize(screen.size());
-    for (std::size_t i = 0; i < screen.size(); ++i)
-        page[i] = screen[i].load(std::memory_order_relaxed);
-    return true;
+    copy_page(screen, page);
 }
 
 std::string source_text(const page_choice& choice) {
     if (!choice.file.empty()) return "file " + cp437_to_utf8(choice.file);
+    if (choice.text) return "your text";
     if (shaped(choice)) {
         std::string text = std::string("shape ") + choice.shape->name;
         if (choice.shape->seeded) text += ", seed " + std::to_string(choice.seed);

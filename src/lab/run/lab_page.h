@@ -5,12 +5,15 @@
 // (ascending, descending, ...) made for the number of cells sorted.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "page/page_choices.h"
 #include "page/text_filter.h"
+#include "sorts/sort_contract.h"
 
 namespace ravelbox::lab {
 
@@ -35,12 +38,18 @@ const shape_row* find_shape(const std::string& name);
 // The seed of a seeded shape when none is given.
 constexpr std::uint32_t default_seed = 1;
 
+// The random pages a command may name, --page 1 to this.
+constexpr long most_random_page = 1000000;
+
 struct page_choice {
     long random_page = 1;  // when no file is named
     std::string file;
     text_filter filter = text_filter::none;
     const shape_row* shape = &shape_table[0];  // random: the program's pages, or the file
     std::uint32_t seed = default_seed;         // for a seeded shape
+    // A text of the learner's own (the lesson page's), in code page 437,
+    // read through the filter as a file of those bytes would be.
+    std::optional<std::string> text = std::nullopt;
 };
 
 // True when the page is a shape made for the count, not the program's page
@@ -58,6 +67,22 @@ using page_image = std::vector<std::uint8_t>;
 // type. False for any other.
 bool typed_file_name(const std::string& utf8, std::string& name);
 
+// A screen's page as the page image holds it.
+void copy_page(const std::array<screen_byte, 2 * page_cells>& screen, page_image& page);
+
+// Told after each random page drawn, of the share of them drawn so far.
+struct fill_progress {
+    void (*tell)(void* context, double share);
+    void* context;
+};
+
+// The page of a choice that names no file, made in memory: the Nth random
+// page, the shape for `count` cells, or the choice's own text. What
+// load_page gives for such a choice, where no file can be read (the lesson
+// page's own runs).
+void make_page(const page_choice& choice, int count, page_image& page,
+               std::uint32_t* state_before = nullptr, const fill_progress* progress = nullptr);
+
 // False when the file cannot be opened, as the program's prompt would refuse it.
 // The pages before a random page are drawn once, with a progress line when
 // that lasts; `state_before` gets the generator's state before the page's
@@ -70,8 +95,8 @@ bool load_page(const page_choice& choice, page_image& page, std::uint32_t* state
 bool load_page(const page_choice& choice, int count, page_image& page,
                std::uint32_t* state_before = nullptr);
 
-// "random page 1", "file NAME", "shape ascending" or
-// "shape nearly-sorted, seed 1".
+// "random page 1", "file NAME", "shape ascending",
+// "shape nearly-sorted, seed 1" or "your text".
 std::string source_text(const page_choice& choice);
 
 // The filter menu's name of a filter, and the filter of a name (the menu's,

@@ -1,14 +1,12 @@
 -- The shuttle sort of src/sorts/shuttle_sort.h, operation for operation:
--- the C++ routine's comparison reads its right operand first (as g++ orders
--- the operands of an overloaded <), so this reads page[d] before page[d + 1].
+-- both read page[d + 1] before page[d], as the comparison is written.
 name = "shuttle sort"
 
 function sort(page)
   for i = 1, page.n - 1 do
     local d = i
     while d >= 1 do
-      local right = page[d]
-      if not (page[d + 1] < right) then break end
+      if not (page[d + 1] < page[d]) then break end
       if checkpoint() then return end
       page:exchange(d, d + 1)
       d = d - 1
