@@ -184,13 +184,22 @@ test('a refusal and damaged runs said in the status, the old page playing on; no
       assert.deepStrictEqual(faults, [], name);
       await page.close();
     }
-    // The lab's page as it stands where it holds no code; and one that says why it cannot.
+    // No form where the page holds no code, or says why its runs cannot be
+    // made again here (that sentence wins over any code), or is the lab's
+    // page of a routine file.
     const absent = path.join(dir, 'absent.html');
     fs.writeFileSync(absent, fs.readFileSync(fixture('absent-base.html', '{}'), 'utf8')
       .replace('<main id="player">', '<p id="own-page-absent">A routine file cannot run here.</p>\n<main id="player">'));
-    for (const file of embeds ? [absent] : [first, absent]) {
+    const pages = embeds ? [absent] : [first, absent];
+    const routineFile = path.join(__dirname, '..', '..', 'tests', 'lab', 'routines', 'shuttle_sort.lua');
+    try {
+      pages.push(makePage(dir, 'routine-file.html', [routineFile, 'quicksort', ...args]));
+    } catch {
+      // A lab without Lua makes no page of a routine file.
+    }
+    for (const file of pages) {
       const { page, faults } = await openPage(browser, file);
-      assert.strictEqual(await page.$('#own-page'), null, file);
+      assert.strictEqual(await page.$('.own-form'), null, file);
       assert.deepStrictEqual(faults, []);
       await page.close();
     }
