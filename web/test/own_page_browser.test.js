@@ -73,7 +73,7 @@ test('a typed text made into the runs by the lab\'s own code, played, and the pa
       const before = await pageTexts(page);
       await typeText(page, TYPED);
       await page.click('.own-make');
-      await untilStatus(page, /^The runs now play .+, \d+ cells\.$/);
+      await untilStatus(page, /^The runs now play your text, 300 cells\.$/);
       await untilPlayable(page);
       const said = await status(page);
       assert.notStrictEqual(said, 'The runs now play random page 1, 300 cells.');
