@@ -284,9 +284,10 @@ const ravelboxOwnPage = (() => {
     return {
       shape: shape ? shape.name : 'random',
       text: shape ? null : c.text.value,
-      // A field the choice does not read still says its last whole number.
-      page: wholeIn(c.page) ?? Number(c.page.defaultValue),
-      seed: wholeIn(c.seed) ?? Number(c.seed.defaultValue),
+      // A field the choice does not read still says a number the request
+      // takes: its own where it is one, else its least.
+      page: wholeIn(c.page) ?? Number(c.page.min),
+      seed: wholeIn(c.seed) ?? Number(c.seed.min),
       filter: c.filter.value,
       count: wholeIn(c.count),
     };
@@ -301,7 +302,10 @@ const ravelboxOwnPage = (() => {
       Array.isArray(c.shapes) && c.shapes.length > 0 &&
       c.shapes.every((s) => s && typeof s.name === 'string' && typeof s.help === 'string') &&
       whole(c.most_page, 1, Number.MAX_SAFE_INTEGER) && whole(c.most_count, 1, 1 << 20) &&
-      whole(c.page, 1, c.most_page) && whole(c.seed, 0, MOST_SEED) && whole(c.count, 1, c.most_count);
+      // The file's own page may lie past those the page makes (the lab's go
+      // further): the form starts at it and says so if it is asked for.
+      whole(c.page, 1, Number.MAX_SAFE_INTEGER) && whole(c.seed, 0, MOST_SEED) &&
+      whole(c.count, 1, c.most_count);
   }
 
   // One frame to show the status before the module holds the tab.
@@ -325,8 +329,6 @@ const ravelboxOwnPage = (() => {
     section.appendChild(made(document, 'p', 'own-why', WORDS.why));
     const c = controlsOf(document, section, choices);
     setControls(c, choices);
-    c.page.defaultValue = c.page.value;
-    c.seed.defaultValue = c.seed.value;
     for (const f of c.from) f.radio.addEventListener('change', () => enableFor(c));
     const figures = document.getElementById('figures');
     const player = document.getElementById('player');

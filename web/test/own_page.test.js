@@ -134,6 +134,8 @@ test('the module read lazily: the page\'s code once, a failure tried again', asy
 
 test('choices whole enough for the form, and damaged ones the form is not built on', () => {
   assert.strictEqual(own.choicesWhole(CHOICES), true);
+  // The lab's random pages go further than the page's own.
+  assert.strictEqual(own.choicesWhole({ ...CHOICES, most_page: 10000, page: 1000000 }), true);
   const damaged = [
     ['none at all', null],
     ['no filters', { ...CHOICES, filters: [] }],

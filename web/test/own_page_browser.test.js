@@ -87,6 +87,28 @@ test('a typed text made into the runs by the lab\'s own code, played, and the pa
     }
   });
 
+test('a page past the random pages made here: a shape made from it, its own page asked for refused ' +
+  'in the form\'s words', { skip: skipReal }, async () => {
+  const far = makePage(dir, 'far.html', [...routines, ...args, '--page', '20000']);
+  const { browser, close } = await launch();
+  try {
+    const { page, faults } = await openPage(browser, far);
+    await page.waitForSelector('#own-page');
+    assert.strictEqual(await page.$eval('#own-page-number', (p) => p.value), '20000');
+    await page.click('#own-from-1');
+    assert.strictEqual(await page.$eval('#own-from-1 + label', (l) => l.textContent), 'ascending');
+    await page.click('.own-make');
+    await untilStatus(page, /^The runs now play shape ascending, 300 cells\.$/);
+    await page.click('#own-from-0');
+    await page.click('.own-make');
+    await untilStatus(page, /^Random page takes a whole number from 1 to \d+\.$/);
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'own-page-number');
+    assert.deepStrictEqual(faults, []);
+  } finally {
+    await close();
+  }
+});
+
 // The listeners of a kind on the document and the window, as DevTools sees them.
 async function listeners(page) {
   const client = await page.target().createCDPSession();
