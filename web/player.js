@@ -13,6 +13,8 @@ const Sound = typeof require === 'function' ? require('./sound.js') : ravelboxSo
 const SNAPSHOT = 4096;
 // The routine's code beside each panel (web/source.js).
 const sourcePanes = typeof require === 'function' ? require('./source.js') : ravelboxSource;
+// The learner's own page, made again in the page (web/own_page.js).
+const ownPage = typeof require === 'function' ? require('./own_page.js') : ravelboxOwnPage;
 const CELLS = 1920;
 const COLUMNS = 80;
 // A cell field's escapes: 0x80 and the cell in two bytes; for a comparison's
@@ -1165,6 +1167,9 @@ if (typeof document !== 'undefined') {
       this.lesson = null;  // the view, once the runs are read
       this.frame = 0;  // the frame loop's request, while playing
       this.words = [];  // each panel's words as last drawn
+      // Every listener outside the player's own elements, ended at once
+      // when another page takes its place.
+      this.ended = new AbortController();
       this.build();
     }
 
@@ -1202,7 +1207,7 @@ if (typeof document !== 'undefined') {
       // Dragged, it gives the keys back; reached by Tab, it keeps the focus.
       this.slider.addEventListener('pointerup', () => this.slider.blur());
       this.controls.appendChild(this.slider);
-      this.sound = new Sound.Sound(this.data, this.controls);
+      this.sound = new Sound.Sound(this.data, this.controls, this.ended.signal);
       this.status = element('span', 'status');
       this.controls.appendChild(this.status);
       main.appendChild(this.controls);
@@ -1245,15 +1250,16 @@ if (typeof document !== 'undefined') {
       notes.together(this.notes, () => this.fit());
       this.style();
       this.size();
-      window.addEventListener('resize', () => this.fit());
+      const signal = this.ended.signal;
+      window.addEventListener('resize', () => this.fit(), { signal });
       this.followRatio();
       // A new scheme colours the counts' text anew.
       const scheme = window.matchMedia('(prefers-color-scheme: dark)');
       scheme.addEventListener('change', () => {
         for (const p of this.panels) p.recolour();
         this.redraw();
-      });
-      document.addEventListener('keydown', (e) => this.key(e));
+      }, { signal });
+      document.addEventListener('keydown', (e) => this.key(e), { signal });
     }
 
     // A new ratio of device pixels (a zoom, another screen) draws the
@@ -1263,7 +1269,7 @@ if (typeof document !== 'undefined') {
       ratio.addEventListener('change', () => {
         this.fit();
         this.followRatio();
-      }, { once: true });
+      }, { once: true, signal: this.ended.signal });
     }
 
     // A panel reached by Tab or a click is the focused one (Tab goes on from
@@ -1317,6 +1323,7 @@ if (typeof document !== 'undefined') {
       const sheet = element('style');
       sheet.textContent = rules.join('\n');
       document.head.appendChild(sheet);
+      this.sheet = sheet;
     }
 
     fit() {
@@ -1388,8 +1395,10 @@ if (typeof document !== 'undefined') {
       this.status.textContent = 'reading the runs\u2026';
     }
 
-    async load() {
-      const { runs } = await loadLesson(this.data);
+    // `loaded`: the runs already read (a page made again is read whole
+    // before it takes the old one's place).
+    async load(loaded = null) {
+      const { runs } = loaded || await loadLesson(this.data);
       this.lesson = new LessonView(this.data, runs);
       this.slider.max = String(this.lesson.race.length);
       document.body.dataset.ready = 'true';
@@ -1458,6 +1467,15 @@ if (typeof document !== 'undefined') {
       this.frame = requestAnimationFrame(frame);
     }
 
+    // The player gone: its listeners, its frame loop, its sound, its style.
+    end() {
+      this.ended.abort();
+      cancelAnimationFrame(this.frame);
+      if (this.lesson) this.lesson.playing = false;
+      this.sound.end();
+      this.sheet.remove();
+    }
+
     draw() {
       const lesson = this.lesson;
       const marks = new Uint8Array(CELLS);
@@ -1494,6 +1512,34 @@ if (typeof document !== 'undefined') {
     document.body.dataset.damaged = 'true';
   };
 
+  // Why the data cannot be played, in one sentence; null where it can.
+  const refusalOf = (data) => {
+    if (data && data.version !== 1) {
+      return 'This page holds runs of data version ' + data.version +
+        ', which this player cannot read.';
+    }
+    try {
+      checkData(data);
+      startPageOf(data);
+    } catch (e) {
+      return 'This lesson page is damaged: ' + e.message + '.';
+    }
+    return null;
+  };
+
+  // A page made again played in place of `old`: read whole first, so that
+  // where it cannot be read the old page plays on and the sentence says why.
+  const playInstead = async (data, old) => {
+    const refusal = refusalOf(data);
+    if (refusal) throw new Error(refusal);
+    const loaded = await loadLesson(data);
+    old.end();
+    const player = new Player(data);
+    player.drawStart();
+    await player.load(loaded);
+    return player;
+  };
+
   const start = () => {
     let data;
     try {
@@ -1501,20 +1547,17 @@ if (typeof document !== 'undefined') {
     } catch (e) {
       return refuse('This lesson page is damaged: its data is not JSON.');
     }
-    if (data && data.version !== 1) {
-      return refuse('This page holds runs of data version ' + data.version +
-        ', which this player cannot read.');
-    }
-    try {
-      checkData(data);
-      startPageOf(data);
-    } catch (e) {
-      return refuse('This lesson page is damaged: ' + e.message + '.');
-    }
-    const player = new Player(data);
+    const refusal = refusalOf(data);
+    if (refusal) return refuse(refusal);
+    let player = new Player(data);
     player.drawStart();
     document.body.dataset.firstFrame = String(performance.now());
-    player.load().catch((e) => refuse(e.message));
+    player.load().then(() => ownPage.build(document, {
+      data,
+      inflate: (text, bytes) => inflateRaw(decodeBase64(text), bytes),
+      play: async (next) => { player = await playInstead(next, player); },
+      announce: (text) => player.announce(text),
+    }), (e) => refuse(e.message));
   };
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
   else start();

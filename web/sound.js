@@ -129,9 +129,10 @@ const ravelboxSound = (() => {
     if (!ok) throw new Error('its sound is not whole');
   }
 
-  // The page's controls and the audio graph, made on the first gesture.
+  // The page's controls and the audio graph, made on the first gesture;
+  // `signal` ends its listener on the document with the player.
   class Sound {
-    constructor(data, controls) {
+    constructor(data, controls, signal = undefined) {
       this.rules = data.sound;
       this.unit = data.view.unit_ms;
       this.context = null;
@@ -164,7 +165,7 @@ const ravelboxSound = (() => {
         if (t && (t.isContentEditable || /^(TEXTAREA|SELECT)$/.test(t.tagName) ||
           (t.tagName === 'INPUT' && t.type !== 'range'))) return;
         this.toggle();
-      });
+      }, { signal });
       this.show();
     }
 
@@ -197,6 +198,13 @@ const ravelboxSound = (() => {
         pan.connect(this.master);
         return pan;
       });
+    }
+
+    // Silent for good: the notes scheduled stop with the context.
+    end() {
+      this.on = false;
+      if (this.context) this.context.close().catch(() => {});
+      this.context = null;
     }
 
     setVolume() {

@@ -160,7 +160,7 @@ TEST(own_page, the_page_carries_the_module_where_its_runs_can_be_made_again) {
         std::to_string(own_page_module().size()) + "\">");
     ASSERT_NE(code, std::string::npos);
     EXPECT_LT(data, code);
-    EXPECT_EQ(html.find("own-page-absent"), std::string::npos);
+    EXPECT_EQ(html.find("id=\"own-page-absent\""), std::string::npos);
 }
 
 }  // namespace

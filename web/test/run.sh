@@ -15,7 +15,7 @@ if ! command -v node >/dev/null 2>&1; then
 fi
 case $mode in
   unit)
-    exec node --test test/player.test.js test/replay.test.js test/view_script.test.js test/damaged.test.js test/layout.test.js test/notes.test.js test/sound.test.js
+    exec node --test test/player.test.js test/replay.test.js test/view_script.test.js test/damaged.test.js test/layout.test.js test/notes.test.js test/sound.test.js test/own_page.test.js
     ;;
   browser)
     lacking=$(node -e 'process.stdout.write(require("./test/browser.js").missing())')
@@ -23,7 +23,7 @@ case $mode in
       echo "skipped: $lacking"
       exit 77
     fi
-    exec node --test test/browser.test.js test/screens.test.js test/sound_browser.test.js
+    exec node --test test/browser.test.js test/screens.test.js test/sound_browser.test.js test/own_page_browser.test.js
     ;;
 esac
 echo "run.sh: no mode \"$mode\"" >&2
