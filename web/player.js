@@ -1534,6 +1534,12 @@ if (typeof document !== 'undefined') {
     if (refusal) throw new Error(refusal);
     const loaded = await loadLesson(data);
     old.end();
+    // The heading and the tab say what plays.
+    if (typeof data.title === 'string') {
+      const heading = document.querySelector('h1');
+      if (heading) heading.textContent = data.title;
+      document.title = data.title;
+    }
     const player = new Player(data);
     player.drawStart();
     await player.load(loaded);

@@ -192,3 +192,31 @@ test('the real module makes the very page the lab writes for a shape and a rando
     assert.ok(c.shapes.some((s) => s.name === c.shape && typeof s.help === 'string'));
     assert.deepStrictEqual([c.count, c.text], [data.count, false]);
   });
+
+// Every routine made by the module, which clang built for the page, and by
+// the lab, which g++ built: the same data byte for byte, so no routine's
+// operations hang on the order in which a compiler evaluates the two sides
+// of a comparison (g++ takes the right one first, clang the left).
+const everyRoutine = ['radix_exchange', 'quicksort', 'quicker_quicksort', 'median_of_3_quicksort',
+  'singleton_sort', 'heap_sort', 'treesort_3', 'shell_sort_1', 'shell_sort_2', 'simple_sifting',
+  'straight_insertion', 'shuttle_sort', 'bubble_sort', 'your_sort'];
+test('every routine, made by the module and by the lab, on a random and a shaped page: the same data',
+  { skip: noModule }, async () => {
+    const exports = await own.instantiate(await inflateRaw(decodeBase64(code.text), code.bytes));
+    const pages = [
+      [{ shape: 'random', page: 2, seed: 1, filter: 'none', count: 400, text: null },
+        ['--page', '2', '--count', '400']],
+      [{ shape: 'nearly-sorted', page: 1, seed: 5, filter: 'none', count: 400, text: null },
+        ['--shape', 'nearly-sorted', '--seed', '5', '--count', '400']],
+    ];
+    for (let k = 0; k < everyRoutine.length; k += 4) {
+      const race = everyRoutine.slice(k, k + 4);
+      for (const [choice, args] of pages) {
+        const want = dataText(makePage(dir, 'race.html', [...race, '--pace', 'operations', ...args]));
+        const data = JSON.parse(want);
+        const answer = own.remakeWith(exports, own.requestOf(data, choice));
+        assert.ok(answer.done, answer.text);
+        assert.ok(answer.text === want, race.join(' ') + ' ' + args.join(' ') + ': the module\'s data differs');
+      }
+    }
+  });

@@ -71,16 +71,22 @@ test('a typed text made into the runs by the lab\'s own code, played, and the pa
       const { page, faults } = await openPage(browser, first);
       await page.waitForSelector('#own-page');
       const before = await pageTexts(page);
+      const heading = () => page.evaluate(() => [document.querySelector('h1').textContent, document.title]);
+      const fileTitle = await heading();
       await typeText(page, TYPED);
       await page.click('.own-make');
       await untilStatus(page, /^The runs now play your text, 300 cells\.$/);
       await untilPlayable(page);
+      // The heading and the tab say what plays, as the lab would title it.
+      const made = 'Ravelbox lesson: quicksort and heapsort on your text, 300 cells';
+      assert.deepStrictEqual(await heading(), [made, made]);
       const said = await status(page);
       assert.notStrictEqual(said, 'The runs now play random page 1, 300 cells.');
       for (const t of await pageTexts(page)) assert.ok(t.startsWith(TYPED), t.slice(0, 40));
       assert.strictEqual(await page.$eval('.announce', (a) => a.textContent), said);
       await playToEnd(page);
       await goBack(page, before);
+      assert.deepStrictEqual(await heading(), fileTitle);
       assert.deepStrictEqual(faults, []);
     } finally {
       await close();

@@ -235,6 +235,16 @@ std::string choices_json(const lesson_request& r) {
     return json + (text ? ",\"text\":true}" : ",\"text\":false}");
 }
 
+std::string lesson_title(const lesson_request& r) {
+    std::string names;
+    for (std::size_t i = 0; i < r.runs.size(); ++i) {
+        if (i != 0) names += i + 1 == r.runs.size() ? " and " : ", ";
+        names += r.runs[i].row().name;
+    }
+    return "Ravelbox lesson: " + names + " on " + source_text(r.choice) + ", " +
+           std::to_string(r.count) + " cells";
+}
+
 lesson_request lesson_of(const std::vector<const algorithm_row*>& routines,
                          const page_choice& choice, int count, const page_image& page,
                          watch_pace pace, const slow_motion_row& slow) {
@@ -249,7 +259,8 @@ lesson_request lesson_of(const std::vector<const algorithm_row*>& routines,
 }
 
 std::string lesson_json(const lesson_request& r) {
-    std::string json = "{\"version\":1,\"source\":" + json_string(source_text(r.choice));
+    std::string json = "{\"version\":1,\"title\":" + json_string(lesson_title(r)) +
+                       ",\"source\":" + json_string(source_text(r.choice));
     field(json, "count", r.count);
     json += ",\"pace\":" + json_string(pace_of(r.pace).name);
     json += ",\"slow\":" + json_string(r.slow->label);

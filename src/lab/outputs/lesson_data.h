@@ -33,6 +33,10 @@ lesson_request lesson_of(const std::vector<const algorithm_row*>& routines,
                          const page_choice& choice, int count, const page_image& page,
                          watch_pace pace, const slow_motion_row& slow);
 
+// "Ravelbox lesson: quicksort and heapsort on random page 1, 300 cells":
+// the page's title and heading, which its data carries too.
+std::string lesson_title(const lesson_request& request);
+
 // The page's data, as JSON safe inside a script element.
 std::string lesson_json(const lesson_request& request);
 

@@ -9,15 +9,6 @@ namespace ravelbox::lab {
 
 namespace {
 
-std::string title_of(const lesson_request& r) {
-    std::string names;
-    for (std::size_t i = 0; i < r.runs.size(); ++i) {
-        if (i != 0) names += i + 1 == r.runs.size() ? " and " : ", ";
-        names += r.runs[i].row().name;
-    }
-    return names + " on " + source_text(r.choice) + ", " + std::to_string(r.count) + " cells";
-}
-
 // The plot inline: HTML knows an svg element without its namespace.
 std::string inline_svg(std::string svg) {
     const std::string ns = " xmlns=\"http://www.w3.org/2000/svg\"";
@@ -101,7 +92,7 @@ own_page_parts own_page_html(const lesson_request& r) {
 }  // namespace
 
 std::string lesson_html(const lesson_request& r) {
-    const std::string title = "Ravelbox lesson: " + title_of(r);
+    const std::string title = lesson_title(r);
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
