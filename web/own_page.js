@@ -216,13 +216,13 @@ const ravelboxOwnPage = (() => {
     const numbers = made(document, 'div', 'own-numbers');
     const page = numberInput(document, 1, choices.most_page);
     const seed = numberInput(document, 0, MOST_SEED);
-    const count = numberInput(document, 1, choices.most_count);
+    const count = numberInput(document, choices.least_count, choices.most_count);
     const filter = made(document, 'select', 'own-filter');
     for (const name of choices.filters) filter.appendChild(made(document, 'option', '', name));
     numbers.appendChild(field(document, WORDS.page + ' (1 to ' + choices.most_page + ')', page, 'own-page-number'));
     numbers.appendChild(field(document, WORDS.seed, seed, 'own-seed'));
     numbers.appendChild(field(document, WORDS.filter, filter, 'own-filter'));
-    numbers.appendChild(field(document, WORDS.count + ' (1 to ' + choices.most_count + ')', count, 'own-count'));
+    numbers.appendChild(field(document, WORDS.count + ' (' + choices.least_count + ' to ' + choices.most_count + ')', count, 'own-count'));
     form.appendChild(numbers);
     const actions = made(document, 'div', 'own-actions');
     const make = made(document, 'button', 'own-make', WORDS.make);
@@ -302,10 +302,11 @@ const ravelboxOwnPage = (() => {
       Array.isArray(c.shapes) && c.shapes.length > 0 &&
       c.shapes.every((s) => s && typeof s.name === 'string' && typeof s.help === 'string') &&
       whole(c.most_page, 1, Number.MAX_SAFE_INTEGER) && whole(c.most_count, 1, 1 << 20) &&
+      whole(c.least_count, 1, c.most_count) &&
       // The file's own page may lie past those the page makes (the lab's go
       // further): the form starts at it and says so if it is asked for.
       whole(c.page, 1, Number.MAX_SAFE_INTEGER) && whole(c.seed, 0, MOST_SEED) &&
-      whole(c.count, 1, c.most_count);
+      whole(c.count, c.least_count, c.most_count);
   }
 
   // One frame to show the status before the module holds the tab.

@@ -370,7 +370,7 @@ std::string range_message(const std::string& option, const std::string& range,
     return option + " takes " + range + ", not \"" + visible_text(got) + "\"";
 }
 
-const std::string cells_range = "2 to " + std::to_string(page_cells);
+const std::string cells_range = std::to_string(least_count) + " to " + std::to_string(page_cells);
 
 // clang-format off
 const option_row options[] = {
@@ -430,7 +430,7 @@ const option_row options[] = {
     {"--count", nullptr, option_kind::count, 0,
      [](const std::string& option, const std::string& value, lab_options& o, parse_state&) {
          long long n = 0;
-         if (!parse_number(value, 2, page_cells, n))
+         if (!parse_number(value, least_count, page_cells, n))
              return range_message(option, "a number from " + cells_range, value);
          o.count = static_cast<int>(n);
          return std::string();

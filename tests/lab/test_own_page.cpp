@@ -112,7 +112,7 @@ TEST(own_page, refuses_what_it_cannot_run_in_one_sentence) {
         {"five routines", request_of("quicksort quicksort quicksort quicksort quicksort", 100,
                                      "random", 1, 1)},
         {"no routine", request_of("", 100, "random", 1, 1)},
-        {"count 0", request_of("quicksort", 0, "random", 1, 1)},
+        {"count 1, the lab's least but one", request_of("quicksort", least_count - 1, "random", 1, 1)},
         {"count past the page", request_of("quicksort", page_cells + 1, "random", 1, 1)},
         {"page 0", request_of("quicksort", 100, "random", 0, 1)},
         {"page past the last", request_of("quicksort", 100, "random", most_own_random_page + 1, 1)},

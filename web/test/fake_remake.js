@@ -102,7 +102,7 @@ const CHOICES = {
     { name: 'few-distinct', help: 'four characters, # 0 O o, in random order', seeded: true },
     { name: 'organ-pipe', help: 'rising to the middle, then falling', seeded: false },
   ],
-  most_page: 1000000, most_count: 1920,
+  most_page: 1000000, least_count: 2, most_count: 1920,
   page: 1, seed: 1, filter: 'none', shape: 'random', count: 300, text: false,
 };
 

@@ -141,6 +141,8 @@ test('choices whole enough for the form, and damaged ones the form is not built 
     ['no filters', { ...CHOICES, filters: [] }],
     ['a shape without help', { ...CHOICES, shapes: [{ name: 'random' }] }],
     ['a count past the most', { ...CHOICES, count: 1921 }],
+    ['a count under the least', { ...CHOICES, count: 1 }],
+    ['no least count', { ...CHOICES, least_count: undefined }],
     ['a page of none', { ...CHOICES, page: 0 }],
     ['a seed past 32 bits', { ...CHOICES, seed: 2 ** 32 }],
     ['a count not a number', { ...CHOICES, count: '300' }],

@@ -224,6 +224,7 @@ std::string choices_json(const lesson_request& r) {
                 (s.seeded ? ",\"seeded\":true}" : ",\"seeded\":false}");
     json += "]";
     field(json, "most_page", most_own_random_page);
+    field(json, "least_count", least_count);
     field(json, "most_count", page_cells);
     field(json, "page", r.choice.random_page);
     field(json, "seed", r.choice.seed);

@@ -39,8 +39,9 @@ std::string take(std::string_view name, std::string_view value, own_request& r) 
         }
         if (r.routines.empty() || r.routines.size() > 4) return "A page runs one to four routines.";
     } else if (name == "count") {
-        if (!number_in(value, 1, page_cells, n))
-            return "The count is a number from 1 to " + std::to_string(page_cells) + ".";
+        if (!number_in(value, least_count, page_cells, n))
+            return "The count is a number from " + std::to_string(least_count) + " to " +
+                   std::to_string(page_cells) + ".";
         r.count = static_cast<int>(n);
     } else if (name == "pace") {
         bool found = false;

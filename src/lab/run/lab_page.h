@@ -38,6 +38,9 @@ const shape_row* find_shape(const std::string& name);
 // The seed of a seeded shape when none is given.
 constexpr std::uint32_t default_seed = 1;
 
+// The fewest cells a run sorts (--count): a page of one cell has nothing to order.
+constexpr int least_count = 2;
+
 // The random pages a command may name, --page 1 to this.
 constexpr long most_random_page = 1000000;
 
