@@ -97,7 +97,12 @@ async function cpuOver(browser, page, seconds) {
 
 async function load(browser, file, steps, seconds, playing, sound, codeHidden, window) {
   const { page, faults } = await openPage(browser, file, window);
-  if (sound) await page.click('.b-sound');
+  // The click scrolls the button into view; every case is measured at the
+  // top of the page, since what is in view is what the browser draws.
+  if (sound) {
+    await page.click('.b-sound');
+    await page.evaluate(() => window.scrollTo(0, 0));
+  }
   if (codeHidden) await page.keyboard.press('c');
   for (let i = 0; i < steps; ++i) await page.keyboard.press('+');
   if (playing) await page.keyboard.press(' ');
