@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lab/outputs/compare.h"
+#include "support/first_page.h"
 
 namespace ravelbox::lab {
 namespace {
@@ -17,12 +18,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-page_image first_page() {
-    page_image page;
-    EXPECT_TRUE(load_page({}, page));
-    return page;
 }
 
 // Every routine counted on the first page; the times made up, as a machine

@@ -10,6 +10,7 @@
 #include "lab/run/lab_page.h"
 #include "page/page_sources.h"
 #include "page/pseudo_random.h"
+#include "support/first_page.h"
 #include "support/pc_fixture.h"
 #include "support/sort_harness.h"
 #include "support/temp_folder.h"
@@ -34,12 +35,6 @@ std::string chars_of(const page_image& page) {
     std::string chars;
     for (std::size_t i = 0; i < page.size(); i += 2) chars.push_back(static_cast<char>(page[i]));
     return chars;
-}
-
-page_image first_page() {
-    page_image page;
-    EXPECT_TRUE(load_page({}, page));
-    return page;
 }
 
 // Ascending by character key (signed bytes).

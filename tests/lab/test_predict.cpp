@@ -5,15 +5,10 @@
 #include <string>
 
 #include "lab/view/watch_model.h"
+#include "support/first_page.h"
 
 namespace ravelbox::lab {
 namespace {
-
-page_image first_page() {
-    page_image page;
-    EXPECT_TRUE(load_page({}, page));
-    return page;
-}
 
 watch_request request_of(std::vector<const char*> names, int count = 40) {
     watch_request r;

@@ -11,15 +11,10 @@
 
 #include "lab/outputs/wave.h"
 #include "lab/view/sound_model.h"
+#include "support/first_page.h"
 
 namespace ravelbox::lab {
 namespace {
-
-page_image first_page() {
-    page_image page;
-    EXPECT_TRUE(load_page({}, page));
-    return page;
-}
 
 // A WAV file read back: its format fields and the left channel.
 struct wave_read {

@@ -9,17 +9,12 @@
 #include "lab/run/routine_source.h"
 #include "lab/view/watch.h"
 #include "lab/view/watch_layout.h"
+#include "support/first_page.h"
 
 namespace ravelbox::lab {
 namespace {
 
 using std::chrono::milliseconds;
-
-page_image first_page() {
-    page_image page;
-    EXPECT_TRUE(load_page({}, page));
-    return page;
-}
 
 watch_request race(watch_pace pace, const char* slow) {
     watch_request r;

@@ -1,5 +1,6 @@
 #include "lab/outputs/own_page.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -101,7 +102,9 @@ std::string read_request(std::string_view request, own_request& r) {
         const std::string refused = take(name, value, r);
         if (!refused.empty()) return refused;
     }
-    if (seen.size() != std::size(needed)) return "The request leaves something out.";
+    for (std::string_view name : needed)
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            return "The request leaves out its " + std::string(name) + ".";
     if (r.choice.text && shaped(r.choice)) return "A text makes its own page, with no shape.";
     return "";
 }

@@ -74,7 +74,10 @@ void organ_pipe(std::uint8_t* chars, int count, std::uint32_t) {
 
 }  // namespace
 
-void copy_page(const std::array<screen_byte, 2 * page_cells>& screen, page_image& page) {
+void fill_page(page_image& page, const std::function<void(page_ref screen)>& fill) {
+    std::array<screen_byte, 2 * page_cells> screen{};
+    for (int i = 0; i < page_cells; ++i) screen[2 * i].store(' ', std::memory_order_relaxed);
+    fill(screen.data());
     page.resize(screen.size());
     for (std::size_t i = 0; i < screen.size(); ++i)
         page[i] = screen[i].load(std::memory_order_relaxed);
@@ -114,23 +117,20 @@ void make_page(const page_choice& choice, int count, page_image& page, std::uint
         }
         return;
     }
-    // The screen as a run finds it before the fill: blanks on black.
-    std::array<screen_byte, 2 * page_cells> screen{};
-    for (int i = 0; i < page_cells; ++i) screen[2 * i].store(' ', std::memory_order_relaxed);
-    if (choice.text) {
-        fill_from_text(screen.data(), page_cells, *choice.text, choice.filter,
-                       default_page_attribute);
-    } else {
+    fill_page(page, [&](page_ref screen) {
+        if (choice.text) {
+            fill_from_text(screen, page_cells, *choice.text, choice.filter, default_page_attribute);
+            return;
+        }
         reset_random();
         for (long n = 1; n <= choice.random_page; ++n) {
             if (n == choice.random_page && state_before != nullptr) *state_before = random_state();
-            fill_random(screen.data(), page_cells, choice.filter, default_page_attribute);
+            fill_random(screen, page_cells, choice.filter, default_page_attribute);
             if (progress != nullptr)
                 progress->tell(progress->context,
                                static_cast<double>(n) / static_cast<double>(choice.random_page));
         }
-    }
-    copy_page(screen, page);
+    });
 }
 
 std::string source_text(const page_choice& choice) {

@@ -5,8 +5,8 @@
 // (ascending, descending, ...) made for the number of cells sorted.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,8 +70,9 @@ using page_image = std::vector<std::uint8_t>;
 // type. False for any other.
 bool typed_file_name(const std::string& utf8, std::string& name);
 
-// A screen's page as the page image holds it.
-void copy_page(const std::array<screen_byte, 2 * page_cells>& screen, page_image& page);
+// The page that `fill` leaves on a screen as a run finds it before its fill
+// (blanks on black), as the page image holds it.
+void fill_page(page_image& page, const std::function<void(page_ref screen)>& fill);
 
 // Told after each random page drawn, of the share of them drawn so far.
 struct fill_progress {

@@ -1,7 +1,5 @@
 #include <sys/stat.h>
 
-#include <array>
-
 #include "lab/formats/progress.h"
 #include "lab/run/lab_page.h"
 #include "page/page_sources.h"
@@ -61,12 +59,10 @@ bool load_page(const page_choice& choice, int count, page_image& page,
                                      r.line.update(static_cast<double>(bytes_read) / r.size);
                              },
                              &state};
-    // The screen as a run finds it before the fill: blanks on black.
-    std::array<screen_byte, 2 * page_cells> screen{};
-    for (int i = 0; i < page_cells; ++i) screen[2 * i].store(' ', std::memory_order_relaxed);
-    fill_from_file(screen.data(), page_cells, choice.file.c_str(), choice.filter,
-                   default_page_attribute, &told);
-    copy_page(screen, page);
+    fill_page(page, [&](page_ref screen) {
+        fill_from_file(screen, page_cells, choice.file.c_str(), choice.filter,
+                       default_page_attribute, &told);
+    });
     return true;
 }
 
