@@ -86,10 +86,12 @@ void expect_exit_zero(const child_end& end) {
     EXPECT_EQ(WEXITSTATUS(end.status), 0);
 }
 
-// The lone-Escape wait runs from the last byte: an arrow key whose halves
-// come 20 or 90 ms apart is still the arrow, not Esc (which would leave) and
-// two more keys; playing, when the next frame cuts every wait short, and
-// paused, right after another key.
+// The lone-Escape wait (100 ms) runs from the last byte: an arrow key whose
+// halves come 20 or 60 ms apart is still the arrow, not Esc (which would
+// leave) and two more keys; playing, when the next frame cuts every wait
+// short, and paused, right after another key. The longer split keeps 40 ms
+// from the wait: under a sanitizer on a loaded machine a sleep of 90 ms
+// overran it, and the lone Escape left the watch.
 TEST(watch_terminal, an_arrow_key_split_by_less_than_the_escape_wait_is_one_key) {
     struct split_case {
         int gap_ms;
@@ -97,9 +99,9 @@ TEST(watch_terminal, an_arrow_key_split_by_less_than_the_escape_wait_is_one_key)
     };
     const split_case cases[] = {
         {20, false},
-        {90, false},
+        {60, false},
         {20, true },
-        {90, true },
+        {60, true },
     };
     for (const split_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.gap_ms) + " ms" + (c.paused ? ", paused" : ", playing"));
